@@ -1,0 +1,90 @@
+#include "platform/graphics/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/foundation/Bundle.h"
+
+namespace platform {
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "name.png" -> "name@2x.png"; "name" -> "name@2x".
+std::string retinaName(const std::string& file) {
+    auto slash = file.rfind('/');
+    auto dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file + "@2x";
+    return file.substr(0, dot) + "@2x" + file.substr(dot);
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, double scale)
+    : width_(pixelWidth > 0 ? pixelWidth : 0),
+      height_(pixelHeight > 0 ? pixelHeight : 0),
+      scale_(scale > 0 ? scale : 1.0),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    return std::make_shared<Image>(pixelWidth, pixelHeight, scale);
+}
+
+std::shared_ptr<Image> Image::load(const std::string& path, double scale) {
+    if (path.empty()) return nullptr;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    auto image = create(rgba->w, rgba->h, scale);
+    if (image) {
+        SDL_LockSurface(rgba);
+        const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+        for (int y = 0; y < rgba->h; ++y) {
+            std::memcpy(image->data() + static_cast<size_t>(y) * image->pitch(), src + static_cast<size_t>(y) * rgba->pitch,
+                        static_cast<size_t>(image->pitch()));
+        }
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name) {
+    std::string dir = Bundle::resourcePath();
+    if (dir.empty() || name.empty()) return nullptr;
+    bool alreadyRetina = name.find("@2x") != std::string::npos;
+    for (const std::string& file : {name, name + ".png"}) {
+        std::string path = dir + "/" + file;
+        if (!alreadyRetina) {
+            std::string retina = retinaName(path);
+            if (fileExists(retina)) {
+                if (auto image = load(retina, 2.0)) return image;
+            }
+        }
+        if (fileExists(path)) {
+            if (auto image = load(path, alreadyRetina ? 2.0 : 1.0)) return image;
+        }
+    }
+    return nullptr;
+}
+
+bool Image::savePNG(const std::string& path) const {
+    if (pixels_.empty()) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
+                                                              pitch(), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace platform
