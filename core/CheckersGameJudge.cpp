@@ -1,0 +1,430 @@
+#include "core/CheckersGameJudge.h"
+
+#include "core/CheckersBoardData.h"
+#include "core/CheckersGameHistory.h"
+#include "core/CheckersGameJudgeDelegate.h"
+#include "core/CheckersPlayer.h"
+#include "platform/foundation/Clock.h"
+
+namespace {
+double clockNow() { return platform::Clock::current()->now(); }
+bool isResult(int result) { return result == ResultWhiteWon || result == ResultBlackWon || result == ResultDraw; }
+}  // namespace
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+CheckersGameJudge::CheckersGameJudge(std::shared_ptr<CheckersBoardData> board, std::shared_ptr<CheckersGameRules> rules,
+                                     std::shared_ptr<CheckersPlayer> firstPlayer,
+                                     std::shared_ptr<CheckersPlayer> secondPlayer)
+    : data_(std::move(board)),
+      FirstPlayer_(std::move(firstPlayer)),
+      SecondPlayer_(std::move(secondPlayer)),
+      Rules_(std::move(rules)) {}
+
+CheckersGameJudge::CheckersGameJudge(std::shared_ptr<CheckersBoardData> board,
+                                     std::shared_ptr<CheckersPlayer> firstPlayer,
+                                     std::shared_ptr<CheckersPlayer> secondPlayer)
+    : CheckersGameJudge(std::move(board), nullptr, std::move(firstPlayer), std::move(secondPlayer)) {}
+
+CheckersGameJudge::~CheckersGameJudge() = default;
+
+std::shared_ptr<CheckersGameJudge> CheckersGameJudge::create(std::shared_ptr<CheckersBoardData> board,
+                                                             std::shared_ptr<CheckersGameRules> rules,
+                                                             std::shared_ptr<CheckersPlayer> firstPlayer,
+                                                             std::shared_ptr<CheckersPlayer> secondPlayer) {
+    auto judge = std::make_shared<CheckersGameJudge>(std::move(board), std::move(rules), std::move(firstPlayer),
+                                                     std::move(secondPlayer));
+    judge->attachPlayers();
+    return judge;
+}
+
+void CheckersGameJudge::attachPlayers() {
+    Lock lock(mutex_);
+    const auto self = weak_from_this().lock();
+    for (const auto& player : {FirstPlayer_, SecondPlayer_}) {
+        if (!player) continue;
+        player->setData(data_);
+        player->setJudge(self);
+    }
+}
+
+// --- Clocks (called with the lock held) ---
+
+double CheckersGameJudge::runningDuration(double initial, const std::optional<double>& start) const {
+    if (Status_ == StatusPlaying && start) return initial + (clockNow() - *start);
+    return initial;
+}
+
+void CheckersGameJudge::bankPlayerClocks() {
+    initialDuration1_ = runningDuration(initialDuration1_, startTime1_);
+    initialDuration2_ = runningDuration(initialDuration2_, startTime2_);
+}
+
+void CheckersGameJudge::bankAllClocks() {
+    initialDuration_ = runningDuration(initialDuration_, startTime_);
+    bankPlayerClocks();
+}
+
+void CheckersGameJudge::startPlayerClocks(double now) {
+    const auto runsFor = [&](const std::shared_ptr<CheckersPlayer>& player) {
+        return player && TurnCheckerType_ == player->MyCheckerType() ? std::optional<double>(now) : std::nullopt;
+    };
+    startTime1_ = runsFor(FirstPlayer_);
+    startTime2_ = runsFor(SecondPlayer_);
+}
+
+void CheckersGameJudge::restartClocks() {
+    const double now = clockNow();
+    startTime_ = now;
+    startPlayerClocks(now);
+}
+
+std::shared_ptr<CheckersPlayer> CheckersGameJudge::opponentLocked() const {
+    if (CurrentPlayer_ == FirstPlayer_) return SecondPlayer_;
+    if (CurrentPlayer_ == SecondPlayer_) return FirstPlayer_;
+    return nullptr;
+}
+
+CheckersGameJudge::OptionalMoves CheckersGameJudge::movesForTurnLocked() {
+    return Rules_ ? Rules_->GetPossibleMovesForCheckerType(TurnCheckerType_) : std::nullopt;
+}
+
+std::shared_ptr<CheckerMove> CheckersGameJudge::makeSpecialMove(int type) const {
+    const BoardPosition corner = MakeBoardPosition(0, 0);
+    return std::make_shared<CheckerMove>(data_, corner, corner, type);
+}
+
+// --- Beginning ---
+
+void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer,
+                                                             double initialDuration, double initialDuration1,
+                                                             double initialDuration2) {
+    std::shared_ptr<CheckersBoardData> board;
+    std::shared_ptr<CheckersPlayer> current;
+    {
+        Lock lock(mutex_);
+        const int secondType = CheckerTypeExtension::GetOpponentType(firstPlayerType);
+        if (FirstPlayer_) FirstPlayer_->setMyCheckerType(firstPlayerType);
+        if (SecondPlayer_) SecondPlayer_->setMyCheckerType(secondType);
+        CurrentPlayer_ = beginByFirstPlayer ? FirstPlayer_ : SecondPlayer_;
+        TurnCheckerType_ = beginByFirstPlayer ? firstPlayerType : secondType;
+        initialDuration_ = initialDuration;
+        initialDuration1_ = initialDuration1;
+        initialDuration2_ = initialDuration2;
+        const double now = clockNow();
+        startTime_ = now;
+        startTime1_ = beginByFirstPlayer ? std::optional<double>(now) : std::nullopt;
+        startTime2_ = beginByFirstPlayer ? std::nullopt : std::optional<double>(now);
+        Status_ = StatusPlaying;
+        History_ = std::make_shared<CheckersGameHistory>();
+        if (data_) data_->setHistory(History_);
+        PossibleMoves_ = movesForTurnLocked();
+        board = data_;
+        current = CurrentPlayer_;
+    }
+    if (auto delegate = OnGameStart()) delegate->BoardGameStartDelegate(board);
+    if (current) current->NotifyAboutYourTurn();
+}
+
+void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer,
+                                                             double initialDuration) {
+    BeginGameWithFirstPlayerCheckerType(firstPlayerType, beginByFirstPlayer, initialDuration, 0, 0);
+}
+
+// --- Steps ---
+
+bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) {
+    std::shared_ptr<CheckerMove> move;
+    {
+        Lock lock(mutex_);
+        if (Status_ != StatusPlaying || !Rules_) return false;
+        move = Rules_->FindMoveByPositions(PossibleMoves_, from, to);
+    }
+    return move && PerformMove(move);
+}
+
+bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
+    std::shared_ptr<CheckerMove> step;
+    std::shared_ptr<CheckersGameHistory> history;
+    std::shared_ptr<CheckersPlayer> mover;
+    bool turnOver = false;
+    {
+        Lock lock(mutex_);
+        if (Status_ != StatusPlaying || !Rules_ || !History_) return false;
+        const BoardPosition corner = MakeBoardPosition(0, 0);
+        step = Rules_->FindMoveByPositions(PossibleMoves_, move ? move->FromPos() : corner,
+                                           move ? move->ToPos() : corner);
+        if (!step) return false;
+        OptionalMoves next = Rules_->MakeSingleMove(step);
+        turnOver = !next.has_value();
+        PossibleMoves_ = std::move(next);
+        History_->AddMove(step);
+        history = History_;
+        if (turnOver) {
+            ChangeTurn();
+            PossibleMoves_ = movesForTurnLocked();
+            mover = opponentLocked();
+        } else {
+            mover = CurrentPlayer_;
+        }
+    }
+    if (auto delegate = OnMovePerformed()) delegate->MovePerformedDelegate(step, history, mover);
+    if (!turnOver) {
+        // The same side goes on; no result is asked for in the middle of a turn.
+        if (mover) mover->NotifyAboutYourTurn();
+        return true;
+    }
+    if (CheckGameStatus() != StatusOver) {
+        if (auto current = CurrentPlayer()) current->NotifyAboutYourTurn();
+    }
+    return true;
+}
+
+void CheckersGameJudge::ChangeTurn() {
+    Lock lock(mutex_);
+    TurnCheckerType_ = CheckerTypeExtension::GetOpponentType(TurnCheckerType_);
+    CurrentPlayer_ = CurrentPlayer_ == FirstPlayer_ ? SecondPlayer_ : FirstPlayer_;
+    bankPlayerClocks();
+    startPlayerClocks(clockNow());
+}
+
+bool CheckersGameJudge::CanSkipMove(int side) {
+    (void)side;
+    return false;
+}
+
+bool CheckersGameJudge::SkipMove(int side) {
+    if (!CanSkipMove(side)) return false;
+    {
+        Lock lock(mutex_);
+        if (!History_) return false;
+        History_->AddMove(makeSpecialMove(MoveTypeSkip));
+        ChangeTurn();
+        PossibleMoves_ = movesForTurnLocked();
+    }
+    if (auto delegate = OnMoveSkipped()) delegate->MoveSkippedDelegate();
+    if (CheckGameStatus() != StatusOver) {
+        if (auto current = CurrentPlayer()) current->NotifyAboutYourTurn();
+    }
+    return true;
+}
+
+std::shared_ptr<CheckersPlayer> CheckersGameJudge::OpponentOfCurrentPlayer() const {
+    Lock lock(mutex_);
+    return opponentLocked();
+}
+
+int CheckersGameJudge::CheckGameStatus() {
+    int result;
+    {
+        Lock lock(mutex_);
+        if (!Rules_) return Status_;
+        Result_ = Rules_->CheckGameResultWithPossibleMoves(PossibleMoves_, TurnCheckerType_, History_);
+        result = Result_;
+    }
+    if (isResult(result)) {
+        // The delegate still sees the game being played; the clocks stop right after it.
+        if (auto delegate = OnGameEnd()) delegate->BoardGameEndDelegate(result);
+        Lock lock(mutex_);
+        bankAllClocks();
+        Status_ = StatusOver;
+    }
+    Lock lock(mutex_);
+    return Status_;
+}
+
+bool CheckersGameJudge::CheckSuggestWithdraw() {
+    Lock lock(mutex_);
+    return Rules_ && Rules_->CheckSuggestWithdrawWithPossibleMoves(PossibleMoves_, TurnCheckerType_, History_);
+}
+
+void CheckersGameJudge::DeclareWithdraw() {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying) return;
+    Result_ = ResultDraw;
+    bankAllClocks();
+    Status_ = StatusOver;
+    if (History_) History_->AddMove(makeSpecialMove(MoveTypeDraw));
+}
+
+void CheckersGameJudge::DeclareSurrender() {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying) return;
+    if (TurnCheckerType_ == 1) Result_ = ResultWhiteWon;
+    else if (TurnCheckerType_ == 0) Result_ = ResultBlackWon;
+    bankAllClocks();
+    Status_ = StatusOver;
+    if (History_) History_->AddMove(makeSpecialMove(MoveTypeSurrender));
+}
+
+// --- Undo ---
+
+void CheckersGameJudge::markSequenceCorrupted() {
+    for (const auto& player : {FirstPlayer_, SecondPlayer_}) {
+        if (player) player->setIsSequanceCorrupted(true);
+    }
+}
+
+std::shared_ptr<CheckerRoutedMove> CheckersGameJudge::takeBackLastRouteLocked() {
+    auto route = History_->GetLastRoutedMove();
+    if (!route) return nullptr;
+    if (Rules_) Rules_->UndoRoutedMove(route);
+    History_->RemoveLastRoutedMove();
+    return route;
+}
+
+void CheckersGameJudge::reopenIfOverLocked() {
+    if (Status_ != StatusOver) return;
+    Status_ = StatusPlaying;
+    restartClocks();
+}
+
+void CheckersGameJudge::reportUndone(const std::shared_ptr<CheckerRoutedMove>& route,
+                                     const std::shared_ptr<CheckersGameHistory>& history,
+                                     const std::shared_ptr<CheckersPlayer>& player) {
+    if (!route) return;
+    const auto& moves = route->list();
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        if (auto delegate = OnMoveUndone()) delegate->MoveUndoneDelegate(*it, history, player);
+    }
+}
+
+namespace {
+int routeSide(const std::shared_ptr<CheckerRoutedMove>& route) {
+    return route && !route->list().empty() && route->list().front() ? route->list().front()->CheckerType() : 0;
+}
+}  // namespace
+
+void CheckersGameJudge::UndoLastRoutedMove() {
+    std::shared_ptr<CheckerRoutedMove> route;
+    std::shared_ptr<CheckersGameHistory> history;
+    std::shared_ptr<CheckersPlayer> player;
+    {
+        Lock lock(mutex_);
+        if (!History_ || History_->Count() == 0) return;
+        markSequenceCorrupted();
+        route = takeBackLastRouteLocked();
+        // The turn goes back to the side whose records were undone.
+        if (routeSide(route) != TurnCheckerType_) ChangeTurn();
+        reopenIfOverLocked();
+        PossibleMoves_ = movesForTurnLocked();
+        history = History_;
+        player = opponentLocked();
+    }
+    reportUndone(route, history, player);
+    if (auto delegate = OnMoveUndone()) delegate->MoveUndoEnded();
+}
+
+void CheckersGameJudge::UndoTwoLastRoutedMoves() {
+    std::shared_ptr<CheckerRoutedMove> newer, older;
+    std::shared_ptr<CheckersGameHistory> history;
+    std::shared_ptr<CheckersPlayer> opponent, current;
+    {
+        Lock lock(mutex_);
+        if (!History_ || History_->Count() < 2) return;
+        markSequenceCorrupted();
+        newer = takeBackLastRouteLocked();
+        older = takeBackLastRouteLocked();
+        // The side of the oldest undone record moves next. Usually that is already the side to
+        // move; not when one route held both turns' records or no older route was left.
+        const int side = routeSide(older ? older : newer);
+        if (side != TurnCheckerType_) ChangeTurn();
+        reopenIfOverLocked();
+        PossibleMoves_ = movesForTurnLocked();
+        history = History_;
+        opponent = opponentLocked();
+        current = CurrentPlayer_;
+    }
+    reportUndone(newer, history, opponent);
+    reportUndone(older, history, current);
+    if (auto delegate = OnMoveUndone()) delegate->MoveUndoEnded();
+}
+
+// --- Pause and resume ---
+
+void CheckersGameJudge::pauseGame() {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying) return;
+    bankAllClocks();
+    startTime_.reset();
+    startTime1_.reset();
+    startTime2_.reset();
+}
+
+void CheckersGameJudge::resumeGame() {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying) return;
+    restartClocks();
+}
+
+double CheckersGameJudge::Duration() const {
+    Lock lock(mutex_);
+    return runningDuration(initialDuration_, startTime_);
+}
+
+double CheckersGameJudge::Duration1() const {
+    Lock lock(mutex_);
+    return runningDuration(initialDuration1_, startTime1_);
+}
+
+double CheckersGameJudge::Duration2() const {
+    Lock lock(mutex_);
+    return runningDuration(initialDuration2_, startTime2_);
+}
+
+int CheckersGameJudge::GetPredictedGameResult() {
+    Lock lock(mutex_);
+    return Rules_ ? Rules_->GetPredictedGameResult() : ResultNone;
+}
+
+JudgeSnapshot CheckersGameJudge::Snapshot() const {
+    Lock lock(mutex_);
+    JudgeSnapshot snapshot;
+    snapshot.History = History_ ? History_->ToString() : std::string();
+    snapshot.Status = Status_;
+    snapshot.Result = Result_;
+    snapshot.TurnCheckerType = TurnCheckerType_;
+    snapshot.Duration = runningDuration(initialDuration_, startTime_);
+    snapshot.Duration1 = runningDuration(initialDuration1_, startTime1_);
+    snapshot.Duration2 = runningDuration(initialDuration2_, startTime2_);
+    return snapshot;
+}
+
+// --- Fields ---
+
+#define JUDGE_FIELD(Type, Reader, Writer, member) \
+    Type CheckersGameJudge::Reader() const {      \
+        Lock lock(mutex_);                        \
+        return member;                            \
+    }                                             \
+    void CheckersGameJudge::Writer(Type value) {  \
+        Lock lock(mutex_);                        \
+        member = std::move(value);                \
+    }
+
+JUDGE_FIELD(int, Status, setStatus, Status_)
+JUDGE_FIELD(int, Result, setResult, Result_)
+JUDGE_FIELD(std::shared_ptr<CheckersBoardData>, data, setData, data_)
+JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, FirstPlayer, setFirstPlayer, FirstPlayer_)
+JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, SecondPlayer, setSecondPlayer, SecondPlayer_)
+JUDGE_FIELD(std::shared_ptr<CheckersGameRules>, Rules, setRules, Rules_)
+JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, CurrentPlayer, setCurrentPlayer, CurrentPlayer_)
+JUDGE_FIELD(std::optional<double>, startTime, setStartTime, startTime_)
+JUDGE_FIELD(std::optional<double>, startTime1, setStartTime1, startTime1_)
+JUDGE_FIELD(std::optional<double>, startTime2, setStartTime2, startTime2_)
+JUDGE_FIELD(int, TurnCheckerType, setTurnCheckerType, TurnCheckerType_)
+JUDGE_FIELD(std::shared_ptr<CheckersGameHistory>, History, setHistory, History_)
+JUDGE_FIELD(CheckersGameJudge::OptionalMoves, PossibleMoves, setPossibleMoves, PossibleMoves_)
+JUDGE_FIELD(double, initialDuration, setInitialDuration, initialDuration_)
+JUDGE_FIELD(double, initialDuration1, setInitialDuration1, initialDuration1_)
+JUDGE_FIELD(double, initialDuration2, setInitialDuration2, initialDuration2_)
+
+#undef JUDGE_FIELD
+
+void CheckersGameJudge::setAllDelegates(CheckersGameJudgeDelegate* d) {
+    setOnGameStart(d);
+    setOnMovePerformed(d);
+    setOnMoveUndone(d);
+    setOnMoveSkipped(d);
+    setOnGameEnd(d);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The referee of one game: it keeps the board, the two players, the rules, the history, the legal
+// steps of the side to move and three clocks; it performs the steps players name by their squares,
+// passes the turn, asks the rules for the result, records special moves, undoes turns and reports
+// every event through five separately set, non-owning delegate slots.
+//
+// Threads: the main thread, a computer-move thread and an undo thread may all call the judge. Its
+// state is guarded by one mutex, which is never held while a delegate or a player is called. The
+// game screen saves from Snapshot(). Make judges with create() (or a subclass's create()).
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/BoardTypes.h"
+#include "core/CheckersGameRules.h"
+
+class CheckersBoardData;
+class CheckersGameHistory;
+class CheckersGameJudgeDelegate;
+class CheckersPlayer;
+class CheckerMove;
+
+// What saving a game needs, read in one step.
+struct JudgeSnapshot {
+    std::string History;  // the history string
+    int Status = StatusNotStarted;
+    int Result = ResultNone;
+    int TurnCheckerType = 0;
+    double Duration = 0;   // whole game, seconds
+    double Duration1 = 0;  // first player
+    double Duration2 = 0;  // second player
+};
+
+class CheckersGameJudge : public std::enable_shared_from_this<CheckersGameJudge> {
+public:
+    using MoveList = CheckersGameRules::MoveList;
+    using OptionalMoves = CheckersGameRules::OptionalMoves;
+
+    // The constructors do not attach the players (that needs this judge as a shared_ptr): use
+    // create(), or call attachPlayers() from a subclass's create().
+    CheckersGameJudge(std::shared_ptr<CheckersBoardData> board, std::shared_ptr<CheckersGameRules> rules,
+                      std::shared_ptr<CheckersPlayer> firstPlayer, std::shared_ptr<CheckersPlayer> secondPlayer);
+    // No rules object; a subclass sets Rules.
+    CheckersGameJudge(std::shared_ptr<CheckersBoardData> board, std::shared_ptr<CheckersPlayer> firstPlayer,
+                      std::shared_ptr<CheckersPlayer> secondPlayer);
+    virtual ~CheckersGameJudge();
+    CheckersGameJudge(const CheckersGameJudge&) = delete;
+    CheckersGameJudge& operator=(const CheckersGameJudge&) = delete;
+
+    static std::shared_ptr<CheckersGameJudge> create(std::shared_ptr<CheckersBoardData> board,
+                                                     std::shared_ptr<CheckersGameRules> rules,
+                                                     std::shared_ptr<CheckersPlayer> firstPlayer,
+                                                     std::shared_ptr<CheckersPlayer> secondPlayer);
+    // Gives each player the board and this judge (held weakly by the player).
+    void attachPlayers();
+
+    // Begins the game: sides, who moves first, the banked clocks (seconds), a new history, the
+    // legal steps, the start callback, then the first player to move is told.
+    virtual void BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer,
+                                                     double initialDuration, double initialDuration1,
+                                                     double initialDuration2);
+    // The same with the player clocks at 0. (A subclass overriding the five-argument form adds
+    // `using CheckersGameJudge::BeginGameWithFirstPlayerCheckerType;`.)
+    void BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer, double initialDuration);
+
+    // Performs the legal step joining the two squares; false (nothing changed) when the game is not
+    // being played or no such step exists.
+    virtual bool PerformMoveFrom(BoardPosition from, BoardPosition to);
+    // Performs the legal step whose squares equal the record's (none counts as (0, 0) to (0, 0)).
+    virtual bool PerformMove(const std::shared_ptr<CheckerMove>& move);
+    // Passes the turn and banks the player clocks.
+    virtual void ChangeTurn();
+    virtual bool CanSkipMove(int side);
+    virtual bool SkipMove(int side);
+    // The other player than CurrentPlayer, or none when CurrentPlayer is neither.
+    std::shared_ptr<CheckersPlayer> OpponentOfCurrentPlayer() const;
+    // Asks the rules for the result; ends the game on one. Returns Status afterwards.
+    virtual int CheckGameStatus();
+    bool CheckSuggestWithdraw();
+    // End by agreement / by the side to move giving up (only while playing; no callbacks).
+    virtual void DeclareWithdraw();
+    virtual void DeclareSurrender();
+    virtual void UndoLastRoutedMove();
+    virtual void UndoTwoLastRoutedMoves();
+    // Only while playing: bank and stop the clocks / restart them.
+    void pauseGame();
+    void resumeGame();
+
+    // The clocks in seconds: banked value plus the running part while playing.
+    double Duration() const;
+    double Duration1() const;
+    double Duration2() const;
+    int GetPredictedGameResult();
+
+    JudgeSnapshot Snapshot() const;
+
+    // Fields.
+    int Status() const;
+    void setStatus(int status);
+    int Result() const;
+    void setResult(int result);
+    std::shared_ptr<CheckersBoardData> data() const;
+    void setData(std::shared_ptr<CheckersBoardData> board);
+    std::shared_ptr<CheckersPlayer> FirstPlayer() const;
+    void setFirstPlayer(std::shared_ptr<CheckersPlayer> player);
+    std::shared_ptr<CheckersPlayer> SecondPlayer() const;
+    void setSecondPlayer(std::shared_ptr<CheckersPlayer> player);
+    std::shared_ptr<CheckersGameRules> Rules() const;
+    void setRules(std::shared_ptr<CheckersGameRules> rules);
+    std::shared_ptr<CheckersPlayer> CurrentPlayer() const;
+    void setCurrentPlayer(std::shared_ptr<CheckersPlayer> player);
+    std::optional<double> startTime() const;
+    void setStartTime(std::optional<double> t);
+    std::optional<double> startTime1() const;
+    void setStartTime1(std::optional<double> t);
+    std::optional<double> startTime2() const;
+    void setStartTime2(std::optional<double> t);
+    int TurnCheckerType() const;
+    void setTurnCheckerType(int side);
+    std::shared_ptr<CheckersGameHistory> History() const;
+    void setHistory(std::shared_ptr<CheckersGameHistory> history);
+    // A copy of the legal steps of the side to move (or the continuation steps), or none.
+    OptionalMoves PossibleMoves() const;
+    void setPossibleMoves(OptionalMoves moves);
+    double initialDuration() const;
+    void setInitialDuration(double seconds);
+    double initialDuration1() const;
+    void setInitialDuration1(double seconds);
+    double initialDuration2() const;
+    void setInitialDuration2(double seconds);
+
+    // Delegate slots, non-owning; a callback is made only when its slot is set.
+    CheckersGameJudgeDelegate* OnGameEnd() const { return OnGameEnd_.load(); }
+    void setOnGameEnd(CheckersGameJudgeDelegate* d) { OnGameEnd_.store(d); }
+    CheckersGameJudgeDelegate* OnMoveUndone() const { return OnMoveUndone_.load(); }
+    void setOnMoveUndone(CheckersGameJudgeDelegate* d) { OnMoveUndone_.store(d); }
+    CheckersGameJudgeDelegate* OnMovePerformed() const { return OnMovePerformed_.load(); }
+    void setOnMovePerformed(CheckersGameJudgeDelegate* d) { OnMovePerformed_.store(d); }
+    CheckersGameJudgeDelegate* OnMoveSkipped() const { return OnMoveSkipped_.load(); }
+    void setOnMoveSkipped(CheckersGameJudgeDelegate* d) { OnMoveSkipped_.store(d); }
+    CheckersGameJudgeDelegate* OnGameStart() const { return OnGameStart_.load(); }
+    void setOnGameStart(CheckersGameJudgeDelegate* d) { OnGameStart_.store(d); }
+    // Sets (or, with nullptr, clears) all five slots.
+    void setAllDelegates(CheckersGameJudgeDelegate* d);
+
+protected:
+    // Held while the judge's state is read or changed; recursive so that rules and subclasses may
+    // read the judge from inside a judge operation on the same thread.
+    std::recursive_mutex& stateMutex() const { return mutex_; }
+
+private:
+    // All of these expect the state lock to be held.
+    double runningDuration(double initial, const std::optional<double>& start) const;
+    void bankPlayerClocks();
+    void bankAllClocks();
+    void startPlayerClocks(double now);
+    void restartClocks();
+    std::shared_ptr<CheckersPlayer> opponentLocked() const;
+    OptionalMoves movesForTurnLocked();
+    std::shared_ptr<CheckerMove> makeSpecialMove(int type) const;
+    void markSequenceCorrupted();
+    std::shared_ptr<CheckerRoutedMove> takeBackLastRouteLocked();
+    void reopenIfOverLocked();
+    // Called without the lock.
+    void reportUndone(const std::shared_ptr<CheckerRoutedMove>& route,
+                      const std::shared_ptr<CheckersGameHistory>& history,
+                      const std::shared_ptr<CheckersPlayer>& player);
+
+    mutable std::recursive_mutex mutex_;
+    int Status_ = StatusNotStarted;
+    int Result_ = ResultNone;
+    std::shared_ptr<CheckersBoardData> data_;
+    std::shared_ptr<CheckersPlayer> FirstPlayer_;
+    std::shared_ptr<CheckersPlayer> SecondPlayer_;
+    std::shared_ptr<CheckersGameRules> Rules_;
+    std::shared_ptr<CheckersPlayer> CurrentPlayer_;
+    std::optional<double> startTime_;
+    std::optional<double> startTime2_;
+    std::optional<double> startTime1_;
+    int TurnCheckerType_ = 0;
+    std::shared_ptr<CheckersGameHistory> History_;
+    OptionalMoves PossibleMoves_;
+    std::atomic<CheckersGameJudgeDelegate*> OnGameEnd_{nullptr};
+    std::atomic<CheckersGameJudgeDelegate*> OnMoveUndone_{nullptr};
+    std::atomic<CheckersGameJudgeDelegate*> OnMovePerformed_{nullptr};
+    std::atomic<CheckersGameJudgeDelegate*> OnMoveSkipped_{nullptr};
+    std::atomic<CheckersGameJudgeDelegate*> OnGameStart_{nullptr};
+    double initialDuration_ = 0;
+    double initialDuration2_ = 0;
+    double initialDuration1_ = 0;
+};
