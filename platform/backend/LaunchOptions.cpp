@@ -1,0 +1,60 @@
+#include "platform/backend/LaunchOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/ui/Screen.h"
+
+namespace platform {
+
+const char* LaunchOptions::usage() {
+    return "usage: chess [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]\n"
+           "             [--headless [--screenshot FILE] [--after SECONDS]]\n";
+}
+
+bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--device") {
+            if (!value(out.device)) return false;
+            bool known = false;
+            for (const char* p : Screen::kProfiles) known = known || out.device == p;
+            if (!known) {
+                error = "unknown device " + out.device;
+                return false;
+            }
+        } else if (a == "--landscape") {
+            out.landscape = true;
+        } else if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(out.dataDir)) return false;
+        } else if (a == "--after") {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double s = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !std::isfinite(s) || s < 0) {
+                error = "bad number of seconds " + v;
+                return false;
+            }
+            out.after = s;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Command-line options of the program:
+//   [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]
+//   [--headless [--screenshot FILE] [--after SECONDS]]
+#include <string>
+
+namespace platform {
+
+struct LaunchOptions {
+    std::string device = "phone";
+    bool landscape = false;
+    bool headless = false;
+    std::string screenshot;
+    double after = 0.0;
+    std::string dataDir;
+
+    // False with a message in `error` for an unknown option or a bad value.
+    static bool parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#include "platform/backend/SdlBackend.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/SdlPainter.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+namespace {
+
+struct Viewport {
+    double scale = 1, offsetX = 0, offsetY = 0;
+};
+
+// The emulated screen fitted into the window, centred.
+Viewport fit(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    Rect b = Application::shared().screenBounds();
+    Viewport v;
+    v.scale = std::min(w / b.width(), h / b.height());
+    v.offsetX = (w - b.width() * v.scale) / 2;
+    v.offsetY = (h - b.height() * v.scale) / 2;
+    return v;
+}
+
+Point toPoints(const Viewport& v, double px, double py) { return {(px - v.offsetX) / v.scale, (py - v.offsetY) / v.scale}; }
+
+// Window size in pixels for the screen in the current orientation.
+void windowSize(int& w, int& h) {
+    Rect b = Application::shared().screenBounds();
+    double k = std::min(2.0, 960.0 / std::max(b.width(), b.height()));
+    w = static_cast<int>(std::lround(b.width() * k));
+    h = static_cast<int>(std::lround(b.height() * k));
+}
+
+void turn(SDL_Window* sdlWindow, int orientation) {
+    auto& app = Application::shared();
+    if (!app.rotateTo(orientation)) return;
+    int w, h;
+    windowSize(w, h);
+    SDL_SetWindowSize(sdlWindow, w, h);
+}
+
+}  // namespace
+
+int SdlBackend::run() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log("The window system could not start");
+        return 1;
+    }
+    int w, h;
+    windowSize(w, h);
+    SDL_Window* sdlWindow = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdlWindow) {
+        Log("The window could not be opened");
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        Log("The window could not be drawn");
+        SDL_DestroyWindow(sdlWindow);
+        SDL_Quit();
+        return 1;
+    }
+    auto& app = Application::shared();
+    app.launch();
+    int status = 0;
+    {
+        SdlPainter painter(renderer);
+        bool running = true;
+        while (running) {
+            Viewport v = fit(renderer);
+            int wx = 1, wy = 1, px = 1, py = 1;
+            SDL_GetWindowSize(sdlWindow, &wx, &wy);
+            SDL_GetRendererOutputSize(renderer, &px, &py);
+            double dpi = double(px) / std::max(1, wx);  // mouse events come in window units
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                auto window = app.keyWindow();
+                switch (e.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP:
+                        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !window) break;
+                        if (e.type == SDL_MOUSEBUTTONDOWN)
+                            window->touchDown(toPoints(v, e.button.x * dpi, e.button.y * dpi));
+                        else
+                            window->touchUp(toPoints(v, e.button.x * dpi, e.button.y * dpi));
+                        break;
+                    case SDL_FINGERDOWN:
+                    case SDL_FINGERUP:
+                        if (!window) break;
+                        if (e.type == SDL_FINGERDOWN)
+                            window->touchDown(toPoints(v, e.tfinger.x * px, e.tfinger.y * py));
+                        else
+                            window->touchUp(toPoints(v, e.tfinger.x * px, e.tfinger.y * py));
+                        break;
+                    case SDL_KEYDOWN:
+                        if (e.key.keysym.sym == SDLK_r || e.key.keysym.sym == SDLK_TAB)
+                            turn(sdlWindow, isLandscape(app.statusBarOrientation()) ? OrientationPortrait
+                                                                                    : OrientationLandscapeLeft);
+                        break;
+                    case SDL_WINDOWEVENT:
+                        switch (e.window.event) {
+                            case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+                            case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
+                            case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+                            case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
+                            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                                bool wide = e.window.data1 > e.window.data2;
+                                if (wide != isLandscape(app.statusBarOrientation()))
+                                    app.rotateTo(wide ? OrientationLandscapeLeft : OrientationPortrait);
+                                break;
+                            }
+                        }
+                        break;
+                }
+            }
+            RunLoop::main().runOnce();
+            if (auto window = app.keyWindow()) {
+                v = fit(renderer);
+                painter.drawFrame(*window, v.scale, v.offsetX, v.offsetY);
+                SDL_RenderPresent(renderer);
+            }
+            // Sleep until the next due task, at most one frame.
+            double next = RunLoop::main().nextDueTime();
+            double wait = 1.0 / 60;
+            if (next >= 0) wait = std::clamp(next - Clock::current()->now(), 0.0, wait);
+            if (wait > 0) RunLoop::main().waitForWork(wait);
+        }
+        app.terminate();  // closing the window or SIGTERM (SDL turns it into SDL_QUIT)
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(sdlWindow);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/backend/SdlPainter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+namespace platform {
+
+uint64_t imageSignature(const Image& image) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(static_cast<uint64_t>(image.pixelWidth()));
+    mix(static_cast<uint64_t>(image.pixelHeight()));
+    mix(reinterpret_cast<uintptr_t>(image.data()));
+    size_t bytes = static_cast<size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+    if (bytes == 0) return h;
+    size_t step = std::max<size_t>(4, (bytes / 509) & ~size_t(3));
+    for (size_t i = 0; i < bytes; i += step) mix(image.data()[i] | (image.data()[i + 3] << 8));
+    return h;
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlPainter::~SdlPainter() {
+    for (auto& [_, c] : textures_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+}
+
+SDL_Texture* SdlPainter::textureFor(const Image& image) {
+    uint64_t sig = imageSignature(image);
+    auto& c = textures_[&image];
+    if (c.texture && c.signature != sig) {
+        SDL_DestroyTexture(c.texture);
+        c.texture = nullptr;
+    }
+    if (!c.texture) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.data()), image.pixelWidth(),
+                                                            image.pixelHeight(), 32, image.pitch(),
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s) return nullptr;
+        c.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        c.signature = sig;
+    }
+    c.frame = frame_;
+    return c.texture;
+}
+
+namespace {
+
+void quad(SDL_Renderer* r, SDL_Texture* t, const AffineTransform& m, const Rect& rect, SDL_Color color) {
+    Point p[4] = {m.apply(Point{rect.minX(), rect.minY()}), m.apply(Point{rect.maxX(), rect.minY()}),
+                  m.apply(Point{rect.minX(), rect.maxY()}), m.apply(Point{rect.maxX(), rect.maxY()})};
+    float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {static_cast<float>(p[i].x), static_cast<float>(p[i].y)};
+        v[i].color = color;
+        v[i].tex_coord = {uv[i][0], uv[i][1]};
+    }
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(r, t, v, 4, indices, 6);
+}
+
+}  // namespace
+
+void SdlPainter::fillRect(const Rect& r, const Color& c) {
+    SDL_Color color{Color::toByte(c.red), Color::toByte(c.green), Color::toByte(c.blue), Color::toByte(c.alpha * alpha)};
+    if (color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    quad(renderer_, nullptr, transform, r, color);
+}
+
+void SdlPainter::drawImage(const Image& image, const Rect& r) {
+    if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
+    SDL_Texture* t = textureFor(image);
+    if (!t) return;
+    SDL_Color color{255, 255, 255, Color::toByte(alpha)};
+    if (color.a == 0) return;
+    quad(renderer_, t, transform, r, color);
+}
+
+void SdlPainter::drawFrame(const View& root, double pointScale, double offsetX, double offsetY) {
+    ++frame_;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    transform = AffineTransform::scale(pointScale, pointScale).concat(AffineTransform::translation(offsetX, offsetY));
+    alpha = 1.0;
+    scale = pointScale;
+    root.render(*this);
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.frame + 2 < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform

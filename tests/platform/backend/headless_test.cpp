@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/LaunchOptions.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+namespace {
+
+uint32_t pixel(const Image& image, int x, int y) {
+    const uint8_t* p = image.data() + y * image.pitch() + x * 4;
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+class Rotating : public ViewController {
+public:
+    int supportedInterfaceOrientations() override { return mask; }
+    void willAnimateRotationToInterfaceOrientation(int o, double) override { willTo = o; }
+    void didRotateFromInterfaceOrientation(int o) override { didFrom = o; }
+    int mask = OrientationMaskAll;
+    int willTo = 0, didFrom = 0;
+};
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::markMainThread();
+        RunLoop::main().clear();
+        Device::applyProfile("phone");
+        Application::shared().reset();
+        window = std::make_shared<Window>(Application::shared().screenBounds());
+        window->setBackgroundColor(Color::black());
+        controller = std::make_shared<Rotating>();
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        RunLoop::main().clear();
+        Application::shared().reset();
+        Device::reset();
+    }
+    ScopedVirtualClock clock;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<Rotating> controller;
+};
+
+TEST_F(HeadlessTest, ScreenshotDrawsTheTreeAtTheDeviceScaleWithTransformsAndAlpha) {
+    auto red = std::make_shared<View>(Rect(10, 20, 30, 40));
+    red->setBackgroundColor(Color::rgba(1, 0, 0));
+    controller->view()->addSubview(red);
+    auto half = std::make_shared<View>(Rect(100, 100, 20, 20));
+    half->setBackgroundColor(Color::white());
+    half->setAlpha(0.5);
+    controller->view()->addSubview(half);
+    auto turned = std::make_shared<View>();
+    turned->setTransform(AffineTransform::rotation(M_PI / 2));
+    turned->setFrame({200, 300, 10, 60});  // bounds 60 x 10 turned upright
+    turned->setBackgroundColor(Color::rgba(0, 0, 1));
+    controller->view()->addSubview(turned);
+
+    HeadlessBackend backend;
+    auto image = backend.render();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 640);
+    EXPECT_EQ(image->pixelHeight(), 960);
+    EXPECT_EQ(pixel(*image, 21, 41), 0xff0000u);
+    EXPECT_EQ(pixel(*image, 19, 41), 0x000000u);
+    EXPECT_EQ(pixel(*image, 79, 119), 0xff0000u);
+    EXPECT_NEAR(int(pixel(*image, 210, 210) & 0xff), 128, 2);
+    EXPECT_EQ(pixel(*image, 410, 610), 0x0000ffu);
+    EXPECT_EQ(pixel(*image, 410, 715), 0x0000ffu);
+    EXPECT_EQ(pixel(*image, 430, 610), 0x000000u);
+
+    auto path = std::filesystem::temp_directory_path() / "headless_test_shot.png";
+    EXPECT_TRUE(backend.screenshot(path.string()));
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove(path);
+}
+
+TEST_F(HeadlessTest, TapsByTestIdAndTreeDump) {
+    auto button = std::make_shared<Button>(Rect(100, 100, 50, 50));
+    button->setTestId("toolbar.undo");
+    int taps = 0;
+    button->addTarget([&] { ++taps; });
+    controller->view()->addSubview(button);
+    HeadlessBackend backend;
+    EXPECT_TRUE(backend.tap("toolbar.undo"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(backend.tap("no.such.view"));
+    EXPECT_NE(backend.dumpTree().find("Button #toolbar.undo (100, 100, 50, 50)"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, RotationAsksTheControllerAndReshapesTheWindow) {
+    HeadlessBackend backend;
+    controller->mask = OrientationMaskPortrait;
+    EXPECT_FALSE(backend.rotateTo(OrientationLandscapeLeft));
+    EXPECT_EQ(Application::shared().statusBarOrientation(), OrientationPortrait);
+    controller->mask = OrientationMaskAll;
+    EXPECT_TRUE(backend.rotateTo(OrientationLandscapeLeft));
+    EXPECT_EQ(controller->willTo, OrientationLandscapeLeft);
+    EXPECT_EQ(controller->didFrom, 0);
+    EXPECT_TRUE(nearlyEqual(controller->view()->frame(), Rect(0, 0, 480, 320)));
+    backend.runFor(0.5);
+    EXPECT_EQ(controller->didFrom, OrientationPortrait);
+    auto image = backend.render();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 960);
+}
+
+TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
+    const char* good[] = {"chess", "--headless", "--device", "tablet", "--landscape", "--screenshot", "o.png", "--after", "3"};
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(LaunchOptions::parse(9, good, o, error)) << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.landscape);
+    EXPECT_EQ(o.device, "tablet");
+    EXPECT_EQ(o.screenshot, "o.png");
+    EXPECT_DOUBLE_EQ(o.after, 3.0);
+    const char* badDevice[] = {"chess", "--device", "watch"};
+    const char* badAfter[] = {"chess", "--after", "-1"};
+    const char* missing[] = {"chess", "--screenshot"};
+    LaunchOptions x;
+    EXPECT_FALSE(LaunchOptions::parse(3, badDevice, x, error));
+    EXPECT_FALSE(LaunchOptions::parse(3, badAfter, x, error));
+    EXPECT_FALSE(LaunchOptions::parse(2, missing, x, error));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+
+using namespace platform;
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::markMainThread();
+        RunLoop::main().clear();
+    }
+    void TearDown() override { RunLoop::main().clear(); }
+    ScopedVirtualClock clock;
+    RunLoop& loop = RunLoop::main();
+};
+
+TEST_F(RunLoopTest, ZeroDelayRunsOnTheNextPassAfterTheCurrentWork) {
+    std::vector<std::string> order;
+    loop.post([&] {
+        order.push_back("a");
+        loop.post([&] { order.push_back("inner"); });
+    });
+    loop.post([&] { order.push_back("b"); });
+    EXPECT_EQ(loop.runOnce(), 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+    loop.runOnce();
+    EXPECT_EQ(order.back(), "inner");
+}
+
+TEST_F(RunLoopTest, EqualDueTimesRunFirstInFirstOutAndDelaysWaitForTheClock) {
+    std::vector<int> order;
+    loop.post([&] { order.push_back(3); }, 0.5);
+    loop.post([&] { order.push_back(1); }, 0.1);
+    loop.post([&] { order.push_back(2); }, 0.1);
+    loop.runUntilIdle();
+    EXPECT_TRUE(order.empty());
+    clock->advance(0.1);
+    loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    loop.runFor(1.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RunLoopTest, RunForAdvancesVirtualTimeToEachTaskAndTimersRepeat) {
+    std::vector<double> seen;
+    double start = clock->now();
+    auto id = loop.scheduleTimer(1.0, [&] { seen.push_back(clock->now() - start); });
+    loop.post([&] { seen.push_back(-(clock->now() - start)); }, 2.5);
+    loop.runFor(3.0);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_DOUBLE_EQ(seen[0], 1.0);
+    EXPECT_DOUBLE_EQ(seen[1], 2.0);
+    EXPECT_DOUBLE_EQ(seen[2], -2.5);
+    EXPECT_DOUBLE_EQ(seen[3], 3.0);
+    EXPECT_DOUBLE_EQ(clock->now() - start, 3.0);
+    EXPECT_TRUE(loop.cancel(id));
+    loop.runFor(5.0);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(RunLoopTest, SelfRepostingWorkCannotHangRunFor) {
+    int count = 0;
+    std::function<void()> again = [&] {
+        ++count;
+        loop.post(again);
+    };
+    loop.post(again);
+    loop.runFor(0.01);
+    EXPECT_GT(count, 0);
+    loop.clear();
+}
+
+TEST_F(RunLoopTest, RunOnMainAndWaitFromAnotherThreadRunsOnMain) {
+    std::atomic<bool> ranOnMain{false}, returned{false};
+    EXPECT_TRUE(RunLoop::isMainThread());
+    startThread([&] {
+        RunLoop::main().runOnMainAndWait([&] { ranOnMain = RunLoop::isMainThread(); });
+        returned = true;
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return returned.load(); }, 10.0));
+    EXPECT_TRUE(ranOnMain);
+    waitForThreads();
+    // Directly when already on the main thread.
+    bool direct = false;
+    loop.runOnMainAndWait([&] { direct = true; });
+    EXPECT_TRUE(direct);
+}
