@@ -1,0 +1,173 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<UserDefaults>> stores;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// Store names become file names: keep them to one harmless path component.
+std::string fileNameFor(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '-' || c == '_';
+        out += plain ? c : '_';
+    }
+    if (out.empty() || out[0] == '.') out = "_" + out;
+    return out + ".json";
+}
+
+std::shared_ptr<UserDefaults> storeNamed(const std::string& fileName) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto& slot = r.stores[fileName];
+    if (!slot) slot = std::make_shared<UserDefaults>(Folders::configDirectory() + "/" + fileName);
+    return slot;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() { return storeNamed("standard.json"); }
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name) {
+    return storeNamed("suite-" + fileNameFor(name));
+}
+
+void UserDefaults::resetAll() {
+    std::lock_guard lock(registry().mutex);
+    registry().stores.clear();
+}
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(nlohmann::json::object()) { load(); }
+
+void UserDefaults::load() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;  // no file yet: an empty store
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        values_ = std::move(parsed);
+        return;
+    }
+    std::string aside = Folders::asideName(path_, "damaged");
+    if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+        Log("User defaults file damaged; kept aside and read as empty");
+    } else {
+        Log("User defaults file damaged and cannot be moved aside; read as empty");
+    }
+}
+
+bool UserDefaults::contains(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
+}
+
+std::optional<int64_t> UserDefaults::integerValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_float()) return static_cast<int64_t>(it->get<double>());
+    return std::nullopt;
+}
+
+std::optional<bool> UserDefaults::boolValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0.0;
+    return std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    if (it->is_boolean()) return it->get<bool>() ? 1.0 : 0.0;
+    if (it->is_number()) return it->get<double>();
+    return std::nullopt;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+void UserDefaults::set(const std::string& key, nlohmann::json value) {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it != values_.end() && *it == value && it->type() == value.type()) return;
+    values_[key] = std::move(value);
+    dirty_ = true;
+}
+
+void UserDefaults::setInteger(int64_t value, const std::string& key) { set(key, value); }
+void UserDefaults::setBool(bool value, const std::string& key) { set(key, value); }
+void UserDefaults::setDouble(double value, const std::string& key) { set(key, value); }
+void UserDefaults::setString(const std::string& value, const std::string& key) { set(key, value); }
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key) > 0) dirty_ = true;
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return true;
+    auto slash = path_.rfind('/');
+    if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
+        Log("User defaults folder cannot be created");
+        return false;
+    }
+    std::string temp = path_ + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log("User defaults cannot be written");
+        return false;
+    }
+    bool ok = writeAll(fd, values_.dump(2) + "\n") && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        Log("User defaults cannot be written");
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace platform

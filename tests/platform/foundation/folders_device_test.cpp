@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/InstanceLock.h"
+#include "platform/foundation/URLOpener.h"
+#include "tests/services/TempFolder.h"
+
+using namespace platform;
+
+TEST(Folders, FollowTheXdgVariablesAndTheDataFolderOverride) {
+    TempFolder temp;
+    setenv("XDG_CONFIG_HOME", (temp.path() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temp.path() + "/data").c_str(), 1);
+    EXPECT_EQ(Folders::configDirectory(), temp.path() + "/config/chess");
+    EXPECT_EQ(Folders::dataDirectory(), temp.path() + "/data/chess");
+    Folders::setDataDirectoryOverride(temp.path() + "/mine");
+    EXPECT_EQ(Folders::dataDirectory(), temp.path() + "/mine");
+    Folders::setDataDirectoryOverride("");
+    EXPECT_EQ(Folders::dataDirectory(), temp.path() + "/data/chess");
+
+    EXPECT_TRUE(Folders::ensureDirectory(temp.path() + "/a/b/c"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.path() + "/a/b/c"));
+    temp.write("file", "x");
+    EXPECT_FALSE(Folders::ensureDirectory(temp.path() + "/file/sub"));
+}
+
+TEST(Folders, AsideNamesAreTimeStampedAndNeverTaken) {
+    ScopedVirtualClock clock;
+    TempFolder temp;
+    std::string first = Folders::asideName(temp.file("Checkers.sqlite"), "damaged");
+    EXPECT_TRUE(first.starts_with(temp.file("Checkers.sqlite.damaged-")));
+    temp.write(std::filesystem::path(first).filename(), "old");
+    std::string second = Folders::asideName(temp.file("Checkers.sqlite"), "damaged");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST(InstanceLock, OnlyOneHolderAtATime) {
+    TempFolder temp;
+    auto first = InstanceLock::acquire(temp.path() + "/data");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(InstanceLock::acquire(temp.path() + "/data"), nullptr);
+    first.reset();
+    EXPECT_NE(InstanceLock::acquire(temp.path() + "/data"), nullptr);
+}
+
+TEST(Device, ProfilesSetTheEmulatedScreen) {
+    struct Case {
+        const char* name;
+        double width, height;
+        UserInterfaceIdiom idiom;
+    };
+    const Case cases[] = {
+        {"phone", 320, 480, UserInterfaceIdiom::Phone},     {"phone-tall", 320, 568, UserInterfaceIdiom::Phone},
+        {"phone-6", 375, 667, UserInterfaceIdiom::Phone},   {"phone-plus", 414, 736, UserInterfaceIdiom::Phone},
+        {"tablet", 768, 1024, UserInterfaceIdiom::Pad},
+    };
+    Device::reset();
+    EXPECT_EQ(Device::screenWidth(), 320);
+    EXPECT_EQ(Device::screenHeight(), 480);
+    EXPECT_EQ(Device::scale(), 2);
+    EXPECT_FALSE(Device::modelIdentifier().empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Device::applyProfile(c.name));
+        EXPECT_EQ(Device::screenWidth(), c.width);
+        EXPECT_EQ(Device::screenHeight(), c.height);
+        EXPECT_EQ(Device::idiom(), c.idiom);
+    }
+    EXPECT_FALSE(Device::applyProfile("watch"));
+    Device::setScreenSize(568, 320);  // given in landscape: still kept as portrait
+    EXPECT_EQ(Device::screenWidth(), 320);
+    EXPECT_EQ(Device::screenHeight(), 568);
+    Device::reset();
+}
+
+TEST(URLOpener, OpensOnlyWebAndMailLinks) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/apps", true},   {"http://example.com", true},
+        {"mailto:support@example.com?body=App%3A", true}, {"HTTPS://EXAMPLE.COM", true},
+        {"file:///etc/passwd", false},        {"javascript:alert(1)", false},
+        {"-h", false},                         {"https://example.com/a b", false},
+        {"https://example.com/\n", false},     {"https://", false},
+        {"", false},
+    };
+    std::vector<std::string> handled;
+    URLOpener::setHandler([&](const std::string& url) {
+        handled.push_back(url);
+        return true;
+    });
+    URLOpener::clearOpenedURLs();
+    for (const auto& [url, allowed] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(URLOpener::openURL(url), allowed);
+    }
+    URLOpener::setHandler(nullptr);
+    EXPECT_EQ(handled.size(), 4u);
+    EXPECT_EQ(URLOpener::openedURLs(), handled);
+}

@@ -1,0 +1,135 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Log.h"
+#include "tests/services/TempFolder.h"
+
+using platform::UserDefaults;
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", temp.path().c_str(), 1);
+        UserDefaults::resetAll();
+    }
+    void TearDown() override { UserDefaults::resetAll(); }
+    std::string storeFile() const { return temp.path() + "/chess/standard.json"; }
+
+    TempFolder temp;
+};
+
+TEST_F(UserDefaultsTest, TypedValuesSurviveAReopenAndAbsentStaysApartFromZero) {
+    auto defaults = UserDefaults::standard();
+    defaults->setInteger(0, "zero");
+    defaults->setInteger(-3, "board_preference");
+    defaults->setBool(false, "sounds_preference");
+    defaults->setDouble(12.5, "duration");
+    defaults->setString("", "current_gcenter_player");
+    ASSERT_TRUE(defaults->synchronize());
+
+    UserDefaults::resetAll();
+    auto again = UserDefaults::standard();
+    EXPECT_NE(again.get(), defaults.get());
+    EXPECT_EQ(again->integerValue("zero"), 0);
+    EXPECT_EQ(again->integerValue("board_preference"), -3);
+    EXPECT_EQ(again->boolValue("sounds_preference"), false);
+    EXPECT_DOUBLE_EQ(again->doubleForKey("duration"), 12.5);
+    EXPECT_EQ(again->stringForKey("current_gcenter_player"), "");
+
+    EXPECT_FALSE(again->integerValue("absent").has_value());
+    EXPECT_FALSE(again->boolValue("absent").has_value());
+    EXPECT_FALSE(again->stringForKey("absent").has_value());
+    EXPECT_EQ(again->integerForKey("absent"), 0);
+    EXPECT_FALSE(again->boolForKey("absent"));
+
+    again->removeObjectForKey("zero");
+    ASSERT_TRUE(again->synchronize());
+    UserDefaults::resetAll();
+    EXPECT_FALSE(UserDefaults::standard()->contains("zero"));
+}
+
+TEST_F(UserDefaultsTest, NumbersAndBooleansReadAcrossTypesLikeThePlatform) {
+    auto defaults = UserDefaults::standard();
+    defaults->setBool(true, "flag");
+    defaults->setInteger(2, "count");
+    defaults->setString("7", "text");
+    EXPECT_EQ(defaults->integerForKey("flag"), 1);
+    EXPECT_TRUE(defaults->boolForKey("count"));
+    EXPECT_EQ(defaults->integerValue("text"), std::nullopt);
+    EXPECT_EQ(defaults->stringForKey("count"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, UnsavedValuesAreNotOnDiskAndWritesLeaveNoTemporaryFile) {
+    auto defaults = UserDefaults::standard();
+    defaults->setInteger(5, "DesignMode");
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_TRUE(std::filesystem::exists(storeFile()));
+    EXPECT_FALSE(std::filesystem::exists(storeFile() + ".tmp"));
+}
+
+TEST_F(UserDefaultsTest, StandardAndNamedStoresAreSeparateFiles) {
+    UserDefaults::standard()->setInteger(1, "key");
+    UserDefaults::suite("group.chess")->setInteger(2, "key");
+    UserDefaults::suite("../escape")->setInteger(3, "key");
+    ASSERT_TRUE(UserDefaults::standard()->synchronize());
+    ASSERT_TRUE(UserDefaults::suite("group.chess")->synchronize());
+    ASSERT_TRUE(UserDefaults::suite("../escape")->synchronize());
+    UserDefaults::resetAll();
+    EXPECT_EQ(UserDefaults::standard()->integerForKey("key"), 1);
+    EXPECT_EQ(UserDefaults::suite("group.chess")->integerForKey("key"), 2);
+    EXPECT_EQ(UserDefaults::suite("../escape")->integerForKey("key"), 3);
+    // A suite name never leads out of the settings folder.
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        EXPECT_EQ(entry.path().filename(), "chess");
+    }
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
+    const std::string damaged[] = {"{\"DesignMode\": 1", "[1, 2, 3]", std::string("\0\1garbage", 9), ""};
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::remove_all(temp.path() + "/chess");
+        ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+        temp.write("chess/standard.json", bytes);
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_FALSE(defaults->contains("DesignMode"));
+        EXPECT_TRUE(log.contains("User defaults file damaged"));
+
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
+            if (entry.path().filename().string().starts_with("standard.json.damaged-")) {
+                ++aside;
+                EXPECT_EQ(temp.read("chess/" + entry.path().filename().string()), bytes);
+            }
+        }
+        EXPECT_EQ(aside, 1);
+
+        defaults->setInteger(2, "DesignMode");
+        ASSERT_TRUE(defaults->synchronize());
+        UserDefaults::resetAll();
+        EXPECT_EQ(UserDefaults::standard()->integerForKey("DesignMode"), 2);
+    }
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValuesForTheNextTry) {
+    // A file where the settings folder should be: nothing can be written until it goes.
+    temp.write("chess", "not a folder");
+    auto defaults = UserDefaults::standard();
+    defaults->setInteger(4, "RatingsController_RatingsStatus");
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_EQ(defaults->integerForKey("RatingsController_RatingsStatus"), 4);
+
+    std::filesystem::remove(temp.file("chess"));
+    EXPECT_TRUE(defaults->synchronize());
+    UserDefaults::resetAll();
+    EXPECT_EQ(UserDefaults::standard()->integerForKey("RatingsController_RatingsStatus"), 4);
+}
