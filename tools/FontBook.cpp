@@ -1,0 +1,88 @@
+#include "tools/FontBook.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace assets {
+
+namespace {
+
+std::mutex& ttfLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    size_t e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Alpha of a rendered surface (white text on transparent) as a mask.
+Mask maskOf(SDL_Surface* s) {
+    if (!s) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return {};
+    Mask m(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const unsigned char* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) m.ref(x, y) = row[x * 4 + 3] / 255.0f;
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return m;
+}
+
+}  // namespace
+
+bool FontBook::load(const std::string& tablePath) {
+    std::ifstream in(tablePath);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        faces_[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+    }
+    return faces_.count("DejaVu Sans") > 0;
+}
+
+std::string FontBook::pathOf(const std::string& face) const {
+    auto it = faces_.find(face);
+    if (it != faces_.end() && fileExists(it->second)) return it->second;
+    auto fallback = faces_.find("DejaVu Sans");
+    return fallback != faces_.end() ? fallback->second : std::string();
+}
+
+Mask FontBook::glyph(const std::string& face, char32_t ch, int pixelSize) const {
+    std::lock_guard<std::mutex> lock(ttfLock());
+    TTF_Font* font = TTF_OpenFont(pathOf(face).c_str(), pixelSize);
+    if (!font) return {};
+    Mask m = maskOf(TTF_RenderGlyph32_Blended(font, Uint32(ch), SDL_Color{255, 255, 255, 255}));
+    TTF_CloseFont(font);
+    return m;
+}
+
+Mask FontBook::text(const std::string& face, const std::string& utf8, int pixelSize) const {
+    std::lock_guard<std::mutex> lock(ttfLock());
+    TTF_Font* font = TTF_OpenFont(pathOf(face).c_str(), pixelSize);
+    if (!font) return {};
+    Mask m = maskOf(TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    TTF_CloseFont(font);
+    return m;
+}
+
+}  // namespace assets
