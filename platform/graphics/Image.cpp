@@ -39,7 +39,17 @@ std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double sca
 
 std::shared_ptr<Image> Image::load(const std::string& path, double scale) {
     if (path.empty()) return nullptr;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    return fromSurface(IMG_Load(path.c_str()), scale);
+}
+
+std::shared_ptr<Image> Image::decode(const uint8_t* bytes, size_t size, double scale) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) return nullptr;
+    return fromSurface(IMG_Load_RW(rw, 1), scale);
+}
+
+std::shared_ptr<Image> Image::fromSurface(SDL_Surface* loaded, double scale) {
     if (!loaded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -78,11 +88,50 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 }
 
 bool Image::savePNG(const std::string& path) const {
-    if (pixels_.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "wb");
+    if (!rw) return false;
+    return writePNG(rw);
+}
+
+std::vector<uint8_t> Image::encodePNG() const {
+    std::vector<uint8_t> bytes;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return bytes;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops* ops, Sint64 offset, int whence) -> Sint64 {
+        auto* out = static_cast<std::vector<uint8_t>*>(ops->hidden.unknown.data1);
+        // Only "where am I" is needed by the PNG writer; the data is written strictly in order.
+        return (offset == 0 && whence == RW_SEEK_CUR) ? static_cast<Sint64>(out->size()) : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ops, const void* data, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<std::vector<uint8_t>*>(ops->hidden.unknown.data1);
+        const auto* p = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), p, p + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ops) -> int {
+        SDL_FreeRW(ops);
+        return 0;
+    };
+    if (!writePNG(rw)) bytes.clear();
+    return bytes;
+}
+
+bool Image::writePNG(SDL_RWops* rw) const {
+    if (pixels_.empty()) {
+        SDL_RWclose(rw);
+        return false;
+    }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
                                                               pitch(), SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!surface) {
+        SDL_RWclose(rw);
+        return false;
+    }
+    bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+struct SDL_RWops;
+
 namespace platform {
 
 class Image {
@@ -33,8 +36,15 @@ public:
     const uint8_t* data() const { return pixels_.data(); }
 
     bool savePNG(const std::string& path) const;
+    // The PNG file's bytes in memory (empty on failure), and an image from such bytes
+    // (PNG or JPEG; nullptr when they cannot be decoded).
+    std::vector<uint8_t> encodePNG() const;
+    static std::shared_ptr<Image> decode(const uint8_t* bytes, size_t size, double scale = 1.0);
 
 private:
+    static std::shared_ptr<Image> fromSurface(SDL_Surface* surface, double scale);
+    bool writePNG(SDL_RWops* rw) const;  // closes rw
+
     int width_;
     int height_;
     double scale_;
