@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/EvalTables.h"
 #include "engine/Fen.h"
 #include "engine/HashTables.h"
 #include "engine/MoveGen.h"
@@ -30,6 +31,7 @@ void engine_init() {
         // Tables and keys come first: parsing and every query read them.
         init_square_tables();
         init_bitboard_tables();
+        init_eval_tables();
         init_zobrist_keys();
         alloc_hash_tables();
     });
