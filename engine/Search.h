@@ -1,0 +1,37 @@
+#pragma once
+// Node search below the root: principal-variation alpha-beta over depths in sixteenths of a ply,
+// with a captures-only quiescence search at the horizon. One search at a time: the counters and
+// flags below are process-wide and belong to the search that runs.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/MovePicker.h"
+
+// Node types: 0 principal variation, 1, 2 (null move allowed), 3 (null-move verification).
+constexpr int NODE_PV = 0;
+constexpr int NODE_CUT = 1;
+constexpr int NODE_ALL = 2;
+constexpr int NODE_VERIFY = 3;
+
+// Plies below the root at which every node ends with score 0.
+extern int max_ply;
+// Set to end the running search; each node then unwinds with what it has.
+extern std::atomic<bool> search_abort;
+// search_node calls and quiescence_search calls since the root reset them.
+extern uint64_t search_nodes;
+extern uint64_t quiescence_nodes;
+
+int search_node(SearchContext* context, int alpha, int beta, int depth, int node_type);
+int quiescence_search(SearchContext* context, int alpha, int beta);
+
+// Quick test whether `side` has a mate in one by a queen, rook, bishop or knight (pawn moves and
+// discovered checks are not tried).
+bool mate_threat(const EnginePosition* position, int side);
+
+// Material the move wins at once: the captured piece, a promotion's gain, and 3500 for a pawn
+// reaching its seventh rank.
+int material_gain(const EnginePosition* position, EngineMove move);
+
+// History update for a quiet best move, then the transposition-table store at the context's ply.
+void store_node(SearchContext* context, int score, int alpha, int beta, EngineMove move, int depth,
+                int threat);
