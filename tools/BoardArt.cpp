@@ -40,7 +40,7 @@ Canvas renderBorder(int size, float margin) {
         float u = horizontal ? x / s : y / s;
         float v = across / s;
         uint32_t seed = horizontal ? (dt < db ? 3U : 5U) : (dl < dr ? 7U : 9U);
-        Rgba col = mix(woodA, woodB, grain(v * 3.0f, u, seed));
+        Rgba col = mix(woodA, woodB, grain(u, v * 3.0f, seed));
         // Outer bevel: light from the top left.
         if (across < bevel) {
             bool lit = (dt == across || dl == across);

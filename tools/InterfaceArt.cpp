@@ -143,8 +143,8 @@ Canvas renderPaper(int width, int height) {
         Rgba col = mix(light, dark, stain * 0.9f - 0.15f);
         col = scaled(col, 0.97f + 0.06f * fibre);
         float edge = std::min(std::min(x, w - x), std::min(y, h - y)) / std::min(w, h);
-        float burn = 1.0f - smoothstep(0.0f, 0.12f, edge + (fbm(u * 4, v * 4, 53, 3) - 0.5f) * 0.05f);
-        return mix(col, burnt, burn * 0.75f);
+        float burn = 1.0f - smoothstep(0.0f, 0.075f, edge + (fbm(u * 4, v * 4, 53, 3) - 0.5f) * 0.03f);
+        return mix(col, burnt, burn * burn * 0.7f);
     });
     return c;
 }

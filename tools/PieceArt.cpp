@@ -13,7 +13,7 @@ const std::vector<SkinStyle>& skinStyles() {
         {"", "Classic", rgb(255, 252, 242), rgb(222, 208, 180), rgb(28, 24, 20), rgb(28, 24, 20),
          rgb(84, 76, 70), rgb(18, 15, 13), rgb(10, 8, 7), rgb(226, 216, 198), 0.012f, true, false},
         // Christmas: frosty white with red lines, fir green with gold, snow on every piece.
-        {"skin1_", "Christmas", rgb(250, 253, 255), rgb(200, 224, 240), rgb(170, 18, 30),
+        {"skin1_", "Christmas", rgb(228, 240, 250), rgb(184, 210, 232), rgb(170, 18, 30),
          rgb(170, 18, 30), rgb(44, 130, 72), rgb(12, 62, 32), rgb(6, 34, 16), rgb(238, 196, 76),
          0.014f, true, true},
         // Flat: plain colours, no shading, no shadow.
