@@ -1,0 +1,46 @@
+#pragma once
+// The class-level front of the chess engine: it writes a chess board as FEN text, asks the engine,
+// and turns engine move words into records on that board.
+//
+// Every query also has a form that takes the board as an argument: it converts the answer with the
+// board it was asked about and touches no shared state, so queries are reentrant and may run beside
+// a search. The kept board of setBoard() is for callers that hand the board over first; it is
+// guarded by one short mutex.
+#include <memory>
+#include <vector>
+
+#include "core/ChessBoardData.h"
+#include "core/ChessFigureMove.h"
+
+class UCIEngine {
+public:
+    using MoveList = std::vector<std::shared_ptr<ChessFigureMove>>;
+
+    UCIEngine() = delete;
+
+    // Replaces the kept board (none clears it).
+    static void setBoard(std::shared_ptr<ChessBoardData> board);
+    // The kept board, or none.
+    static std::shared_ptr<ChessBoardData> board();
+
+    // Every legal move of the kept board with `side` (a model side) to move, in the engine's
+    // generation order; empty without a board.
+    static MoveList getLegalMoves(int side);
+    static MoveList getLegalMoves(const std::shared_ptr<ChessBoardData>& board, int side);
+
+    // Whether either king stands in check; false without a board.
+    static bool isCheck();
+    static bool isCheck(const std::shared_ptr<ChessBoardData>& board);
+
+    // The record of an engine move word on the board (squares turned on a turned board); never none
+    // when a board is given or kept.
+    static std::shared_ptr<ChessFigureMove> moveFromInt(int move);
+    static std::shared_ptr<ChessFigureMove> moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move);
+
+    // The side written to move in the text of a check test: the opponent of the last record's side,
+    // 0 without a history or a record. Either king counts, so it only has to make the text whole.
+    static int checkSide(const ChessBoardData& board);
+
+    // The model square of an engine square (a1 = 0), turned when the board is.
+    static BoardPosition squareToPosition(int square, bool swapped);
+};
