@@ -1,0 +1,270 @@
+#include "services/DataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/data/Database.h"
+#include "platform/data/Statement.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Log.h"
+#include "tests/services/TempFolder.h"
+
+using platform::Database;
+using platform::Statement;
+
+namespace {
+
+void fillGame(GameState& g) {
+    g.setGameMode(1);
+    g.setPlayer1Color(2);
+    g.setStartPlayer(1);
+    g.setGameStartedAndEnded(false);
+    g.setMoves("W[e2>e4] B[e7>e5]");
+    g.setDifficulty(8);
+    g.setDifficultyMode(2);
+    g.setGameState(2);
+    g.setGameResult(1);
+    g.setInitialDuration(12.5);
+    g.setInitialDuration1(7.25);
+    g.setInitialDuration2(5.0);
+}
+
+int64_t scalar(const std::string& path, const std::string& sql) {
+    auto db = Database::open(path, false);
+    if (!db) return -1;
+    auto s = db->prepare(sql);
+    return s && s->step() == Statement::Step::Row ? s->int64At(0) : -1;
+}
+
+int countAside(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string().starts_with("Checkers.sqlite.damaged-")) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+class DataManagerTest : public ::testing::Test {
+protected:
+    std::string store() const { return temp.file("Checkers.sqlite"); }
+    int64_t records() const { return scalar(store(), "SELECT count(*) FROM GameState"); }
+
+    platform::ScopedVirtualClock clock;
+    TempFolder temp;
+};
+
+TEST_F(DataManagerTest, AFirstLaunchStoresOneRecordThatReopensWithAllAttributes) {
+    auto manager = std::make_unique<DataManager>(temp.path());
+    EXPECT_EQ(manager->applicationDocumentsDirectory(), temp.path());
+    EXPECT_EQ(manager->loadGameState(), nullptr);
+    auto game = manager->createGameState();
+    fillGame(*game);
+    ASSERT_TRUE(manager->saveGameState(game));
+    ASSERT_TRUE(game->snapshotDate().has_value());
+    EXPECT_DOUBLE_EQ(*game->snapshotDate(), clock->wallTime());
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(scalar(store(), "PRAGMA user_version"), DataManager::kSchemaVersion);
+    GameStateValues saved = game->values();
+    manager.reset();
+
+    DataManager reopened(temp.path());
+    auto loaded = reopened.loadGameState();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->values(), saved);
+    EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+    EXPECT_EQ(loaded->gameStartedAndEnded(), false);
+    EXPECT_EQ(loaded->initialDuration1(), 7.25);
+    EXPECT_FALSE(loaded->turnPlayer().has_value());
+    EXPECT_FALSE(loaded->hasChanges());
+    // Loading again gives the same record, not a second copy.
+    EXPECT_EQ(reopened.loadGameState(), loaded);
+}
+
+TEST_F(DataManagerTest, AnUnchangedSaveWritesNothingAndAChangedOneUpdatesTheOneRecord) {
+    DataManager manager(temp.path());
+    auto game = manager.createGameState();
+    fillGame(*game);
+    ASSERT_TRUE(manager.saveGameState(game));
+    double firstDate = *game->snapshotDate();
+    auto bytesBefore = temp.read("Checkers.sqlite");
+
+    clock->advance(60);
+    fillGame(*game);  // the same values again are no change
+    EXPECT_FALSE(game->hasChanges());
+    ASSERT_TRUE(manager.saveGameState(game));
+    EXPECT_EQ(*game->snapshotDate(), firstDate);
+    EXPECT_EQ(temp.read("Checkers.sqlite"), bytesBefore);
+
+    game->setMoves("W[e2>e4]");
+    game->setGameState(std::nullopt);
+    ASSERT_TRUE(manager.saveGameState(game));
+    EXPECT_DOUBLE_EQ(*game->snapshotDate(), firstDate + 60);
+    EXPECT_EQ(records(), 1);
+    DataManager reopened(temp.path());
+    auto loaded = reopened.loadGameState();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->moves(), "W[e2>e4]");
+    EXPECT_FALSE(loaded->gameState().has_value());
+}
+
+TEST_F(DataManagerTest, AnOlderStoreGainsTheMissingAttributesAndKeepsItsValues) {
+    {
+        auto db = Database::open(store(), true);
+        ASSERT_TRUE(db->execute(
+            "CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT, gameState INTEGER)"));
+        ASSERT_TRUE(db->execute("INSERT INTO GameState (gameMode, moves, gameState) VALUES (2, 'W[d2>d4]', 2)"));
+    }
+    {
+        DataManager manager(temp.path());
+        auto game = manager.loadGameState();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->gameMode(), 2);
+        EXPECT_EQ(game->moves(), "W[d2>d4]");
+        EXPECT_EQ(game->gameState(), 2);
+        EXPECT_FALSE(game->initialDuration1().has_value());
+        game->setInitialDuration1(3.5);
+        ASSERT_TRUE(manager.saveGameState(game));
+    }
+    EXPECT_EQ(scalar(store(), "PRAGMA user_version"), DataManager::kSchemaVersion);
+    DataManager reopened(temp.path());
+    auto game = reopened.loadGameState();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->initialDuration1(), 3.5);
+    EXPECT_EQ(game->moves(), "W[d2>d4]");
+    EXPECT_EQ(records(), 1);
+}
+
+TEST_F(DataManagerTest, WithSeveralRecordsTheFirstIsLoaded) {
+    {
+        DataManager manager(temp.path());
+        ASSERT_TRUE(manager.isPersistent());
+    }
+    {
+        auto db = Database::open(store(), false);
+        ASSERT_TRUE(db->execute("INSERT INTO GameState (moves) VALUES ('first')"));
+        ASSERT_TRUE(db->execute("INSERT INTO GameState (moves) VALUES ('second')"));
+    }
+    DataManager manager(temp.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->moves(), "first");
+}
+
+TEST_F(DataManagerTest, DamagedStoresAreSetAsideAndTheGameGoesOn) {
+    // A real store cut short stands for a file damaged half-way through a write.
+    std::string truncated;
+    {
+        TempFolder other;
+        DataManager manager(other.path());
+        auto game = manager.createGameState();
+        fillGame(*game);
+        game->setMoves(std::string(20000, 'x'));  // spread over several pages
+        ASSERT_TRUE(manager.saveGameState(game));
+        std::string whole = other.read("Checkers.sqlite");
+        truncated = whole.substr(0, whole.size() / 2);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"garbage", std::string(5000, '\x5a'), true},
+        {"truncated", truncated, true},
+        {"zero length", "", false},  // SQLite reads an empty file as an empty store
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("Checkers.sqlite", c.bytes);
+        folder.write("Checkers.sqlite-journal", "");
+        platform::LogCapture log;
+
+        DataManager manager(folder.path());
+        EXPECT_EQ(manager.loadGameState(), nullptr);
+        EXPECT_EQ(log.contains("Unresolved error"), c.setAside);
+        auto game = manager.createGameState();
+        fillGame(*game);
+        EXPECT_TRUE(manager.saveGameState(game));
+        EXPECT_TRUE(manager.isPersistent());
+
+        EXPECT_EQ(countAside(folder.path()), c.setAside ? 2 : 0);  // the store and its journal
+        if (c.setAside) {
+            for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+                auto name = e.path().filename().string();
+                if (name.starts_with("Checkers.sqlite.damaged-") && !name.ends_with("-journal")) {
+                    EXPECT_EQ(folder.read(name), c.bytes);  // kept, never deleted
+                }
+            }
+        }
+        DataManager reopened(folder.path());
+        auto loaded = reopened.loadGameState();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+        EXPECT_EQ(scalar(folder.file("Checkers.sqlite"), "SELECT count(*) FROM GameState"), 1);
+    }
+}
+
+TEST_F(DataManagerTest, WithoutAWritableFolderTheGameRunsUnsaved) {
+    temp.write("documents", "a file where the folder should be");
+    platform::LogCapture log;
+    DataManager manager(temp.file("documents"));
+    EXPECT_EQ(manager.loadGameState(), nullptr);
+    auto game = manager.createGameState();
+    fillGame(*game);
+    EXPECT_FALSE(manager.saveGameState(game));
+    EXPECT_FALSE(manager.isPersistent());
+    EXPECT_TRUE(log.contains("Unresolved error"));
+    EXPECT_EQ(game->moves(), "W[e2>e4] B[e7>e5]");
+    EXPECT_TRUE(game->hasChanges());
+}
+
+TEST_F(DataManagerTest, AFailedSaveKeepsTheChangesForTheNextSave) {
+    DataManager manager(temp.path());
+    auto game = manager.createGameState();
+    fillGame(*game);
+    ASSERT_TRUE(manager.saveGameState(game));
+
+    std::string create;
+    {
+        auto db = Database::open(store(), false);
+        {
+            auto s = db->prepare("SELECT sql FROM sqlite_master WHERE name = 'GameState'");
+            ASSERT_EQ(s->step(), Statement::Step::Row);
+            create = s->textAt(0);
+        }
+        ASSERT_TRUE(db->execute("DROP TABLE GameState"));
+    }
+    platform::LogCapture log;
+    game->setMoves("W[g1>f3]");
+    EXPECT_FALSE(manager.saveGameState(game));
+    EXPECT_TRUE(log.contains("Database error"));
+    EXPECT_TRUE(game->hasChanges());
+
+    {
+        auto db = Database::open(store(), false);
+        ASSERT_TRUE(db->execute(create));
+    }
+    EXPECT_TRUE(manager.saveGameState(game));
+    EXPECT_FALSE(game->hasChanges());
+    EXPECT_EQ(records(), 1);
+    DataManager reopened(temp.path());
+    auto loaded = reopened.loadGameState();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->moves(), "W[g1>f3]");
+    EXPECT_EQ(loaded->difficulty(), 8);
+}
+
+TEST_F(DataManagerTest, TheSharedManagerUsesTheDataFolder) {
+    platform::Folders::setDataDirectoryOverride(temp.path() + "/data");
+    DataManager::resetInstance();
+    auto manager = DataManager::instance();
+    EXPECT_EQ(manager, DataManager::instance());
+    EXPECT_EQ(manager->storePath(), temp.path() + "/data/Checkers.sqlite");
+    DataManager::resetInstance();
+    platform::Folders::setDataDirectoryOverride("");
+}
