@@ -8,23 +8,6 @@
 #include "engine/Fen.h"
 #include "engine/MoveGen.h"
 
-namespace {
-
-uint64_t perft(EnginePosition* pos, int depth) {
-    EngineMove moves[MAX_MOVES];
-    const int count = generate_legal_moves(pos, moves);
-    if (depth <= 1) return uint64_t(count);
-    uint64_t nodes = 0;
-    for (int i = 0; i < count; ++i) {
-        make_move(pos, moves[i]);
-        nodes += perft(pos, depth - 1);
-        unmake_move(pos, moves[i]);
-    }
-    return nodes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: perft \"<FEN>\" <depth>\n");

@@ -140,6 +140,19 @@ int generate_legal_moves(EnginePosition* pos, EngineMove* list) {
     return count;
 }
 
+uint64_t perft(EnginePosition* pos, int depth) {
+    EngineMove moves[MAX_MOVES];
+    const int count = generate_legal_moves(pos, moves);
+    if (depth <= 1) return uint64_t(count);
+    uint64_t nodes = 0;
+    for (int i = 0; i < count; ++i) {
+        make_move(pos, moves[i]);
+        nodes += perft(pos, depth - 1);
+        unmake_move(pos, moves[i]);
+    }
+    return nodes;
+}
+
 bool move_is_pseudo_legal(const EnginePosition* pos, EngineMove move) {
     constexpr EngineMove known_bits = 0x3FFFFF & ~0x1000;
     if (!move || (move & ~known_bits)) return false;

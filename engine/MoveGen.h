@@ -1,6 +1,8 @@
 #pragma once
 // Ordered move generators, legality, check tests, repetition and SAN text. Lists are
 // caller-owned arrays with room for MAX_MOVES words.
+#include <cstdint>
+
 #include "engine/EnginePosition.h"
 
 // Captures by the side to move onto `target` (promotions: queen, knight, rook, bishop).
@@ -24,6 +26,9 @@ bool move_gives_check(const EnginePosition* pos, EngineMove move);
 // 0 before any move; 3 past a fifty-move count of 99; else matches of the current key among the
 // last fifty-count positions (1 at the first match unless count_all is set).
 int repetition_count(const EnginePosition* pos, bool count_all);
+
+// Leaf nodes of the legal move tree `depth` plies deep (move generator check and benchmark).
+uint64_t perft(EnginePosition* pos, int depth);
 
 // The move in SAN. The text lives in a per-thread buffer that the next call overwrites.
 const char* format_san(EnginePosition* pos, EngineMove move);

@@ -64,8 +64,8 @@ int count_flights(const EnginePosition* p, int side, SquareSet checkers, int lim
     return count;
 }
 
-// Extension (sixteenths of a ply) for the side to move standing in check: a full 12/16 when it
-// has at most one reply, else 4 (0 for a plain check by the piece just moved).
+}  // namespace
+
 int check_extension(const EnginePosition* p) {
     const int side = p->side_to_move;
     const int king = p->king_square[side];
@@ -95,6 +95,8 @@ int check_extension(const EnginePosition* p) {
     }
     return 12;
 }
+
+namespace {
 
 // Recapture kinds: knight and bishop count as one; the king never matches.
 int recapture_class(int kind) { return kind == BISHOP ? KNIGHT : kind; }

@@ -28,6 +28,10 @@ int quiescence_search(SearchContext* context, int alpha, int beta);
 // discovered checks are not tried).
 bool mate_threat(const EnginePosition* position, int side);
 
+// Extension in sixteenths of a ply for the side to move, which stands in check: 12 when it has at
+// most one reply, else 4 (0 for a direct check by the piece that just moved).
+int check_extension(const EnginePosition* position);
+
 // Material the move wins at once: the captured piece, a promotion's gain, and 3500 for a pawn
 // reaching its seventh rank.
 int material_gain(const EnginePosition* position, EngineMove move);
