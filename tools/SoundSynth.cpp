@@ -35,7 +35,7 @@ void bell(Buffer& b, float at, float freq, float amp, float length) {
 // A brass-like note: harmonics with a soft attack and release and a little vibrato.
 void horn(Buffer& b, float at, float freq, float amp, float length, float vibrato = 0.0f) {
     size_t start = size_t(at * kSampleRate), n = size_t(length * kSampleRate);
-    float attack = 0.025f, release = 0.09f;
+    float attack = std::min(0.025f, length * 0.15f), release = std::min(0.09f, length * 0.3f);
     double phase = 0;
     for (size_t i = 0; i < n && start + i < b.size(); ++i) {
         float t = float(i) / kSampleRate;
@@ -74,9 +74,11 @@ void finish(Buffer& b, float peak) {
     for (float v : b) top = std::max(top, std::fabs(v));
     if (top > 0)
         for (float& v : b) v *= peak / top;
-    size_t in = kSampleRate / 500, out = kSampleRate / 100;
+    // A short fade in, and a raised-cosine fade out over the tail of ringing notes.
+    size_t in = kSampleRate / 500, out = std::min(size_t(kSampleRate * 0.12f), b.size() / 4);
     for (size_t i = 0; i < in && i < b.size(); ++i) b[i] *= float(i) / in;
-    for (size_t i = 0; i < out && i < b.size(); ++i) b[b.size() - 1 - i] *= float(i) / out;
+    for (size_t i = 0; i < out && i < b.size(); ++i)
+        b[b.size() - 1 - i] *= 0.5f - 0.5f * std::cos(kPi * float(i) / out);
 }
 
 Buffer drop() {

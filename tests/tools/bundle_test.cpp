@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,18 +135,14 @@ TEST_F(BundleTest, TallPhoneLaunchImagesAreTallerThanTheShortOnes) {
     EXPECT_EQ(tallLandscape.w * 320, tallLandscape.h * 568);
 }
 
-// Mean brightness of the opaque pixels near the middle of a picture, and its corner alpha.
+// Brightness of the body of a piece: the 60th percentile of its opaque pixels (the outline and
+// inner lines take up to half of a small piece), and the alpha of its top-left corner.
 void inspect(const Picture& p, double& brightness, int& cornerAlpha) {
-    double sum = 0;
-    int n = 0;
-    for (int y = p.h / 4; y < p.h * 3 / 4; ++y)
-        for (int x = p.w / 4; x < p.w * 3 / 4; ++x) {
-            const unsigned char* px = &p.rgba[(size_t(y) * p.w + x) * 4];
-            if (px[3] < 250) continue;
-            sum += 0.3 * px[0] + 0.59 * px[1] + 0.11 * px[2];
-            ++n;
-        }
-    brightness = n ? sum / n : 0;
+    std::vector<double> lum;
+    for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+        if (p.rgba[i + 3] >= 250) lum.push_back(0.3 * p.rgba[i] + 0.59 * p.rgba[i + 1] + 0.11 * p.rgba[i + 2]);
+    std::sort(lum.begin(), lum.end());
+    brightness = lum.empty() ? 0 : lum[lum.size() * 6 / 10];
     cornerAlpha = p.rgba.empty() ? 255 : p.rgba[3];
 }
 
@@ -158,7 +155,7 @@ TEST_F(BundleTest, WhitePiecesAreLighterThanBlackOnesInEverySkin) {
             int wa = 0, ba = 0;
             inspect(load(resolve(w)), wl, wa);
             inspect(load(resolve(b)), bl, ba);
-            EXPECT_GT(wl, bl + 25) << "white " << wl << " black " << bl;
+            EXPECT_GT(wl, bl + 80) << "white " << wl << " black " << bl;
             EXPECT_EQ(wa, 0) << "a piece stands on a transparent ground";
             EXPECT_EQ(ba, 0);
         }
