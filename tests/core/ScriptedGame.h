@@ -1,6 +1,7 @@
 #pragma once
 // A tiny scripted game for judge tests: pieces step one row in their direction of travel onto an
 // empty square; the result and capture-chain continuations are set by the test.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -13,6 +14,8 @@
 #include "core/CheckersGameJudgeDelegate.h"
 #include "core/CheckersGameRules.h"
 #include "core/CheckersPlayer.h"
+#include "core/CheckersPlayerBrain.h"
+#include "platform/foundation/Clock.h"
 
 // Side 0 travels up (-1), side 1 down (+1); the cell list is not shuffled.
 class TestBoard : public CheckersBoardData {
@@ -157,4 +160,19 @@ public:
 
 private:
     EventLog& log_;
+};
+
+// Performs the first legal step, like a real brain: note the start, think, wait, hand it over.
+class FirstStepBrain : public CheckersPlayerBrain {
+public:
+    void MakeMove() override {
+        setBeginMoveTime(platform::Clock::current()->now());
+        auto player = Player();
+        auto judge = player ? player->judge() : nullptr;
+        if (!judge) return;
+        auto moves = judge->PossibleMoves();
+        AutoSleep();
+        if (moves && !moves->empty()) performed = judge->PerformMoveFrom(moves->front()->FromPos(), moves->front()->ToPos());
+    }
+    std::atomic<bool> performed{false};
 };
