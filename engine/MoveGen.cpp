@@ -126,14 +126,45 @@ bool move_is_legal(EnginePosition* pos, EngineMove move) {
     return legal;
 }
 
+namespace {
+
+// The mover's pieces that alone stand between their king and an opponent slider.
+SquareSet pinned_pieces(const EnginePosition* pos, int us) {
+    const int them = us ^ 1;
+    const int king = pos->king_square[us];
+    const SquareSet occupied = occupied_squares(pos);
+    SquareSet pinners = ((pos->pieces[them][BISHOP] | pos->pieces[them][QUEEN]) & bishop_line_masks[king]) |
+                        ((pos->pieces[them][ROOK] | pos->pieces[them][QUEEN]) & rook_line_masks[king]);
+    SquareSet pinned = 0;
+    for (; pinners; pinners &= pinners - 1) {
+        SquareSet between = between_masks[king][any_square(pinners)] & occupied;
+        if (between && !(between & (between - 1))) pinned |= between & pos->pieces[us][0];
+    }
+    return pinned;
+}
+
+}  // namespace
+
 int generate_legal_moves(EnginePosition* pos, EngineMove* list) {
     EngineMove moves[MAX_MOVES];
     const int total = generate_pseudo_moves(pos, moves);
+    const int us = pos->side_to_move;
+    const int king = pos->king_square[us];
+    const bool in_check = side_in_check(pos, us);
+    // Out of check, a move of a piece that is not pinned cannot expose the king, and a king
+    // step is safe when nothing attacks the target (no ray passes through the king); only the
+    // rest is tried with make and unmake.
+    const SquareSet pinned = in_check ? 0 : pinned_pieces(pos, us);
     int count = 0;
     for (int i = 0; i < total; ++i) {
         EngineMove move = moves[i];
-        if ((move & MOVE_CASTLE_MASK) && !castle_legal(pos, move)) continue;
-        if (!move_is_legal(pos, move)) continue;
+        const int from = move_from(move);
+        bool legal;
+        if (move & MOVE_CASTLE_MASK) legal = castle_legal(pos, move);
+        else if (in_check || (move & MOVE_EN_PASSANT) || (pinned & square_bit(from))) legal = move_is_legal(pos, move);
+        else if (from == king) legal = !(pos->attacks_to[move_to(move)] & pos->pieces[us ^ 1][0]);
+        else legal = true;
+        if (!legal) continue;
         if (!list) return 1;
         list[count++] = move;
     }
