@@ -142,6 +142,15 @@ private:
     std::vector<float> a_;
 };
 
+// The coverage of a shape given by its signed distance function.
+template <class Sdf>
+Mask shapeMask(int width, int height, Sdf sdf) {
+    Mask m(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) m.ref(x, y) = coverage(sdf(x + 0.5f, y + 0.5f));
+    return m;
+}
+
 template <class Paint>
 void Canvas::fillMask(const Mask& mask, int dx, int dy, Paint paint, float opacity) {
     for (int y = 0; y < mask.height(); ++y) {

@@ -15,14 +15,10 @@ using Sdf = std::function<float(float, float)>;
 // White icon shape with a soft dark shadow so it reads on light and dark grounds.
 Canvas iconFrom(const Sdf& shape, int size) {
     Canvas c(size, size);
-    float s = float(size);
-    Mask m(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) m.ref(x, y) = coverage(shape(x + 0.5f, y + 0.5f));
+    Mask m = shapeMask(size, size, shape);
     int off = std::max(1, size / 50);
     c.fillMask(m.shifted(off, off).blurred(std::max(1, size / 40)), 0, 0, rgb(0, 0, 0, 0.55f));
     c.fillMask(m, 0, 0, rgb(255, 255, 255));
-    (void)s;
     return c;
 }
 
@@ -154,9 +150,7 @@ Canvas renderMessageBox(int width, int height) {
     float w = float(width), h = float(height), m = std::min(w, h);
     float inset = m * 0.035f, r = m * 0.09f;
     auto box = [&](float x, float y) { return roundedBox(x, y, w / 2, h / 2, w / 2 - inset, h / 2 - inset, r); };
-    Mask shape(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) shape.ref(x, y) = coverage(box(x + 0.5f, y + 0.5f));
+    Mask shape = shapeMask(width, height, box);
     c.fillMask(shape.shifted(0, int(inset * 0.4f)).blurred(std::max(1, int(inset * 0.4f))), 0, 0, rgb(0, 0, 0, 0.45f));
     c.fill(0, 0, w, h, box, [&](float x, float y) {
         float stain = fbm(x / 120.0f, y / 120.0f, 61, 4);
@@ -222,9 +216,7 @@ Canvas renderSnowflake(int variant, int size) {
         return std::min(d, circle(x, y, cx, cy, s * (0.06f + 0.02f * (variant % 2))));
     };
     Canvas c(size, size);
-    Mask m(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) m.ref(x, y) = coverage(flake(x + 0.5f, y + 0.5f));
+    Mask m = shapeMask(size, size, flake);
     c.fillMask(m.dilated(std::max(1.0f, s * 0.04f)).blurred(std::max(1, size / 24)), 0, 0, rgb(120, 170, 220, 0.5f));
     c.fillMask(m, 0, 0, rgb(255, 255, 255));
     return c;

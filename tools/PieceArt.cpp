@@ -58,6 +58,13 @@ Mask snowCap(const Mask& sil, int size) {
     return cap;
 }
 
+// Snow with a bluish shadow under its lower edge.
+void drawSnow(Canvas& c, const Mask& sil, int size, Rgba shade) {
+    Mask cap = snowCap(sil, size);
+    c.fillMask(cap.shifted(0, std::max(1, size / 90)).intersect(sil), 0, 0, shade);
+    c.fillMask(cap, 0, 0, rgb(255, 255, 255));
+}
+
 void drawShadow(Canvas& c, const Mask& shape, int size) {
     int off = std::max(1, int(std::lround(size * 0.02f)));
     Mask shadow = shape.shifted(off / 2, off).blurred(std::max(1, int(size * 0.012f)));
@@ -97,21 +104,13 @@ Canvas renderPiece(const FontBook& fonts, const SkinStyle& skin, bool white, Pie
     if (skin.shadow) drawShadow(c, outer, size);
     if (white) {
         c.fillMask(sil, 0, 0, bodyPaint(skin.whiteTop, skin.whiteBottom, top, bottom, size));
-        if (skin.snowCap) {
-            Mask cap = snowCap(sil, size);
-            c.fillMask(cap.shifted(0, std::max(1, size / 90)).intersect(sil), 0, 0, rgb(170, 200, 225));
-            c.fillMask(cap, 0, 0, rgb(255, 255, 255));
-        }
+        if (skin.snowCap) drawSnow(c, sil, size, rgb(170, 200, 225));
         c.fillMask(outline.unite(rim), 0, 0, skin.whiteLine);
     } else {
         c.fillMask(sil, 0, 0, bodyPaint(skin.blackTop, skin.blackBottom, top, bottom, size));
         // The filled symbol's inner gaps are its detail lines; keep them off the outer edge.
         Mask detail = sil.eroded(std::max(1.5f, size * 0.012f)).minus(solid);
-        if (skin.snowCap) {
-            Mask cap = snowCap(sil, size);
-            c.fillMask(cap.shifted(0, std::max(1, size / 90)).intersect(sil), 0, 0, rgb(150, 180, 200));
-            c.fillMask(cap, 0, 0, rgb(255, 255, 255));
-        }
+        if (skin.snowCap) drawSnow(c, sil, size, rgb(150, 180, 200));
         c.fillMask(detail, 0, 0, skin.blackDetail);
         c.fillMask(rim.unite(sil.minus(sil.eroded(std::max(1.0f, size * 0.006f)))), 0, 0, skin.blackLine);
     }
@@ -128,11 +127,7 @@ Canvas renderDisc(const SkinStyle& skin, bool white, bool crowned, int size) {
     float lw = std::max(1.0f, s * 0.012f);
 
     if (skin.shadow) {
-        Mask shape(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                shape.ref(x, y) = coverage(circle(x + 0.5f, y + 0.5f, cx, cy + edge, r));
-        drawShadow(c, shape, size);
+        drawShadow(c, shapeMask(size, size, [&](float x, float y) { return circle(x, y, cx, cy + edge, r); }), size);
     }
     // The side of the disc, then its face.
     auto side = [&](float x, float y) {

@@ -15,6 +15,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>

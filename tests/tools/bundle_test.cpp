@@ -128,7 +128,7 @@ TEST_F(BundleTest, TallPhoneLaunchImagesAreTallerThanTheShortOnes) {
     // The tall-phone lookup has no fall-back, so these must exist and match their screens.
     Picture shortPhone = load(resolve("Default")), tallPhone = load(resolve("Default-568h"));
     Picture tablet = load(resolve("Default-Portrait")), tallLandscape = load(resolve("Default-Landscape-568h"));
-    ASSERT_GT(shortPhone.w, 0);
+    for (const Picture* p : {&shortPhone, &tallPhone, &tablet, &tallLandscape}) ASSERT_GT(p->w, 0);
     EXPECT_EQ(shortPhone.w * 480, shortPhone.h * 320);
     EXPECT_EQ(tallPhone.w * 568, tallPhone.h * 320);
     EXPECT_EQ(tablet.w * 1024, tablet.h * 768);
