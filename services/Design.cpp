@@ -36,7 +36,12 @@ const std::vector<Design::Skin>& skins() {
 
 }  // namespace
 
-const Design::Skin& Design::design(int64_t index) { return skins().at(static_cast<size_t>(index)); }
+// An index out of range is a caller's error; it gets the classic skin rather than a crash.
+const Design::Skin& Design::design(int64_t index) {
+    const auto& table = skins();
+    auto i = static_cast<uint64_t>(index);
+    return i < table.size() ? table[i] : table[0];
+}
 
 int64_t Design::designCount() { return static_cast<int64_t>(skins().size()); }
 

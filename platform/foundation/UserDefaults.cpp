@@ -166,6 +166,14 @@ bool UserDefaults::synchronize() {
         Log("User defaults cannot be written");
         return false;
     }
+    // The rename itself reaches the disk only with its folder.
+    if (slash != std::string::npos) {
+        int dir = ::open(path_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
     dirty_ = false;
     return true;
 }

@@ -55,6 +55,8 @@ TEST_F(DesignTest, TableHoldsThreeSkinsOfSeventeenImageKeys) {
         EXPECT_EQ(skin.at("DesignDemoImage"), std::string(prefixes[i]) + "DesignDemoImage");
         EXPECT_EQ(skin.at("WhiteCheckerQueen"), std::string(prefixes[i]) + "WhiteCheckerQueen");
     }
+    EXPECT_EQ(Design::design(3).at("SkinName"), "Classic");
+    EXPECT_EQ(Design::design(-1).at("SkinName"), "Classic");
 }
 
 TEST_F(DesignTest, SkinImagesTakeThePhoneSixVariant) {
