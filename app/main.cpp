@@ -1,7 +1,7 @@
-// Placeholder entry point until the game screen lands.
-#include <cstdio>
+// The chess program: the application loop with AppDelegate as its delegate.
+#include "platform/backend/ApplicationMain.h"
+#include "screen/AppDelegate.h"
 
-int main() {
-    std::puts("chess: the game screen is not built yet");
-    return 0;
+int main(int argc, char** argv) {
+    return platform::ApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
 }

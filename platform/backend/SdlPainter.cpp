@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -72,16 +73,37 @@ void SdlPainter::fillRect(const Rect& r, const Color& c) {
     SDL_Color color{Color::toByte(c.red), Color::toByte(c.green), Color::toByte(c.blue), Color::toByte(c.alpha * alpha)};
     if (color.a == 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const AffineTransform& m = transform;
+    bool axisAligned = (std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9) || (std::fabs(m.a) < 1e-9 && std::fabs(m.d) < 1e-9);
+    if (axisAligned) {
+        Rect box = m.apply(r);
+        SDL_FRect f{static_cast<float>(box.x()), static_cast<float>(box.y()), static_cast<float>(box.width()),
+                    static_cast<float>(box.height())};
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &f);
+        return;
+    }
     quad(renderer_, nullptr, transform, r, color);
 }
 
 void SdlPainter::drawImage(const Image& image, const Rect& r) {
     if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
+    uint8_t a = Color::toByte(alpha);
+    if (a == 0) return;
     SDL_Texture* t = textureFor(image);
     if (!t) return;
-    SDL_Color color{255, 255, 255, Color::toByte(alpha)};
-    if (color.a == 0) return;
-    quad(renderer_, t, transform, r, color);
+    // Our transforms are turns, scales and moves: a rotated copy places the image exactly (the
+    // software renderer's textured triangles fail on large pictures).
+    const AffineTransform& m = transform;
+    double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    double angle = std::atan2(m.b, m.a) * 180.0 / M_PI;
+    Point c = m.apply(Point{r.midX(), r.midY()});
+    double w = r.width() * sx, h = r.height() * sy;
+    SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),
+                  static_cast<float>(h)};
+    SDL_SetTextureAlphaMod(t, a);
+    bool mirrored = m.a * m.d - m.b * m.c < 0;
+    SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
 void SdlPainter::drawFrame(const View& root, double pointScale, double offsetX, double offsetY) {

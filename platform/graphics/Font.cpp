@@ -34,9 +34,10 @@ struct FontState {
     std::map<std::pair<std::string, int>, TTF_Font*> open;
 };
 
+// Never destroyed: open fonts stay valid until the process ends.
 FontState& state() {
-    static FontState s;
-    return s;
+    static FontState* s = new FontState;
+    return *s;
 }
 
 std::string trim(const std::string& s) {

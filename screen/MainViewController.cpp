@@ -1,0 +1,858 @@
+#include "screen/MainViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "chess/ChessGameJudge.h"
+#include "core/BoardGameFactory.h"
+#include "core/CheckersAutoPlayer.h"
+#include "core/CheckersBoardCell.h"
+#include "core/CheckersBoardData.h"
+#include "core/CheckersGameHistory.h"
+#include "core/CheckersGameJudge.h"
+#include "core/CheckersPlayer.h"
+#include "core/CheckersPlayerBrain.h"
+#include "core/CheckersPlayerBrainController.h"
+#include "core/ChessFigure.h"
+#include "core/ChessFigureMove.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "screen/ActivityGadget.h"
+#include "screen/ChessScoreGadget.h"
+#include "screen/DrawingContext.h"
+#include "screen/ScreenDialog.h"
+#include "services/AppVersion.h"
+#include "services/DataManager.h"
+#include "services/DefaultsKeys.h"
+#include "services/Design.h"
+#include "services/GameState.h"
+#include "services/Settings.h"
+#include "services/SoundEngine.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kPi = 3.1415927;
+
+bool tablet() { return Screen::isPad(); }
+double shortSide() { return Settings::screenSize().width; }
+
+std::string squareName(int x, int y) {
+    return std::string{static_cast<char>('a' + x), static_cast<char>('8' - y)};
+}
+
+const char* pieceName(int figureType) {
+    switch (figureType) {
+        case FigureKing: return "King";
+        case FigureQueen: return "Queen";
+        case FigurePawn: return "Pawn";
+        case FigureRook: return "Rook";
+        case FigureBishop: return "Bishop";
+        case FigureKnight: return "Knight";
+        default: return "";
+    }
+}
+
+// Skin images, upright and turned, kept by the file name the skin gives, so a redraw does not read
+// the files again and a changed skin finds its own pictures.
+std::shared_ptr<Image> skinImage(const std::string& key, bool turned) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    std::string name = Design::designObject(key).value_or(key) + (turned ? "|turned" : "");
+    std::lock_guard lock(mutex);
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::shared_ptr<Image> image;
+    if (turned) {
+        auto upright = Design::designImage(key);
+        image = upright ? turnedImage(*upright) : nullptr;
+    } else {
+        image = Design::designImage(key);
+    }
+    cache[name] = image;
+    return image;
+}
+
+// Stored values outside their sets fall back to defaults.
+int validMode(std::optional<int64_t> v, int fallback) {
+    if (!v) return fallback;
+    if (*v == GameModeRemote) return GameModeTwoPlayers;  // never written; played on one device
+    return *v == GameModeComputer || *v == GameModeTwoPlayers ? static_cast<int>(*v) : GameModeComputer;
+}
+int validOneOrTwo(std::optional<int64_t> v, int fallback) {
+    if (!v) return fallback;
+    return *v == 1 || *v == 2 ? static_cast<int>(*v) : 1;
+}
+double validDuration(std::optional<double> v) {
+    return v && std::isfinite(*v) && *v > 0 ? *v : 0.0;
+}
+bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
+
+int storedStatus(int status) {
+    switch (status) {
+        case StatusPlaying: return 2;
+        case StatusOver: return 3;
+        default: return 1;
+    }
+}
+int storedResult(int result) {
+    switch (result) {
+        case ResultDraw: return 2;
+        case ResultWhiteWon: return 3;
+        case ResultBlackWon: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+MainViewController::MainViewController() {
+    difficulty_ = BoardGameFactory::current() ? BoardGameFactory::current()->startBrainLevel() : 3;
+    boardSizeID_ = 2;
+    auto defaults = AppVersion::userDefaults();
+    if (defaults) {
+        int64_t board = defaults->integerForKey(defaults_keys::kBoardPreference);
+        if (board > 0) boardSizeID_ = static_cast<int>(board);
+    }
+    applyBoardSize(boardSizeID_);
+}
+
+MainViewController::~MainViewController() {
+    if (judge_) judge_->setAllDelegates(nullptr);
+}
+
+void MainViewController::applyBoardSize(int size) {
+    if (auto defaults = AppVersion::userDefaults()) {
+        defaults->setInteger(size, defaults_keys::kNextBoardPreference);
+        defaults->synchronize();
+    }
+}
+
+// ---- View life ------------------------------------------------------------------------------
+
+void MainViewController::viewDidLoad() {
+    auto root = view();
+    root->setBackgroundColor(Color::black());
+    root->setUserInteractionEnabled(true);
+
+    activityGadget_ = ActivityGadget::create(Rect{});
+    activityGadget_->setDimAlpha(false);
+    root->addSubview(activityGadget_);
+
+    boardBorderView_ = std::make_shared<ImageView>(Settings::imageNamed("woodCanvas"));
+    boardBorderView_->setUserInteractionEnabled(true);
+    boardBorderView_->setTestId("boardBorder");
+    root->addSubview(boardBorderView_);
+
+    boardView_ = std::make_shared<ImageView>(Rect{});
+    boardView_->setUserInteractionEnabled(true);
+    boardView_->setTestId("board");
+    boardBorderView_->addSubview(boardView_);
+    buildBoard();
+
+    scoresGadget_ = ChessScoreGadget::create(Rect{});
+    scoresGadget_->setTestId("score");
+    root->addSubview(scoresGadget_);
+
+    toolbarGadget_ = std::make_shared<ToolbarGadget>(this);
+    toolbarGadget_->setTestId("toolbar");
+    toolbarGadget_->setTintColor(Color::white());
+    root->addSubview(toolbarGadget_);
+
+    buildBorderLabels();
+    layoutSubviewsInternal();
+    startThread(&MainViewController::prepareSounds, "prepare sounds");
+}
+
+void MainViewController::prepareSounds() {
+    for (const char* name : {"Select", "Drop", "PaperShift", "Queen", "Draw", "Win", "Lost"})
+        SoundEngine::instance().prepareSound(name);
+}
+
+void MainViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (isInitialLaunch_) showSplash();
+    layoutSubviewsInternal();
+}
+
+void MainViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    layoutSubviewsInternal();
+    if (!isInitialLaunch_) return;
+    std::weak_ptr<MainViewController> weak = self();
+    RunLoop::main().post(
+        [weak] {
+            if (auto s = weak.lock()) s->fadeSplash();
+        },
+        0.1);
+    startLaunchGame();
+}
+
+void MainViewController::showSplash() {
+    if (!splashView_) {
+        splashView_ = std::make_shared<ImageView>(Rect{});
+        splashView_->setTestId("splash");
+        view()->addSubview(splashView_);
+    }
+    bool landscape = isLandscape(Application::shared().statusBarOrientation());
+    std::string name = tablet() ? (landscape ? "Default-Landscape" : "Default-Portrait")
+                                : (landscape ? "Default-Landscape" : "Default");
+    auto image = Settings::image(name);
+    if (!image) image = Image::named(name);  // no size variant for this screen: the plain picture
+    splashView_->setImage(image);
+    splashView_->setAlpha(1);
+    splashView_->setHidden(false);
+}
+
+void MainViewController::fadeSplash() {
+    if (!isInitialLaunch_) return;
+    isInitialLaunch_ = false;
+    if (!splashView_) return;
+    std::weak_ptr<MainViewController> weak = self();
+    auto splash = splashView_;
+    Animation::animate(
+        2.0, [splash] { splash->setAlpha(0); },
+        [weak](bool) {
+            if (auto s = weak.lock()) s->fadeSplashStopped();
+        });
+}
+
+void MainViewController::fadeSplashStopped() {
+    if (!splashView_) return;
+    splashView_->setHidden(true);
+    splashView_->removeFromSuperview();
+    splashView_.reset();
+}
+
+// ---- Board picture and square views -----------------------------------------------------------
+
+int MainViewController::boardPictureSize() {
+    if (tablet()) return 688;
+    double scale = Screen::scale();
+    if (scale >= 2) return 8 * static_cast<int>(std::round(shortSide() * scale * 576 / 640 / 8));
+    return 288;
+}
+
+void MainViewController::buildBoard() {
+    double S = boardPictureSize();
+    boardView_->setImage(
+        DrawingContext::drawBoard({S, S}, 8, Image::named("cellWhite.jpg"), Image::named("cellBlack.jpg")));
+
+    checkersW_.clear();
+    checkersW_.reserve(64);
+    for (int i = 0; i < 64; ++i) {
+        auto v = std::make_shared<TapImageView>(Rect{});
+        v->setContentMode(ContentMode::AspectFit);
+        v->setDelegate(this);
+        v->setHidden(true);
+        v->setTestId("piece." + squareName(i % 8, i / 8));
+        boardView_->addSubview(v);
+        checkersW_.push_back(v);
+    }
+    highlightedCells_.clear();
+    if (highlightCells_) {
+        highlightedCells_.reserve(64);
+        for (int i = 0; i < 64; ++i) {
+            bool light = (i % 8 + i / 8) % 2 == 0;
+            auto v = std::make_shared<ImageView>(Image::named(light ? "SelectionW.png" : "SelectionB.png"));
+            v->setHidden(true);
+            v->setTestId("highlight." + squareName(i % 8, i / 8));
+            boardView_->addSubview(v);
+            highlightedCells_.push_back(v);
+        }
+    }
+    selectionView_ = std::make_shared<TapImageView>(Image::named("SelectionW.png"));
+    selectionView_->setHidden(true);
+    selectionView_->setTestId("selection");
+    boardView_->addSubview(selectionView_);
+
+    possibleMoves_.clear();
+    possibleMoves_.reserve(64);
+    for (int i = 0; i < 64; ++i) {
+        bool light = (i % 8 + i / 8) % 2 == 0;
+        auto v = std::make_shared<TapImageView>(Image::named(light ? "PossibleMoveW.png" : "PossibleMoveB.png"));
+        v->setDelegate(this);
+        v->setTapEventSelector(TapImageView::TapEvent::PossibleMoveTapped);
+        v->setHidden(true);
+        v->setTestId("move." + squareName(i % 8, i / 8));
+        boardView_->addSubview(v);
+        possibleMoves_.push_back(v);
+    }
+    for (auto& v : checkersW_) boardView_->bringSubviewToFront(v.get());
+
+    movingCheckerView_ = std::make_shared<ImageView>(Rect{});
+    movingCheckerView_->setContentMode(ContentMode::AspectFit);
+    movingCheckerView_->setHidden(true);
+    movingCheckerView_->setTestId("moving");
+    boardView_->addSubview(movingCheckerView_);
+}
+
+void MainViewController::buildBorderLabels() {
+    for (auto& l : borderLabels_) l->removeFromSuperview();
+    borderLabels_.clear();
+    borderLabels_.reserve(32);
+    double size = tablet() ? 18 : std::round(shortSide() * 10 / 320);
+    auto font = Font::named("Arial-BoldMT", size);
+    for (int i = 0; i < 32; ++i) {
+        auto l = std::make_shared<Label>(Rect{});
+        l->setTextAlignment(TextAlignment::Center);
+        l->setBackgroundColor(Color::clear());
+        l->setFont(font);
+        l->setTextColor(Color::black(0.8));
+        char c = i < 16 ? static_cast<char>('A' + i % 8) : static_cast<char>('8' - i % 8);
+        l->setText(std::string(1, c));
+        l->setTestId("border." + std::to_string(i));
+        boardBorderView_->addSubview(l);
+        borderLabels_.push_back(l);
+    }
+}
+
+void MainViewController::layoutBorderLabels() {
+    const double w = shortSide();
+    double c, m;
+    if (tablet()) {
+        c = 688;
+        m = 40;
+    } else {
+        c = 8 * std::round(w * 288 / 320 / 8);
+        m = c == 320 ? 16 : (w - c) / 2;
+    }
+    AffineTransform turn =
+        gameMode_ == GameModeTwoPlayers ? AffineTransform::rotation(kPi) : AffineTransform::identity();
+    for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {
+        int f = checkerColorNo_ == 2 ? i - i % 8 + (7 - i % 8) : i;
+        double h = (w - c) / 2 + (c / 8 - m) / 2 + (c / 8) * (f % 8);
+        double l = (f / 8) % 2 == 1 ? w - m : 0;
+        auto& label = borderLabels_[i];
+        label->setTransform(f >= 8 && f <= 23 ? AffineTransform::identity() : turn);
+        if (f < 16)
+            label->setFrame({h, l, m, m});
+        else
+            label->setFrame({l, h, m, m});
+    }
+}
+
+void MainViewController::bindBoardToData(const std::shared_ptr<CheckersBoardData>& board) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            auto cell = board ? board->GetCellAtX(x, y) : nullptr;
+            checkersW_[x + 8 * y]->setAssociatedData(cell);
+            possibleMoves_[x + 8 * y]->setAssociatedData(cell);
+        }
+}
+
+std::shared_ptr<Image> MainViewController::getImageForChecker(const std::shared_ptr<Checker>& checker) const {
+    auto figure = std::dynamic_pointer_cast<ChessFigure>(checker);
+    if (!figure) return nullptr;
+    bool white = (figure->CheckerType() == 0) == (checkerColorNo_ == 1);
+    std::string key = std::string(white ? "w" : "b") + pieceName(figure->FigureType());
+    bool turned = false;
+    if (gameMode_ == GameModeTwoPlayers && judge_)
+        if (auto second = judge_->SecondPlayer()) turned = figure->CheckerType() == second->MyCheckerType();
+    return skinImage(key, turned);
+}
+
+std::shared_ptr<Image> MainViewController::getImageForCheckerMove(const std::shared_ptr<CheckerMove>& move,
+                                                                  bool after) const {
+    if (!move) return nullptr;
+    if (auto chess = std::dynamic_pointer_cast<ChessFigureMove>(move); chess && chess->checker())
+        return getImageForChecker(chess->checker());
+    bool white = (move->CheckerType() == 0) == (checkerColorNo_ == 1);
+    std::string key = std::string(white ? "White" : "Black") + (after && move->WasUpgraded() ? "CheckerQueen" : "Checker");
+    bool turned = false;
+    if (gameMode_ == GameModeTwoPlayers && judge_)
+        if (auto second = judge_->SecondPlayer()) turned = move->CheckerType() == second->MyCheckerType();
+    return skinImage(key, turned);
+}
+
+void MainViewController::presentBoard() {
+    if (!selectionView_) return;
+    selectionView_->setHidden(true);
+    auto board = judge_ ? judge_->data() : nullptr;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            int i = x + 8 * y;
+            auto cell = board ? board->GetCellAtX(x, y) : nullptr;
+            auto checker = cell ? cell->Checker() : nullptr;
+            auto& pieceView = checkersW_[i];
+            if (checker) {
+                auto figure = std::dynamic_pointer_cast<ChessFigure>(checker);
+                bool white = (checker->CheckerType() == 0) == (checkerColorNo_ == 1);
+                std::string key = std::string(white ? "w" : "b") + pieceName(figure ? figure->FigureType() : 0);
+                bool turned = gameMode_ == GameModeTwoPlayers && checker->CheckerOrientation() == 1;
+                pieceView->setImage(skinImage(key, turned));
+                pieceView->setHidden(false);
+            } else {
+                pieceView->setHidden(true);
+            }
+            possibleMoves_[i]->setHidden(true);
+        }
+    if (highlightCells_)
+        for (auto& h : highlightedCells_) h->setHidden(true);
+    scoresGadget_->showScore();
+    scoresGadget_->showTime();
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+void MainViewController::layoutSubviewsInternal(int o) {
+    if (!isViewLoaded()) return;
+    if (o == 0) o = Application::shared().statusBarOrientation();
+    const bool landscape = isLandscape(o);
+    Size vs = view()->frame().size;
+    double W = vs.width, H = vs.height;
+    if (W <= 0 || H <= 0) {
+        Rect screen = Application::shared().screenBounds();
+        W = screen.width(), H = screen.height();
+    }
+    if (landscape != (W > H)) std::swap(W, H);
+    const double S = std::min(W, H);
+    const bool pad = tablet();
+    const ScreenSize screen = Settings::screenSize();
+    const bool tall = !pad && screen.height > 480;
+    const bool wide = !pad && screen.width > 320;
+    const double g = (W - S) / 2;
+    double d = (H - S) / 2;
+    if (wide) d = std::round(d);
+    const double a = landscape ? g : d;
+    const double X = S + a;
+    const double scale = Screen::scale();
+    const double N = pad ? 688 : std::floor(8 * std::round(S * scale * 288 / 320 / 8) / scale);
+    const double e = (S - N) / 2;
+
+    boardBorderView_->setFrame({g, d, S, S});
+    boardView_->setFrame({e, e, N, N});
+    layoutBoard(0);
+
+    scoresGadget_->setSizeNo(pad ? 1 : 0);
+    Size gs = scoresGadget_->getSize();
+    if (!landscape) {
+        scoresGadget_->setTransform(AffineTransform::identity());
+        scoresGadget_->setContentTransform(AffineTransform::identity());
+        scoresGadget_->setFrame({(W - gs.width) / 2, (d - gs.height) / 2, gs.width, gs.height});
+    } else {
+        scoresGadget_->setTransform(AffineTransform::rotation(-M_PI / 2));
+        scoresGadget_->setContentTransform(AffineTransform::rotation(M_PI / 2));
+        scoresGadget_->setFrame({(g - gs.height) / 2, (H - gs.width) / 2, gs.height, gs.width});
+    }
+    scoresGadget_->layoutSubviewsInternal();
+
+    toolbarGadget_->setSizeNo(pad ? 3 : 1);
+    Size ts = toolbarGadget_->bounds().size;
+    const double tw = ts.width, th = ts.height;
+    if (!landscape) {
+        toolbarGadget_->setContentTransform(AffineTransform::identity());
+        double y = wide ? std::round(H - 1.2 * th) : tall ? H - th - 10 : H - th;
+        toolbarGadget_->setFrame({(W - tw) / 2, y, tw, th});
+    } else {
+        toolbarGadget_->setContentTransform(AffineTransform::rotation(-M_PI / 2));
+        toolbarGadget_->setFrame({(W + X - th) / 2, (H - tw) / 2, th, tw});
+    }
+
+    Rect tf = toolbarGadget_->frame();
+    if (!landscape) {
+        activityGadget_->setTransform(AffineTransform::identity());
+        double y = std::min(X + (pad ? 20 : 10), (X + tf.y() + 6 - 10) / 2);
+        activityGadget_->setFrame({0, y, W, 10});
+    } else {
+        activityGadget_->setTransform(AffineTransform::rotation(M_PI / 2));
+        double k = pad ? 10 : 2;
+        activityGadget_->setFrame({(X + tf.x() + k - 10) / 2, 0, 10, H});
+    }
+    activityGadget_->setWidth(W);
+
+    layoutBorderLabels();
+
+    if (splashView_) {
+        double h = H;
+        if (h == 548) h = 568;
+        else if (h == 460) h = 480;
+        else if (h == 1004) h = 1024;
+        else if (h == 748) h = 768;
+        splashView_->setFrame({0, 0, W, h});
+    }
+    if (activeDialog_) activeDialog_->layoutSubviewsInternal();
+}
+
+void MainViewController::layoutBoard(int) {
+    const double c = std::floor(boardView_->frame().width()) / 8;
+    const bool inset = !tablet() && Screen::scale() < 2;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            int i = x + 8 * y;
+            Rect cell{c * x, c * y, c, c};
+            Rect marker = inset ? Rect{c * x + 1, c * y + 1, c - 1, c - 1} : cell;
+            checkersW_[i]->setFrame(cell);
+            possibleMoves_[i]->setFrame(marker);
+            if (highlightCells_ && i < static_cast<int>(highlightedCells_.size())) highlightedCells_[i]->setFrame(marker);
+        }
+    if (selectionView_ && !selectionView_->isHidden())
+        if (auto cell = selectionView_->associatedData()) {
+            BoardPosition p = cell->Position();
+            selectionView_->setFrame({c * p.HorPos, c * p.VerPos, c, c});
+        }
+}
+
+int MainViewController::supportedInterfaceOrientations() {
+    if (tablet()) return OrientationMaskAll;
+    if (lockedOrientation_ >= 1 && lockedOrientation_ <= 4) return 1 << lockedOrientation_;
+    return OrientationMaskAll;
+}
+
+bool MainViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
+    if (tablet()) return true;
+    return lockedOrientation_ == 0 || lockedOrientation_ == orientation;
+}
+
+void MainViewController::willAnimateRotationToInterfaceOrientation(int orientation, double) {
+    toolbarGadget_->setHidden(true);
+    scoresGadget_->setHidden(true);
+    layoutSubviewsInternal(orientation);
+}
+
+void MainViewController::didRotateFromInterfaceOrientation(int fromOrientation) {
+    toolbarGadget_->setHidden(false);
+    scoresGadget_->setHidden(false);
+    ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    if (tablet() && isInitialLaunch_) showSplash();
+    layoutSubviewsInternal();
+}
+
+// ---- Games ------------------------------------------------------------------------------------
+
+void MainViewController::startLaunchGame() {
+    if (auto dm = DataManager::instance()) {
+        // The screen lives as long as the process; the service holds it weakly.
+        struct Forward : DataManagerDelegate {
+            std::weak_ptr<MainViewController> screen;
+            void handleExternalDataChanged() override {
+                if (auto s = screen.lock()) s->handleExternalDataChanged();
+            }
+        };
+        static std::shared_ptr<Forward> forward = std::make_shared<Forward>();
+        forward->screen = self();
+        dm->setDelegate(forward);
+    }
+    if (!startSavedGame())
+        startGameWithComputer(gameMode_ == GameModeComputer, gameStartTurn_ == 1, std::string());
+}
+
+bool MainViewController::startSavedGame() {
+    auto dm = DataManager::instance();
+    savedGameState_ = dm ? dm->loadGameState() : nullptr;
+    const bool loaded = savedGameState_ != nullptr;
+    if (!loaded) saveGameStateWithLiveDataLocked(false);
+    bool draw = false;
+    if (auto record = savedGameState_) {
+        auto v = record->values();
+        auto factory = BoardGameFactory::current();
+        applyCheckerColorNo(validOneOrTwo(v.player1Color, checkerColorNo_));
+        int level = v.difficulty ? static_cast<int>(std::clamp<int64_t>(*v.difficulty, -1000, 1000)) : difficulty_;
+        if (factory && level < factory->minBrainLevel()) level = factory->startBrainLevel();
+        applyDifficulty(level, v.difficultyMode.value_or(1) == 2);
+        gameMode_ = validMode(v.gameMode, gameMode_);
+        gameStartTurn_ = validOneOrTwo(v.startPlayer, gameStartTurn_);
+        wasGameEnd_ = v.gameStartedAndEnded.value_or(false);
+        draw = v.gameState && v.gameResult && *v.gameState == 3 && *v.gameResult == 2;
+    }
+    auto standard = UserDefaults::standard();
+    if (auto sounds = standard->boolValue(defaults_keys::kSoundsPreference)) SoundEngine::instance().setMuted(!*sounds);
+    if (auto rotation = standard->boolValue(defaults_keys::kRotationPreference); rotation && !*rotation)
+        lockedOrientation_ = 1;
+    if (loaded) {
+        std::string moves = savedGameState_->moves().value_or("");
+        startGameWithComputer(gameMode_ == GameModeComputer, gameStartTurn_ == 1, moves, draw);
+    }
+    return loaded;
+}
+
+void MainViewController::applyGameStartWithMode(int mode, int turn) {
+    gameMode_ = mode;
+    gameStartTurn_ = turn;
+    wasGameEnd_ = false;
+    startGameWithComputer(gameMode_ == GameModeComputer, gameStartTurn_ == 1, std::string());
+}
+
+void MainViewController::startGameWithComputer(bool computer, bool first, const std::string& moves, bool withdraw) {
+    if (judge_) judge_->setAllDelegates(nullptr);  // the old game may still be thinking
+    judge_.reset();
+    withdrawNotifiedAtMove_ = 0;
+    paused_ = false;
+    const bool replay = !moves.empty();
+    auto factory = BoardGameFactory::current();
+    if (!replay) {
+        if (auto defaults = AppVersion::userDefaults()) {
+            int64_t next = defaults->integerForKey(defaults_keys::kNextBoardPreference);
+            if (next > 0 && next != boardSizeID_) {
+                boardSizeID_ = static_cast<int>(next);
+                defaults->setInteger(next, defaults_keys::kBoardPreference);
+                defaults->synchronize();
+            }
+        }
+    }
+    if (!factory) return;
+    auto board = factory->createBoardData();
+    bindBoardToData(board);
+    auto firstPlayer = std::make_shared<CheckersPlayer>();
+    std::shared_ptr<CheckersPlayer> secondPlayer;
+    if (computer) secondPlayer = factory->createAutoPlayer();
+    if (!secondPlayer) secondPlayer = std::make_shared<CheckersPlayer>();  // a second local player
+    judge_ = factory->createGameJudgeForBoard(board, firstPlayer, secondPlayer);
+    if (!judge_) return;
+    applyDifficulty(difficulty_, autoDifficulty_);
+
+    if (replay && !replayMoves(moves, first, withdraw)) {
+        // The dropped judge runs nothing further: its players never heard of their turn.
+        Log("Stored game could not be replayed; dropped history: " + moves);
+        judge_.reset();
+        startGameWithComputer(computer, first, std::string(), false);
+        return;
+    }
+
+    judge_->setOnMovePerformed(this);
+    judge_->setOnMoveUndone(this);
+    judge_->setOnMoveSkipped(this);
+    judge_->setOnGameEnd(this);
+    judge_->setOnGameStart(this);
+
+    scoresGadget_->setTwoPlayers(gameMode_ == GameModeTwoPlayers);
+    scoresGadget_->setJudge(judge_);
+    presentBoard();
+    layoutBorderLabels();
+
+    const bool remoteOrComputer = gameMode_ == GameModeComputer || gameMode_ == GameModeRemote;
+    if (replay) {
+        bool over = judge_->Status() == StatusOver;
+        if (remoteOrComputer && isTurnOfPlayer(2) && !over) {
+            activityGadget_->startAnimating();
+            if (auto second = judge_->SecondPlayer()) second->NotifyAboutYourTurn();
+        } else if (highlightCells_ && !over) {
+            presentSelection(nullptr);
+        }
+        scoresGadget_->layoutSubviewsInternal();
+        return;
+    }
+    if (!first && remoteOrComputer) activityGadget_->startAnimating();
+    judge_->BeginGameWithFirstPlayerCheckerType(0, first, 0.0);
+    if (highlightCells_ && (first || gameMode_ == GameModeTwoPlayers)) presentSelection(nullptr);
+}
+
+bool MainViewController::replayMoves(const std::string& moves, bool first, bool withdraw) {
+    auto autoPlayer = std::dynamic_pointer_cast<CheckersAutoPlayer>(judge_->SecondPlayer());
+    std::shared_ptr<CheckersPlayerBrain> brain;
+    std::shared_ptr<CheckersPlayerBrainController> controller;
+    if (autoPlayer) {
+        // The computer must not think while the moves are replayed.
+        brain = autoPlayer->brain();
+        controller = autoPlayer->brainController();
+        autoPlayer->setBrain(nullptr);
+        autoPlayer->setBrainController(nullptr);
+    }
+    auto v = savedGameState_ ? savedGameState_->values() : GameStateValues{};
+    judge_->BeginGameWithFirstPlayerCheckerType(0, first, validDuration(v.initialDuration),
+                                                validDuration(v.initialDuration1), validDuration(v.initialDuration2));
+    auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge_);
+    size_t start = 0;
+    while (start <= moves.size()) {
+        size_t space = moves.find(' ', start);
+        std::string piece = moves.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        start = space == std::string::npos ? moves.size() + 1 : space + 1;
+        if (piece.size() != 8) {
+            Log("Move str len != 8");
+            return false;
+        }
+        if (!validSquare(piece[2], piece[3]) || !validSquare(piece[5], piece[6])) {
+            Log("Judge perform move failed");
+            return false;
+        }
+        char tag = piece[4];
+        int promotion = tag == 'q' ? FigureQueen : tag == 'r' ? FigureRook : tag == 'b' ? FigureBishop
+                      : tag == 'n' ? FigureKnight : tag == 'p' ? FigurePawn : 0;
+        if (promotion && chessJudge) chessJudge->setUpgradeFigureType(promotion);
+        if (tag == '=') {
+            judge_->DeclareWithdraw();
+            continue;
+        }
+        if (tag == '.') {
+            judge_->DeclareSurrender();
+            continue;
+        }
+        BoardPosition from = MakeBoardPosition(piece[2] - 'a', '8' - piece[3]);
+        BoardPosition to = MakeBoardPosition(piece[5] - 'a', '8' - piece[6]);
+        int side = judge_->TurnCheckerType();
+        bool ok = tag == '-' ? judge_->SkipMove(side) : judge_->PerformMoveFrom(from, to);
+        if (!ok) {
+            if (judge_->CanSkipMove(side)) {
+                Log("Skipping move");
+                judge_->SkipMove(side);
+                ok = judge_->PerformMoveFrom(from, to);
+            }
+            if (!ok) {
+                Log("Judge perform move failed");
+                return false;
+            }
+        }
+    }
+    if (withdraw && judge_->Status() != StatusOver) judge_->DeclareWithdraw();
+    if (judge_->Status() != StatusOver && judge_->CheckSuggestWithdraw()) {
+        auto history = judge_->History();
+        int count = history ? static_cast<int>(history->Count()) : 0;
+        withdrawNotifiedAtMove_ = std::max(0, count - 30);
+    }
+    if (autoPlayer) {
+        autoPlayer->setBrain(brain);
+        autoPlayer->setBrainController(controller);
+    }
+    return true;
+}
+
+void MainViewController::applyCheckerColorNo(int n) {
+    checkerColorNo_ = n;
+    if (scoresGadget_) scoresGadget_->setImagesSwapped(n == 2);
+}
+
+void MainViewController::applyDifficulty(int level, bool autoDifficulty) {
+    auto factory = BoardGameFactory::current();
+    difficulty_ = factory ? std::min(level, factory->maxBrainLevel()) : level;
+    autoDifficulty_ = autoDifficulty;
+    auto autoPlayer = judge_ ? std::dynamic_pointer_cast<CheckersAutoPlayer>(judge_->SecondPlayer()) : nullptr;
+    auto brain = autoPlayer ? autoPlayer->brain() : nullptr;
+    if (!brain) return;
+    brain->setDepth(difficulty_);
+    if (autoDifficulty_ && !autoPlayer->brainController() && factory)
+        autoPlayer->useBrainController(factory->createBrainController());
+    else if (!autoDifficulty_ && autoPlayer->brainController())
+        autoPlayer->useBrainController(nullptr);
+    if (auto controller = autoPlayer->brainController()) {
+        controller->setLastDepth(difficulty_);
+        if (factory) controller->setMaxDepth(factory->maxBrainLevel());
+    }
+}
+
+void MainViewController::saveGameState() {
+    std::lock_guard lock(saveMutex_);
+    saveGameStateWithLiveDataLocked(true);
+}
+
+void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
+    auto dm = DataManager::instance();
+    if (!dm || !dm->isPersistent()) return;
+    if (!savedGameState_) savedGameState_ = dm->createGameState();
+    if (!savedGameState_) return;
+    auto& r = *savedGameState_;
+    r.setGameMode(gameMode_);
+    r.setPlayer1Color(checkerColorNo_);
+    r.setStartPlayer(gameStartTurn_);
+    r.setDifficulty(difficulty_);
+    r.setDifficultyMode(autoDifficulty_ ? 2 : 1);
+    // One consistent reading of the judge, even while a computer move runs on another thread.
+    std::optional<JudgeSnapshot> snapshot;
+    if (live && judge_) snapshot = judge_->Snapshot();
+    if (!r.gameStartedAndEnded()) r.setGameStartedAndEnded(false);
+    if (live) r.setGameStartedAndEnded(wasGameEnd_);
+    if (!r.gameState()) r.setGameState(1);
+    if (snapshot) r.setGameState(storedStatus(snapshot->Status));
+    if (!r.gameResult()) r.setGameResult(1);
+    if (snapshot) r.setGameResult(storedResult(snapshot->Result));
+    if (!r.moves()) r.setMoves(std::string());
+    if (snapshot) r.setMoves(snapshot->History);
+    if (!r.initialDuration()) r.setInitialDuration(0.0);
+    if (!r.initialDuration1()) r.setInitialDuration1(0.0);
+    if (!r.initialDuration2()) r.setInitialDuration2(0.0);
+    if (snapshot) {
+        r.setInitialDuration(snapshot->Duration);
+        r.setInitialDuration1(snapshot->Duration1);
+        r.setInitialDuration2(snapshot->Duration2);
+    }
+    dm->saveGameState(savedGameState_);
+}
+
+void MainViewController::restoreTimers() {
+    if (!savedGameState_ || !judge_) return;
+    auto v = savedGameState_->values();
+    if (!v.initialDuration || *v.initialDuration == 0.0) return;
+    judge_->setInitialDuration(validDuration(v.initialDuration));
+    judge_->setInitialDuration1(validDuration(v.initialDuration1));
+    judge_->setInitialDuration2(validDuration(v.initialDuration2));
+    if (!paused_) judge_->resumeGame();
+    scoresGadget_->showTime();
+}
+
+bool MainViewController::isTurnOfPlayer(int player) const {
+    if (!judge_ || (player != 1 && player != 2)) return false;
+    auto p = player == 1 ? judge_->FirstPlayer() : judge_->SecondPlayer();
+    return p && judge_->TurnCheckerType() == p->MyCheckerType();
+}
+
+// ---- Stand-ins for the taps, the move presentation and the dialogs -----------------------------
+// These keep the board, the clocks and the stored game current until the full behaviour arrives.
+
+void MainViewController::imageTapped(TapImageView*) {}
+
+void MainViewController::possibleMoveTapped(TapImageView*) {}
+
+void MainViewController::presentSelection(const std::shared_ptr<CheckersBoardCell>&) {
+    if (selectionView_) selectionView_->setHidden(true);
+}
+
+void MainViewController::newTapped() {}
+void MainViewController::undoTapped() {}
+void MainViewController::settingsTapped() {}
+void MainViewController::helpTapped() {}
+
+void MainViewController::onMain(const std::function<void()>& fn) { RunLoop::main().runOnMainAndWait(fn); }
+
+void MainViewController::updateIndicatorForTurn() {
+    bool thinking = judge_ && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) &&
+                    judge_->Status() == StatusPlaying && isTurnOfPlayer(2);
+    if (thinking)
+        activityGadget_->startAnimating();
+    else
+        activityGadget_->stopAnimating();
+}
+
+void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>&) {
+    onMain([this] {
+        presentBoard();
+        layoutBorderLabels();
+    });
+}
+
+void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove>&,
+                                               const std::shared_ptr<CheckersGameHistory>&,
+                                               const std::shared_ptr<CheckersPlayer>&) {
+    onMain([this] {
+        presentBoard();
+        updateIndicatorForTurn();
+        if (highlightCells_) presentSelection(nullptr);
+    });
+    saveGameState();
+}
+
+void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>&,
+                                            const std::shared_ptr<CheckersGameHistory>&,
+                                            const std::shared_ptr<CheckersPlayer>&) {
+    onMain([this] { presentBoard(); });
+}
+
+void MainViewController::MoveUndoEnded() { saveGameState(); }
+
+void MainViewController::MoveSkippedDelegate() {
+    onMain([this] { presentBoard(); });
+}
+
+void MainViewController::BoardGameEndDelegate(int) {
+    onMain([this] {
+        wasGameEnd_ = true;
+        activityGadget_->stopAnimating();
+    });
+    saveGameState();
+}
