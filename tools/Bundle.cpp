@@ -26,7 +26,8 @@ void Bundle::fail(const std::string& what) {
 }
 
 void Bundle::record(const std::string& name, const std::string& size, const Canvas& picture) {
-    float k = std::min(1.0f, float(kThumb) / std::max(picture.width(), picture.height()));
+    // Small pictures are enlarged up to four times so their detail can be judged.
+    float k = std::min(4.0f, float(kThumb) / std::max(picture.width(), picture.height()));
     int w = std::max(1, int(picture.width() * k)), h = std::max(1, int(picture.height() * k));
     Canvas thumb = picture.scaledTo(w, h);
     std::lock_guard<std::mutex> lock(mutex_);
