@@ -150,6 +150,20 @@ TEST(EnginePosition, FiftyMoveCountAndNullMove) {
     EXPECT_EQ(std::memcmp(&before, pos.get(), sizeof before), 0);
 }
 
+TEST(EnginePosition, KeyIncludesTheNoEnPassantKey) {
+    // The key of "no en-passant square" (entry 0) is part of every key without one, so keys made
+    // by make_move (which swaps en-passant keys, 0 included) equal rebuilt ones.
+    PositionPtr pos = read_position("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    const uint64_t expected = zobrist_piece_keys[WHITE][KING][E1] ^ zobrist_piece_keys[BLACK][KING][E8] ^
+                              zobrist_castle_keys[0] ^ zobrist_ep_keys[ZOBRIST_SIDE_KEY] ^ zobrist_ep_keys[0];
+    EXPECT_EQ(pos->hash_key, expected);
+    EXPECT_EQ(pos->pawn_hash_key, 0u);
+    PositionPtr ep = read_position("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    ASSERT_EQ(ep->ep_square, E3);
+    PositionPtr no_ep = read_position("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(ep->hash_key ^ no_ep->hash_key, zobrist_ep_keys[E3] ^ zobrist_ep_keys[0]);
+}
+
 TEST(EnginePosition, SideInCheck) {
     PositionPtr pos = read_position("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
     EXPECT_TRUE(side_in_check(pos.get(), WHITE));
