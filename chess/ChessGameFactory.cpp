@@ -1,8 +1,8 @@
 #include "chess/ChessGameFactory.h"
 
+#include "chess/ChessBrain.h"
 #include "chess/ChessGameJudge.h"
 #include "core/CheckersAutoPlayer.h"
-#include "core/CheckersPlayerBrain.h"
 #include "core/ChessBoardData.h"
 
 std::shared_ptr<BoardGameFactory> BoardGameFactory::current() {
@@ -21,8 +21,5 @@ std::shared_ptr<CheckersGameJudge> ChessGameFactory::createGameJudgeForBoard(
 }
 
 std::shared_ptr<CheckersAutoPlayer> ChessGameFactory::createAutoPlayer() {
-    // CHESS BRAIN: replace this base brain with the chess brain (made with the same depth).
-    auto brain = std::make_shared<CheckersPlayerBrain>();
-    brain->setDepth(startBrainLevel());
-    return CheckersAutoPlayer::create(std::move(brain));
+    return CheckersAutoPlayer::create(std::make_shared<ChessBrain>(startBrainLevel()));
 }

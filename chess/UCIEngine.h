@@ -41,6 +41,18 @@ public:
     // 0 without a history or a record. Either king counts, so it only has to make the text whole.
     static int checkSide(const ChessBoardData& board);
 
+    // The computer's move (chess/UCIEngineSearch.cpp). initialize builds the engine's tables and
+    // sets the kept depth to 3; setDepth keeps a depth for the one-argument getBestMove, which
+    // searches the kept board. The board form writes that board's FEN for `side` to move, searches
+    // it to `depth` and converts the answer with the same board, so a board handed over later by
+    // another game cannot mix in. A position without a legal move gives the move word 0 (a1 to
+    // a1), which the judge refuses. Searches run one at a time; queries never wait for them.
+    static void initialize();
+    static void setDepth(int depth);
+    static std::shared_ptr<ChessFigureMove> getBestMove(int side);
+    static std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
+                                                        int depth);
+
     // The model square of an engine square (a1 = 0), turned when the board is.
     static BoardPosition squareToPosition(int square, bool swapped);
 };
