@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/EngineTypes.h"
+#include "engine/Tables.h"
 
 using SquareTable = std::array<int, 64>;
 
@@ -178,6 +179,16 @@ extern SquareSet adjacent_behind_masks[2][64];
 // Ranks r-1 to r+1 of square s (neighbouring passers).
 extern SquareSet rank_window_masks[64];
 extern uint8_t square_distance[64][64];  // Chebyshev distance
+
+// Visits the squares of a set in bit-scan order, the order every engine loop keeps.
+template <class F>
+inline void for_each_square(SquareSet set, F&& visit) {
+    while (set) {
+        const int s = find_square(set);
+        set &= square_clear_masks[s];
+        visit(s);
+    }
+}
 
 // Builds the masks and the recognizer tables; idempotent.
 void init_eval_tables();

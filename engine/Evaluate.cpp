@@ -39,15 +39,6 @@ inline int phase_index(const EnginePosition* pos, int side) {
     return n > 31 ? 31 : n;
 }
 
-template <class F>
-inline void for_each_square(SquareSet set, F&& visit) {
-    while (set) {
-        const int s = find_square(set);
-        set &= square_clear_masks[s];
-        visit(s);
-    }
-}
-
 inline SquareSet bits(std::initializer_list<int> squares) {
     SquareSet set = 0;
     for (int s : squares) set |= square_bit(s);

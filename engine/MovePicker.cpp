@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/EvalTables.h"
 #include "engine/Evaluate.h"
 #include "engine/MoveGen.h"
 #include "engine/See.h"
@@ -10,33 +11,11 @@
 
 namespace {
 
-inline int kind_on(const EnginePosition* pos, int square) {
-    return pos->board[square] < 0 ? -pos->board[square] : pos->board[square];
-}
-
 inline bool on_last_rank(int square) { return square < 8 || square >= 56; }
-
-// The four promotions of one pawn move, queen first.
-inline int add_promotions(EngineMove* list, EngineMove base) {
-    list[0] = base | MOVE_PROMOTE_QUEEN;
-    list[1] = base | MOVE_PROMOTE_KNIGHT;
-    list[2] = base | MOVE_PROMOTE_ROOK;
-    list[3] = base | MOVE_PROMOTE_BISHOP;
-    return 4;
-}
 
 // Pawn set moved one rank towards the side's promotion rank.
 inline SquareSet pawn_push(SquareSet pawns, int side) { return side == WHITE ? pawns >> 8 : pawns << 8; }
 inline int pawn_step(int side) { return side == WHITE ? 8 : -8; }
-
-template <class F>
-inline void for_each_square(SquareSet set, F&& visit) {
-    while (set) {
-        const int s = find_square(set);
-        set &= square_clear_masks[s];
-        visit(s);
-    }
-}
 
 inline EngineMove previous_move(const EnginePosition* pos) {
     return pos->undo_top > pos->undo_stack ? pos->undo_top[-1].move : 0;
@@ -109,10 +88,9 @@ void generate_captures(SearchContext* c, PlyPicker* p) {
     const int start = p->end;
     for_each_square(pos->pieces[them][0] & ~pos->pieces[them][KING],
                     [&](int v) { p->end += gen_captures_to(pos, v, c->moves + p->end); });
-    for_each_square(pos->pieces[us][PAWN] & seventh_rank_masks[us], [&](int s) {
-        const int to = s + pawn_step(us);
-        if (!pos->board[to]) p->end += add_promotions(c->moves + p->end, make_move_word(s, to));
-    });
+    // A seventh-rank pawn's only non-captures are its four promotions.
+    for_each_square(pos->pieces[us][PAWN] & seventh_rank_masks[us],
+                    [&](int s) { p->end += gen_piece_moves(pos, s, c->moves + p->end); });
     score_with_see(c, start, p->end);
     add_ep_captures(c, p, 0);
 }
@@ -138,9 +116,8 @@ EngineMove* add_pawn_pushes(const EnginePosition* pos, SquareSet pawns, EngineMo
     const SquareSet empty = ~occupied_squares(pos);
     const SquareSet single = pawn_push(pawns, us) & empty;
     for_each_square(single, [&](int to) {
-        const EngineMove move = make_move_word(to - step, to);
-        if (on_last_rank(to)) out += add_promotions(out, move);
-        else *out++ = move;
+        if (on_last_rank(to)) out += gen_piece_moves(pos, to - step, out);  // four promotions
+        else *out++ = make_move_word(to - step, to);
     });
     const SquareSet doubles = pawn_push(single & third_rank_masks[us], us) & empty;
     for_each_square(doubles, [&](int to) {

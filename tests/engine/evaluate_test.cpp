@@ -123,8 +123,9 @@ TEST(Evaluate, ColourMirrorGivesTheSameScore) {
         EXPECT_EQ(raw, -raw_mirror) << fen << " / " << mirrored;
         EXPECT_EQ(a.passed_pawns, -b.passed_pawns) << fen;
         EXPECT_EQ(a.king_safety, -b.king_safety) << fen;
-        if ((raw & 15) != 8)
+        if ((raw & 15) != 8) {
             EXPECT_EQ(evaluate_fresh(pos.get()), evaluate_fresh(mirror.get())) << fen;
+        }
     }
 }
 
