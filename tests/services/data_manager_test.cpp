@@ -268,3 +268,25 @@ TEST_F(DataManagerTest, TheSharedManagerUsesTheDataFolder) {
     DataManager::resetInstance();
     platform::Folders::setDataDirectoryOverride("");
 }
+
+TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASecondRecord) {
+    DataManager manager(temp.path());
+    ASSERT_TRUE(manager.isPersistent());
+    {
+        // The table turns into something that no longer reads, behind the manager's back.
+        auto db = Database::open(store(), false);
+        ASSERT_TRUE(db->execute("DROP TABLE GameState"));
+        ASSERT_TRUE(db->execute("CREATE TABLE Gone (x)"));
+        ASSERT_TRUE(db->execute("CREATE VIEW GameState AS SELECT x FROM Gone"));
+        ASSERT_TRUE(db->execute("DROP TABLE Gone"));
+    }
+    platform::LogCapture log;
+    EXPECT_EQ(manager.loadGameState(), nullptr);
+    EXPECT_TRUE(log.contains("Unresolved error"));
+    EXPECT_EQ(countAside(temp.path()), 1);
+
+    auto game = manager.createGameState();
+    fillGame(*game);
+    ASSERT_TRUE(manager.saveGameState(game));
+    EXPECT_EQ(records(), 1);
+}
