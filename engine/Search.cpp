@@ -15,6 +15,8 @@ int max_ply = 63;
 std::atomic<bool> search_abort{false};
 uint64_t search_nodes = 0;
 uint64_t quiescence_nodes = 0;
+bool collect_eval_stats = false;
+EvalLookupStats eval_stats;
 
 namespace {
 
@@ -125,6 +127,21 @@ bool passed_pawn_push(const EnginePosition* p, EngineMove move, int side) {
     return static_exchange_eval(p, move) >= 0;
 }
 
+// Classifies the coming evaluation the way evaluate_position looks its caches up.
+void note_eval_lookup(const EnginePosition* p) {
+    ++eval_stats.evaluations;
+    const EvalCacheEntry& cached =
+        eval_cache[hash_index_word(p->hash_key) & ((uint32_t(1) << eval_cache_size_log) - 1)];
+    if (cached.check == hash_check_word(p->hash_key) && cached.score != HASH_EMPTY_SCORE) {
+        ++eval_stats.eval_cache_hits;
+        return;
+    }
+    ++eval_stats.pawn_probes;
+    const PawnHashEntry& pawns =
+        pawn_hash_table[hash_index_word(p->pawn_hash_key) & ((uint32_t(1) << pawn_hash_size_log) - 1)];
+    if (pawns.check == hash_check_word(p->pawn_hash_key) && pawns.score != HASH_EMPTY_SCORE) ++eval_stats.pawn_hits;
+}
+
 void count_node_and_check_clock(uint64_t* counter) {
     ++*counter;
     if (search_nodes + quiescence_nodes > next_clock_check) clock_check();
@@ -140,7 +157,10 @@ int quiescence_body(SearchContext* c, int alpha, int beta) {
     case RECOGNIZED_EXACT: return stand_pat;
     case RECOGNIZED_LOWER: if (stand_pat >= beta) return stand_pat; break;
     case RECOGNIZED_UPPER: if (stand_pat <= alpha) return stand_pat; break;
-    default: stand_pat = evaluate_position(p); break;
+    default:
+        if (collect_eval_stats) note_eval_lookup(p);
+        stand_pat = evaluate_position(p);
+        break;
     }
     if (stand_pat >= beta) return stand_pat;
 

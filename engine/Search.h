@@ -21,6 +21,17 @@ extern std::atomic<bool> search_abort;
 extern uint64_t search_nodes;
 extern uint64_t quiescence_nodes;
 
+// How the evaluation caches served the search's static evaluations; counted only while
+// collect_eval_stats is set (for the benchmark).
+struct EvalLookupStats {
+    uint64_t evaluations = 0;
+    uint64_t eval_cache_hits = 0;
+    uint64_t pawn_probes = 0;  // evaluations that missed the evaluation cache
+    uint64_t pawn_hits = 0;
+};
+extern bool collect_eval_stats;
+extern EvalLookupStats eval_stats;
+
 int search_node(SearchContext* context, int alpha, int beta, int depth, int node_type);
 int quiescence_search(SearchContext* context, int alpha, int beta);
 
