@@ -207,6 +207,17 @@ TEST(Evaluate, TrappedBishopAndBishopPair) {
     EXPECT_EQ(trace_of("4k3/8/8/8/8/4B3/8/2B1K3 w - - 0 1").bishops, 25 * 13 - 2 * 175);
 }
 
+TEST(Evaluate, DevelopmentTermsOnlyWhileTheGameIsYoung) {
+    // A knight in front of e2 (-100) and both kings at home (-100, +100).
+    EXPECT_EQ(trace_of("rnbqkbnr/pppppppp/8/8/8/4N3/PPPPPPPP/R1BQKB1R w KQkq - 0 1").development, -100);
+    // The queen strays to the rim: -200.
+    EXPECT_EQ(trace_of("rnbqkbnr/pppppppp/8/8/Q7/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1").development, -200);
+    // No castling rights and every minor piece developed: the switch stays off.
+    EXPECT_EQ(trace_of("r2qk2r/pppbbppp/2n2n2/8/8/2N2N2/PPPBBPPP/R2QK2R w - - 0 1").development, 0);
+    // Too little material left: off as well.
+    EXPECT_EQ(trace_of("4k3/pppppppp/8/8/8/4N3/PPPPPPPP/4K3 w - - 0 1").development, 0);
+}
+
 TEST(Evaluate, LazyMarginFollowsThePositionalPart) {
     PositionPtr quiet = read_position(engine_test::START_FEN);
     prepare_search(quiet.get());
