@@ -60,7 +60,8 @@ Result search(const BenchPosition& position, int level) {
     engine_reset_for_tests();
     Result result;
     const auto start = std::chrono::steady_clock::now();
-    result.move = engine_best_move(position.fen, level);
+    // Level 1 searches (when it searches) at depth 2; every other level is its depth.
+    result.move = engine_best_move(position.fen, level == 1 ? 2 : level);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.nodes = search_nodes + quiescence_nodes;
     result.text = engine_result_text();

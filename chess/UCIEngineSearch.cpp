@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 
 #include "chess/UCIEngine.h"
 #include "engine/Engine.h"
@@ -9,12 +10,18 @@ std::atomic<int> keptDepth{3};
 
 }  // namespace
 
+// Once per process, before the first search message.
 void UCIEngine::initialize() {
-    engine_init();
-    setDepth(3);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine_init();
+        keptDepth = 3;
+        engine_set_depth(3);
+    });
 }
 
 void UCIEngine::setDepth(int depth) {
+    initialize();
     keptDepth = depth;
     engine_set_depth(depth);
 }
@@ -26,6 +33,7 @@ std::shared_ptr<ChessFigureMove> UCIEngine::getBestMove(int side) {
 std::shared_ptr<ChessFigureMove> UCIEngine::getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
                                                         int depth) {
     if (!board) return nullptr;
+    initialize();
     const std::string fen = board->ToFenStringWithTurn(side);
     return moveFromInt(board, engine_best_move(fen.c_str(), depth));
 }

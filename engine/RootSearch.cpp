@@ -231,6 +231,10 @@ EngineMove iterative_root_search(EnginePosition* p) {
             const int depth = side_in_check(p, side ^ 1) ? 16 * (t - 1) : 16 * (t - 2);
             const int type = i == 0 ? NODE_PV : NODE_ALL;
             int score = search_root_child(c, alpha, beta, depth, type);
+            if (search_abort) {
+                unmake_move(p, move);
+                break;
+            }
             bool settled = false;
             bool failed_low = false;
             if (i == 0 && score <= alpha) {
@@ -248,12 +252,14 @@ EngineMove iterative_root_search(EnginePosition* p) {
                 settled = true;
             }
             unmake_move(p, move);
+            // An unfinished re-search decides nothing: the iteration ends with what it had.
+            if (search_abort) break;
             counts[i] = total_nodes() - before;
             if (i > 0 && settled) {
                 move_to_front(moves, counts, i);
                 if (move_is_quiet(move)) record_killer(c, move);
             }
-            if (settled && !search_abort) {
+            if (settled) {
                 best = score;
                 c->result_move = move;
                 set_result_text(t, best, principal_variation(p, move));
@@ -267,12 +273,8 @@ EngineMove iterative_root_search(EnginePosition* p) {
                     break;
                 }
             }
-            if (search_abort) {
-                stop = true;
-                break;
-            }
         }
-        if (stop) break;
+        if (stop || search_abort) break;
 
         if (stop_mode == 1 && t >= 4 && is_mate_score(best)) {
             const int last = have_mate ? previous_mate : 0;
