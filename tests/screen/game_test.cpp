@@ -1,0 +1,243 @@
+#include <cmath>
+#include <limits>
+
+#include "ScreenFixture.h"
+#include "core/CheckersBoardCell.h"
+#include "core/CheckersBoardData.h"
+#include "core/CheckersGameHistory.h"
+#include "core/CheckersGameJudge.h"
+#include "core/CheckersAutoPlayer.h"
+#include "core/CheckersPlayerBrain.h"
+#include "core/ChessFigure.h"
+#include "platform/foundation/Log.h"
+#include "screen/ActivityGadget.h"
+#include "screen/ChessScoreGadget.h"
+#include "services/GameState.h"
+
+using namespace platform;
+
+namespace {
+
+class GameStartTest : public ScreenFixture {
+protected:
+    // Writes a stored record as an earlier run would have left it.
+    double store(const GameStateValues& v) {
+        DataManager dm((dir_ / "data").string());
+        auto r = dm.createGameState();
+        r->setGameMode(v.gameMode);
+        r->setPlayer1Color(v.player1Color);
+        r->setStartPlayer(v.startPlayer);
+        r->setGameStartedAndEnded(v.gameStartedAndEnded);
+        r->setMoves(v.moves);
+        r->setDifficulty(v.difficulty);
+        r->setDifficultyMode(v.difficultyMode);
+        r->setGameState(v.gameState);
+        r->setGameResult(v.gameResult);
+        r->setInitialDuration(v.initialDuration);
+        r->setInitialDuration1(v.initialDuration1);
+        r->setInitialDuration2(v.initialDuration2);
+        EXPECT_TRUE(dm.saveGameState(r));
+        return r->snapshotDate().value_or(-1);
+    }
+    GameStateValues stored() {
+        DataManager dm((dir_ / "data").string());
+        auto r = dm.loadGameState();
+        return r ? r->values() : GameStateValues{};
+    }
+    static GameStateValues game(const std::string& moves) {
+        GameStateValues v;
+        v.gameMode = 1, v.player1Color = 1, v.startPlayer = 1, v.gameStartedAndEnded = false, v.moves = moves;
+        v.difficulty = 3, v.difficultyMode = 1, v.gameState = 2, v.gameResult = 1;
+        v.initialDuration = 100, v.initialDuration1 = 40, v.initialDuration2 = 60;
+        return v;
+    }
+    std::shared_ptr<Checker> pieceAt(int x, int y) {
+        auto cell = screen().judge()->data()->GetCellAtX(x, y);
+        return cell ? cell->Checker() : nullptr;
+    }
+};
+
+TEST_F(GameStartTest, FirstLaunchStoresTheDefaultRecordAndStartsAGameForTheLocalPlayer) {
+    launch();
+    auto v = stored();
+    EXPECT_EQ(v.gameMode, 1);
+    EXPECT_EQ(v.player1Color, 1);
+    EXPECT_EQ(v.startPlayer, 1);
+    EXPECT_EQ(v.difficulty, 3);
+    EXPECT_EQ(v.difficultyMode, 1);
+    EXPECT_EQ(v.gameStartedAndEnded, false);
+    EXPECT_EQ(v.gameState, 1);
+    EXPECT_EQ(v.gameResult, 1);
+    EXPECT_EQ(v.moves, "");
+    EXPECT_EQ(v.initialDuration, 0.0);
+    EXPECT_EQ(v.initialDuration1, 0.0);
+    EXPECT_EQ(v.initialDuration2, 0.0);
+    ASSERT_TRUE(screen().judge());
+    EXPECT_EQ(screen().judge()->Status(), StatusPlaying);
+    EXPECT_TRUE(screen().isTurnOfPlayer(1));
+    EXPECT_TRUE(screen().activityGadget()->isHidden());
+    // The launch picture fades from 0.1 s on over 2 s, then goes.
+    ASSERT_TRUE(screen().splashView());
+    backend_.runFor(2.2);
+    EXPECT_FALSE(screen().splashView());
+    EXPECT_FALSE(screen().isInitialLaunch());
+}
+
+TEST_F(GameStartTest, StoredGameIsReplayedWithClocksContinuingAndNothingSaved) {
+    double stamp = store(game("W[e2>e4] B[e7>e5]"));
+    launch();
+    auto& s = screen();
+    ASSERT_TRUE(s.judge());
+    EXPECT_EQ(s.judge()->History()->Count(), 2u);
+    EXPECT_TRUE(pieceAt(4, 4));
+    EXPECT_TRUE(pieceAt(4, 3));
+    EXPECT_FALSE(pieceAt(4, 6));
+    EXPECT_FALSE(s.checkersW()[4 + 8 * 4]->isHidden());
+    EXPECT_TRUE(s.checkersW()[4 + 8 * 6]->isHidden());
+    EXPECT_TRUE(s.isTurnOfPlayer(1));
+    EXPECT_TRUE(s.activityGadget()->isHidden());
+    // Nothing was written while the moves were replayed.
+    EXPECT_EQ(stored().snapshotDate, stamp);
+    // The clocks continue from the stored values.
+    backend_.runFor(5);
+    EXPECT_NEAR(s.judge()->Duration1(), 45, 1e-6);
+    EXPECT_NEAR(s.judge()->Duration2(), 60, 1e-6);
+    EXPECT_EQ(s.scoresGadget()->timeLabels()[0]->text(), "00:");
+    EXPECT_EQ(s.scoresGadget()->timeLabels()[2]->text(), "45");
+    EXPECT_EQ(s.scoresGadget()->scoreLabels()[0]->text(), "1. e2e4");
+    EXPECT_EQ(s.scoresGadget()->scoreLabels()[1]->text(), "e7e5 .2");
+    // A save now writes the live game.
+    s.saveGameState();
+    auto v = stored();
+    EXPECT_EQ(v.moves, "W[e2>e4] B[e7>e5]");
+    EXPECT_EQ(v.gameState, 2);
+    EXPECT_NEAR(v.initialDuration1.value_or(0), 45, 1e-6);
+}
+
+TEST_F(GameStartTest, StoredGameWithTheComputerToMoveStartsItsThinking) {
+    store(game("W[e2>e4]"));
+    launch();
+    auto& s = screen();
+    ASSERT_TRUE(s.judge());
+    EXPECT_TRUE(s.isTurnOfPlayer(2));
+    EXPECT_FALSE(s.activityGadget()->isHidden());
+    auto judge = s.judge();
+    RunLoop::main().runUntil([&] { return judge->History()->Count() == 2; }, 60.0);
+    settle();
+    EXPECT_EQ(judge->History()->Count(), 2u);
+    EXPECT_TRUE(s.isTurnOfPlayer(1));
+    EXPECT_EQ(stored().moves, judge->History()->ToString());
+}
+
+struct BadHistory {
+    const char* moves;
+    const char* logLine;
+};
+
+class ReplayFailureTest : public GameStartTest, public ::testing::WithParamInterface<BadHistory> {};
+
+TEST_P(ReplayFailureTest, AFreshGameStartsAndTheDroppedHistoryIsLogged) {
+    double stamp = store(game(GetParam().moves));
+    LogCapture log;
+    launch();
+    auto& s = screen();
+    EXPECT_TRUE(log.contains(GetParam().logLine));
+    EXPECT_TRUE(log.contains(std::string("dropped history: ") + GetParam().moves));
+    ASSERT_TRUE(s.judge());
+    EXPECT_EQ(s.judge()->History()->Count(), 0u);
+    EXPECT_EQ(s.judge()->Status(), StatusPlaying);
+    EXPECT_EQ(s.gameMode(), 1);
+    EXPECT_TRUE(pieceAt(4, 6));
+    EXPECT_DOUBLE_EQ(s.judge()->Duration1(), 0);
+    EXPECT_EQ(stored().snapshotDate, stamp);  // overwritten only by the next save
+    s.saveGameState();
+    EXPECT_EQ(stored().moves, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, ReplayFailureTest,
+                         ::testing::Values(BadHistory{"W[e2>e5]", "Judge perform move failed"},
+                                           BadHistory{"W[e2>e4]  B[e7>e5]", "Move str len != 8"},
+                                           BadHistory{"W[e2>e4", "Move str len != 8"},
+                                           BadHistory{"W[z9>e4]", "Judge perform move failed"},
+                                           BadHistory{"W[e2>e4] B[e7>e0]", "Judge perform move failed"}));
+
+TEST_F(GameStartTest, StoredValuesOutsideTheirSetsFallBackToDefaults) {
+    struct Case {
+        int64_t mode, colour, start, level;
+        double d1;
+        int expectMode, expectColour, expectStart, expectLevel;
+    };
+    const Case cases[] = {
+        {7, 9, 0, -5, -4, 1, 1, 1, 3},
+        {3, 2, 2, 12, std::numeric_limits<double>::quiet_NaN(), 2, 2, 2, 8},
+        {2, 1, 1, 0, std::numeric_limits<double>::infinity(), 2, 1, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TearDown();
+        SetUp();
+        auto v = game("W[e2>e4] B[e7>e5]");
+        v.gameMode = c.mode, v.player1Color = c.colour, v.startPlayer = c.start, v.difficulty = c.level;
+        v.initialDuration1 = c.d1;
+        store(v);
+        launch();
+        auto& s = screen();
+        EXPECT_EQ(s.gameMode(), c.expectMode);
+        EXPECT_EQ(s.checkerColorNo(), c.expectColour);
+        EXPECT_EQ(s.gameStartTurn(), c.expectStart);
+        EXPECT_EQ(s.difficulty(), c.expectLevel);
+        ASSERT_TRUE(s.judge());
+        EXPECT_EQ(s.judge()->initialDuration1(), 0.0);
+        settle();
+    }
+}
+
+TEST_F(GameStartTest, DrawnRecordIsReplayedAndDeclaredAndSavedAsADraw) {
+    auto v = game("W[e2>e4] B[e7>e5]");
+    v.gameState = 3, v.gameResult = 2, v.gameStartedAndEnded = true;
+    store(v);
+    launch();
+    auto& s = screen();
+    ASSERT_TRUE(s.judge());
+    EXPECT_EQ(s.judge()->Status(), StatusOver);
+    EXPECT_EQ(s.judge()->Result(), ResultDraw);
+    EXPECT_TRUE(s.wasGameEnd());
+    s.saveGameState();
+    auto w = stored();
+    EXPECT_EQ(w.gameState, 3);
+    EXPECT_EQ(w.gameResult, 2);
+}
+
+TEST_F(GameStartTest, DifficultyIsCappedAboveOnlyAndReachesTheBrain) {
+    launch();
+    auto& s = screen();
+    s.applyDifficulty(12, false);
+    EXPECT_EQ(s.difficulty(), 8);
+    auto computer = std::dynamic_pointer_cast<CheckersAutoPlayer>(s.judge()->SecondPlayer());
+    ASSERT_TRUE(computer && computer->brain());
+    EXPECT_EQ(computer->brain()->Depth(), 8);
+    s.applyDifficulty(0, false);
+    EXPECT_EQ(s.difficulty(), 0);
+}
+
+TEST_F(GameStartTest, ForegroundRestoresStoredClocksButLeavesAPausedGamePaused) {
+    store(game("W[e2>e4] B[e7>e5]"));
+    launch();
+    auto& s = screen();
+    Application::shared().resignActive();  // stores the game with its clocks
+    backend_.runFor(30);                   // time in the background
+    s.judge()->pauseGame();
+    s.setPaused(true);
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    double d1 = s.judge()->Duration1();
+    backend_.runFor(10);
+    EXPECT_DOUBLE_EQ(s.judge()->Duration1(), d1);  // still paused
+    EXPECT_NEAR(d1, 40, 1e-6);                      // the stored value, not the background time
+    s.setPaused(false);
+    s.restoreTimers();
+    backend_.runFor(10);
+    EXPECT_NEAR(s.judge()->Duration1(), 50, 1e-6);
+}
+
+}  // namespace

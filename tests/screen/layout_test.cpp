@@ -1,0 +1,111 @@
+#include <cmath>
+
+#include "ScreenFixture.h"
+#include "screen/ActivityGadget.h"
+#include "screen/ChessScoreGadget.h"
+#include "screen/ToolbarGadget.h"
+
+using namespace platform;
+
+namespace {
+
+struct LayoutCase {
+    const char* device;
+    bool landscape;
+    Rect border, board, score, toolbar, indicator;
+};
+
+// Boxes on screen (frames in the root view's points).
+const LayoutCase kCases[] = {
+    {"phone", false, {0, 80, 320, 320}, {16, 16, 288, 288}, {0, 14, 320, 52}, {0, 430, 320, 50}, {0, 410, 320, 10}},
+    {"phone", true, {80, 0, 320, 320}, {16, 16, 288, 288}, {14, 0, 52, 320}, {415, 0, 50, 320}, {403.5, 0, 10, 320}},
+    {"tablet", false, {0, 128, 768, 768}, {40, 40, 688, 688}, {0, 12, 768, 104}, {144, 949, 480, 75}, {0, 916, 768, 10}},
+    {"tablet", true, {128, 0, 768, 768}, {40, 40, 688, 688}, {12, 0, 104, 768}, {922.5, 144, 75, 480}, {909.25, 0, 10, 768}},
+    // 375 x 667: d = round(146), N = 336, e = 19.5; toolbar at round(667 - 1.2 * 50); score 375 x 61.
+    {"phone-6", false, {0, 146, 375, 375}, {19.5, 19.5, 336, 336}, {0, 42.5, 375, 61}, {27.5, 607, 320, 50},
+     {0, 531, 375, 10}},
+    // 320 x 568: d = 124 (not rounded); the toolbar is raised 10 points.
+    {"phone-tall", false, {0, 124, 320, 320}, {16, 16, 288, 288}, {0, 36, 320, 52}, {0, 508, 320, 50},
+     {0, 454, 320, 10}},
+    // 414 x 736 at scale 3: N = 373.
+    {"phone-plus", false, {0, 161, 414, 414}, {20.5, 20.5, 373, 373}, {0, 47, 414, 67}, {47, 676, 320, 50},
+     {0, 585, 414, 10}},
+};
+
+class LayoutTest : public ScreenFixture, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void expectBoxes(const LayoutCase& c, const char* when) {
+        SCOPED_TRACE(std::string(c.device) + (c.landscape ? " landscape " : " portrait ") + when);
+        auto& s = screen();
+        EXPECT_TRUE(nearlyEqual(s.boardBorderView()->frame(), c.border));
+        EXPECT_TRUE(nearlyEqual(s.boardView()->frame(), c.board));
+        EXPECT_TRUE(nearlyEqual(s.scoresGadget()->frame(), c.score));
+        EXPECT_TRUE(nearlyEqual(s.toolbarGadget()->frame(), c.toolbar));
+        EXPECT_TRUE(nearlyEqual(s.activityGadget()->frame(), c.indicator));
+        // Turned gadgets keep their own size and turn their contents back.
+        EXPECT_EQ(s.scoresGadget()->transform().isQuarterTurn(), c.landscape);
+        EXPECT_EQ(s.toolbarGadget()->transform().isQuarterTurn(), c.landscape);
+        EXPECT_EQ(s.activityGadget()->transform().isQuarterTurn(), c.landscape);
+        EXPECT_EQ(s.scoresGadget()->bounds().size, s.scoresGadget()->getSize());
+        // Square views: cell = floor(board width) / 8, index x + 8 y.
+        double cell = std::floor(c.board.width()) / 8;
+        EXPECT_TRUE(nearlyEqual(s.checkersW()[4 + 8 * 6]->frame(), Rect(4 * cell, 6 * cell, cell, cell)));
+        EXPECT_TRUE(nearlyEqual(s.possibleMoves()[63]->frame(), Rect(7 * cell, 7 * cell, cell, cell)));
+    }
+};
+
+TEST_P(LayoutTest, BoxesAfterOneLayoutPassAndAfterATurn) {
+    const LayoutCase& c = GetParam();
+    launch(c.device, c.landscape);
+    expectBoxes(c, "at launch");
+
+    // Turn to the other orientation and back: the boxes come back the same.
+    int other = c.landscape ? OrientationPortrait : OrientationLandscapeLeft;
+    int self = c.landscape ? OrientationLandscapeLeft : OrientationPortrait;
+    ASSERT_TRUE(backend_.rotateTo(other));
+    EXPECT_TRUE(screen().toolbarGadget()->isHidden());  // hidden while the turn runs
+    backend_.runFor(0.5);
+    EXPECT_FALSE(screen().toolbarGadget()->isHidden());
+    ASSERT_TRUE(backend_.rotateTo(self));
+    backend_.runFor(0.5);
+    expectBoxes(c, "after turning");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LayoutTest, ::testing::ValuesIn(kCases));
+
+class OrientationLockTest : public ScreenFixture {};
+
+TEST_F(OrientationLockTest, PortraitLockRefusesTurnsOnPhonesOnly) {
+    launch("phone");
+    screen().setLockedOrientation(1);
+    EXPECT_EQ(screen().supportedInterfaceOrientations(), 2);
+    EXPECT_FALSE(screen().shouldAutorotateToInterfaceOrientation(OrientationLandscapeLeft));
+    EXPECT_FALSE(backend_.rotateTo(OrientationLandscapeLeft));
+    screen().setLockedOrientation(0);
+    EXPECT_EQ(screen().supportedInterfaceOrientations(), 30);
+    EXPECT_TRUE(backend_.rotateTo(OrientationLandscapeLeft));
+}
+
+TEST_F(OrientationLockTest, TabletIgnoresTheLock) {
+    launch("tablet");
+    screen().setLockedOrientation(1);
+    EXPECT_EQ(screen().supportedInterfaceOrientations(), 30);
+    EXPECT_TRUE(backend_.rotateTo(OrientationLandscapeRight));
+}
+
+TEST(ToolbarGadgetTest, SizesAndTheTurnedRow) {
+    ToolbarGadget bar(nullptr);
+    bar.setSizeNo(3);
+    EXPECT_EQ(bar.frame().size, (Size{480, 75}));
+    EXPECT_TRUE(nearlyEqual(bar.buttons()[3]->frame(), Rect(337.5, 0, 75, 75)));
+    EXPECT_TRUE(nearlyEqual(bar.backgroundImage()->frame(), Rect(30, 7.5, 420, 60)));
+    bar.setSizeNo(1);
+    bar.setContentTransform(AffineTransform::rotation(-M_PI / 2));
+    EXPECT_TRUE(nearlyEqual(bar.buttons()[0]->frame(), Rect(225, 0, 50, 50)));
+    EXPECT_TRUE(nearlyEqual(bar.buttons()[3]->frame(), Rect(45, 0, 50, 50)));
+    EXPECT_TRUE(bar.buttons()[0]->transform().nearlyEquals(AffineTransform::rotation(M_PI / 2)));
+    bar.setSizeNo(7);
+    EXPECT_EQ(bar.bounds().size, (Size{0, 0}));
+}
+
+}  // namespace
