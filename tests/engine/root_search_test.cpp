@@ -92,6 +92,14 @@ TEST_F(RootSearch, MateInTwoWithAQuietFirstMoveAtLevelEight) {
     EXPECT_NE(engine_result_text().find("+M2"), std::string::npos) << engine_result_text();
 }
 
+TEST_F(RootSearch, MateConfirmedByTwoIterationsEndsTheSearch) {
+    // The mate in two shows from iteration 6; iteration 7 confirms it and the search stops there
+    // instead of going on to iteration 11.
+    const char* fen = "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1";
+    EXPECT_EQ(engine_best_move(fen, 12), san_move(fen, "Ra6"));
+    EXPECT_EQ(engine_result_text().substr(0, 12), " 7: (    +M2") << engine_result_text();
+}
+
 TEST_F(RootSearch, PromotionKindIsInTheMoveWord) {
     // The knight promotion forks king and queen.
     const char* fen = "8/1k1P1q2/8/8/8/8/8/7K w - - 0 1";
