@@ -20,7 +20,9 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool create, s
     return std::unique_ptr<Database>(new Database(db));
 }
 
-Database::~Database() { sqlite3_close(db_); }
+// close_v2: a statement still alive (a read that failed mid-way) keeps the connection until it is
+// finalized, instead of the close failing and the connection leaking.
+Database::~Database() { sqlite3_close_v2(db_); }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
