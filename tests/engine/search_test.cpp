@@ -127,10 +127,12 @@ TEST(MaterialGain, CapturesPromotionsAndSeventhRankPushes) {
 }
 
 TEST(Quiescence, TakesOnlyWinningCapturesAndStandsPat) {
-    // White to move can take a rook defended by a pawn with its queen (a loss) or stand pat.
+    // White to move can take a rook defended by a pawn with its queen (a loss) or give a quiet
+    // check (Qe2+): neither is looked at, only the stand pat.
     NodeSearch node("4k3/8/2p5/3r4/8/8/3Q4/4K3 w - - 0 1");
     const int stand_pat = evaluate_position(node.pos());
     EXPECT_EQ(node.quiescence(), stand_pat);
+    EXPECT_EQ(quiescence_nodes, 1u);
     EXPECT_EQ(search_nodes, 0u);
 }
 
