@@ -1,6 +1,7 @@
 // The chess factory: the one place that decides what a game is made of.
 #include <gtest/gtest.h>
 
+#include "chess/ChessBrain.h"
 #include "chess/ChessGameFactory.h"
 #include "chess/ChessGameJudge.h"
 #include "core/CheckersAutoPlayer.h"
@@ -27,6 +28,7 @@ TEST(ChessGameFactory, MakesChessGames) {
     const auto computer = factory->createAutoPlayer();
     ASSERT_TRUE(computer);
     ASSERT_TRUE(computer->brain());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ChessBrain>(computer->brain()));
     EXPECT_EQ(computer->brain()->Depth(), 3);
     EXPECT_EQ(computer->brain()->Player(), computer);
     EXPECT_FALSE(computer->brainController());
