@@ -28,12 +28,14 @@ struct Game {
         judge = ChessGameJudge::create(board, std::make_shared<CheckersPlayer>(), std::make_shared<CheckersPlayer>());
         judge->BeginGameWithFirstPlayerCheckerType(0, true, 0.0, 0.0, 0.0);
     }
-    void play(const char* history) {
+    // False when a move is refused (the position would not be the one meant).
+    bool play(const char* history) {
         std::istringstream in(history);
         for (std::string m; in >> m;) {
             if (m[4] == 'q' || m[4] == 'n') judge->setUpgradeFigureType(m[4] == 'q' ? FigureQueen : FigureKnight);
-            judge->PerformMoveFrom(square(m.substr(2, 2)), square(m.substr(5, 2)));
+            if (!judge->PerformMoveFrom(square(m.substr(2, 2)), square(m.substr(5, 2)))) return false;
         }
+        return true;
     }
     std::shared_ptr<ChessBoardData> board;
     std::shared_ptr<ChessGameJudge> judge;
@@ -47,14 +49,14 @@ BENCHMARK(BM_FrontLegalMovesStart)->Unit(benchmark::kMicrosecond);
 
 void BM_FrontLegalMovesMiddlegame(benchmark::State& state) {
     Game game;
-    game.play(kMiddlegame);
+    if (!game.play(kMiddlegame)) state.SkipWithError("middlegame replay refused a move");
     for (auto _ : state) benchmark::DoNotOptimize(UCIEngine::getLegalMoves(game.board, 0));
 }
 BENCHMARK(BM_FrontLegalMovesMiddlegame)->Unit(benchmark::kMicrosecond);
 
 void BM_RulesPossibleMovesMiddlegame(benchmark::State& state) {
     Game game;
-    game.play(kMiddlegame);
+    if (!game.play(kMiddlegame)) state.SkipWithError("middlegame replay refused a move");
     const auto rules = game.judge->chessRules();
     for (auto _ : state) benchmark::DoNotOptimize(rules->GetPossibleMovesForCheckerType(0));
 }
@@ -62,14 +64,14 @@ BENCHMARK(BM_RulesPossibleMovesMiddlegame)->Unit(benchmark::kMicrosecond);
 
 void BM_FrontIsCheckMiddlegame(benchmark::State& state) {
     Game game;
-    game.play(kMiddlegame);
+    if (!game.play(kMiddlegame)) state.SkipWithError("middlegame replay refused a move");
     for (auto _ : state) benchmark::DoNotOptimize(UCIEngine::isCheck(game.board));
 }
 BENCHMARK(BM_FrontIsCheckMiddlegame)->Unit(benchmark::kMicrosecond);
 
 void BM_FenWriterMiddlegame(benchmark::State& state) {
     Game game;
-    game.play(kMiddlegame);
+    if (!game.play(kMiddlegame)) state.SkipWithError("middlegame replay refused a move");
     for (auto _ : state) benchmark::DoNotOptimize(game.board->ToFenStringWithTurn(0));
 }
 BENCHMARK(BM_FenWriterMiddlegame)->Unit(benchmark::kMicrosecond);
