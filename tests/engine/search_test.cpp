@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Evaluate.h"
+#include "engine/HashTables.h"
 #include "engine/RootSearch.h"
 #include "engine/Search.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -134,6 +135,38 @@ TEST(Quiescence, TakesOnlyWinningCapturesAndStandsPat) {
     EXPECT_EQ(node.quiescence(), stand_pat);
     EXPECT_EQ(quiescence_nodes, 1u);
     EXPECT_EQ(search_nodes, 0u);
+}
+
+// Stores a cycle of knight moves in the table: out and back for both sides, forever.
+void store_knight_cycle(EnginePosition* pos) {
+    const char* cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    EngineMove moves[4];
+    for (int i = 0; i < 4; ++i) {
+        moves[i] = parse_san_move(pos, cycle[i]);
+        ASSERT_NE(moves[i], 0);
+        tt_store(hash_check_word(pos->hash_key), hash_index_word(pos->hash_key), 0, -1, 1, moves[i], 16, 0, 0);
+        make_move(pos, moves[i]);
+    }
+    for (int i = 3; i >= 0; --i) unmake_move(pos, moves[i]);
+}
+
+TEST(PrincipalVariation, WalkEndsAtRepetitionAndAtThePlyLimit) {
+    engine_reset_for_tests();
+    PositionPtr pos = read_position(START_FEN);
+    store_knight_cycle(pos.get());
+    std::string text;
+    append_pv(pos.get(), 0, text);
+    // The walk stops at the start position's third appearance.
+    EXPECT_EQ(text, "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 ");
+
+    const int saved = max_ply;
+    max_ply = 3;
+    text.clear();
+    append_pv(pos.get(), 0, text);
+    max_ply = saved;
+    EXPECT_EQ(text, "1. Nf3 Nf6 2. Ng1 ");
+    // The walk leaves the position as it found it.
+    EXPECT_EQ(pos->ply_count, 0);
 }
 
 TEST(FormatScore, PawnsAndMates) {
