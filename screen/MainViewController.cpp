@@ -829,12 +829,13 @@ void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBo
 void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove>&,
                                                const std::shared_ptr<CheckersGameHistory>&,
                                                const std::shared_ptr<CheckersPlayer>&) {
+    // Saved on the main thread too, so the screen's fields are never read from the move's thread.
     onMain([this] {
         presentBoard();
         updateIndicatorForTurn();
         if (highlightCells_) presentSelection(nullptr);
+        saveGameState();
     });
-    saveGameState();
 }
 
 void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>&,
@@ -843,7 +844,9 @@ void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>&,
     onMain([this] { presentBoard(); });
 }
 
-void MainViewController::MoveUndoEnded() { saveGameState(); }
+void MainViewController::MoveUndoEnded() {
+    onMain([this] { saveGameState(); });
+}
 
 void MainViewController::MoveSkippedDelegate() {
     onMain([this] { presentBoard(); });
@@ -853,6 +856,6 @@ void MainViewController::BoardGameEndDelegate(int) {
     onMain([this] {
         wasGameEnd_ = true;
         activityGadget_->stopAnimating();
+        saveGameState();
     });
-    saveGameState();
 }
