@@ -114,6 +114,23 @@ TEST(ChessGame, CheckAndTheEndOfAMate) {
     EXPECT_FALSE(game.play("W[a2>a3]"));
 }
 
+TEST(ChessGame, PromotionAfterAComputerStepStoresAGameThatReplays) {
+    platform::ScopedVirtualClock clock;
+    ChessGame game;
+    ASSERT_EQ(game.playAll("W[e2>e4] B[d7>d5] W[e4>e5] B[f7>f5] W[e5xf6] B[b8>c6] W[f6xg7] B[c8>e6]"), -1);
+    // The computer hands over the kind of its last move: 0 for a step that was no promotion.
+    game.judge->setUpgradeFigureType(0);
+    ASSERT_TRUE(game.judge->PerformMoveFrom(chesstest::sq("g7"), chesstest::sq("h8")));
+    EXPECT_EQ(chesstest::figureAt(*game.board, "h8")->FigureType(), FigureQueen);
+    const std::string history = game.historyString();
+    EXPECT_EQ(history.substr(history.size() - 8), "W[g7qh8]");
+
+    ChessGame replay;
+    EXPECT_EQ(replay.playAll(history), -1);
+    EXPECT_EQ(replay.fen(), game.fen());
+    EXPECT_EQ(replay.fen(), "r2qkbnQ/ppp1p2p/2n1b3/3p4/8/8/PPPP1PPP/RNBQKBNR b KQq - 0 1");
+}
+
 TEST(ChessGame, RefusesStepsThatAreNotLegal) {
     platform::ScopedVirtualClock clock;
     ChessGame game;
