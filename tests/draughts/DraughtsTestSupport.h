@@ -1,0 +1,67 @@
+#pragma once
+// Boards drawn as eight rows of text (row 0, the top, first; "b"/"B" side 1, "w"/"W" side 0),
+// step lists as sorted texts, and a fixture that fixes the clock and the random source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CheckersGameRules.h"
+#include "draughts/ClassicCheckersBoardData.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Random.h"
+
+namespace draughtstest {
+
+inline std::shared_ptr<ClassicCheckersBoardData> boardFrom(std::initializer_list<const char*> rows) {
+    std::string text;
+    for (const char* row : rows) text += row;
+    auto board = ClassicCheckersBoardData::createWithDataString(text);
+    EXPECT_TRUE(board) << text;
+    return board;
+}
+
+// "c3xe5" for a capture, "c3>d4" for a simple step.
+inline std::string stepText(const std::shared_ptr<CheckerMove>& move) {
+    return BoardPositionToString(move->FromPos()) + CheckerMove::TagForType(move->Type()) +
+           BoardPositionToString(move->ToPos());
+}
+
+inline std::vector<std::string> sortedSteps(const CheckersGameRules::OptionalMoves& moves) {
+    std::vector<std::string> texts;
+    if (moves) {
+        for (const auto& move : *moves) texts.push_back(stepText(move));
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// "b2xd4 d4xf6" for a chain.
+inline std::string routeText(const std::shared_ptr<CheckerRoutedMove>& route) {
+    std::string text;
+    for (const auto& step : route->list()) text += (text.empty() ? "" : " ") + stepText(step);
+    return text;
+}
+
+inline std::vector<std::string> routeTexts(const CheckersGameRules::RoutedMoveList& routes) {
+    std::vector<std::string> texts;
+    for (const auto& route : routes) texts.push_back(routeText(route));
+    return texts;
+}
+
+inline BoardPosition square(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+// Virtual time; every random draw answers `randomValue` until a test changes the hook.
+class DraughtsTest : public ::testing::Test {
+protected:
+    DraughtsTest() { platform::Random::setHook([this] { return randomValue; }); }
+    ~DraughtsTest() override { platform::Random::setHook(nullptr); }
+
+    platform::ScopedVirtualClock clock;
+    int randomValue = 0;
+};
+
+}  // namespace draughtstest
