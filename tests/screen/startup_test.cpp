@@ -1,0 +1,77 @@
+#include "ScreenFixture.h"
+#include "core/CheckersGameJudge.h"
+#include "services/AppVersion.h"
+#include "services/DefaultsKeys.h"
+
+using namespace platform;
+
+namespace {
+
+class StartupTest : public ScreenFixture {};
+
+TEST_F(StartupTest, BoardSizePreferenceIsCopiedToTheNextPreference) {
+    launch();
+    EXPECT_EQ(screen().boardSizeID(), 2);
+    EXPECT_EQ(AppVersion::userDefaults()->integerValue(defaults_keys::kNextBoardPreference), 2);
+    settle();
+    TearDown();
+    SetUp();
+    AppVersion::userDefaults()->setInteger(3, defaults_keys::kBoardPreference);
+    launch();
+    EXPECT_EQ(screen().boardSizeID(), 3);
+    EXPECT_EQ(AppVersion::userDefaults()->integerValue(defaults_keys::kNextBoardPreference), 3);
+}
+
+TEST_F(StartupTest, ASecondAppearanceNeitherShowsTheLaunchPictureNorRestartsTheGame) {
+    launch();
+    backend_.runFor(2.5);
+    auto judge = screen().judge();
+    ASSERT_TRUE(judge);
+    EXPECT_FALSE(screen().splashView());
+    screen().viewWillAppear(false);
+    screen().viewDidAppear(false);
+    backend_.runFor(0.5);
+    EXPECT_FALSE(screen().splashView());
+    EXPECT_EQ(screen().judge(), judge);
+}
+
+TEST_F(StartupTest, TabletTurnedBeforeTheFadeShowsTheLaunchPictureOfTheNewOrientation) {
+    launch("tablet");
+    auto splash = screen().splashView();
+    ASSERT_TRUE(splash);
+    auto portraitPicture = splash->image();
+    ASSERT_TRUE(portraitPicture);
+    EXPECT_GT(portraitPicture->height(), portraitPicture->width());
+    // The turn ends before the fade begins (it begins 0.1 s after the first appearance).
+    Application::shared().setStatusBarOrientation(OrientationLandscapeLeft);
+    screen().didRotateFromInterfaceOrientation(OrientationPortrait);
+    ASSERT_TRUE(screen().splashView());
+    auto landscapePicture = screen().splashView()->image();
+    ASSERT_TRUE(landscapePicture);
+    EXPECT_GT(landscapePicture->width(), landscapePicture->height());
+    EXPECT_TRUE(nearlyEqual(screen().splashView()->frame(), Rect(0, 0, 1024, 768)));
+    // After the fade has started a turn brings nothing back.
+    backend_.runFor(0.2);
+    EXPECT_FALSE(screen().isInitialLaunch());
+    screen().didRotateFromInterfaceOrientation(OrientationLandscapeLeft);
+    backend_.runFor(2.0);
+    EXPECT_FALSE(screen().splashView());
+}
+
+TEST_F(StartupTest, ResigningActiveStoresTheGameAndSoundAndRotationPreferencesApply) {
+    UserDefaults::standard()->setBool(false, defaults_keys::kSoundsPreference);
+    UserDefaults::standard()->setBool(false, defaults_keys::kRotationPreference);
+    launch();
+    EXPECT_TRUE(SoundEngine::instance().isMuted());
+    EXPECT_EQ(screen().lockedOrientation(), 1);
+    ASSERT_TRUE(screen().judge());
+    backend_.runFor(12);
+    Application::shared().resignActive();
+    DataManager dm((dir_ / "data").string());
+    auto record = dm.loadGameState();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->gameState(), 2);
+    EXPECT_NEAR(record->initialDuration1().value_or(0), 12, 0.2);
+}
+
+}  // namespace
