@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 #include "core/CheckersGameJudge.h"
 #include "services/AppVersion.h"
+#include "platform/foundation/Bundle.h"
 #include "services/DefaultsKeys.h"
 
 using namespace platform;
@@ -72,6 +73,20 @@ TEST_F(StartupTest, ResigningActiveStoresTheGameAndSoundAndRotationPreferencesAp
     ASSERT_TRUE(record);
     EXPECT_EQ(record->gameState(), 2);
     EXPECT_NEAR(record->initialDuration1().value_or(0), 12, 0.2);
+}
+
+TEST_F(StartupTest, LaunchPictureFallsBackToThePlainNameWithoutASizeVariant) {
+    // A bundle with only the plain launch picture, on a tall phone that asks for "-568h".
+    auto bundle = dir_ / "bundle";
+    std::filesystem::create_directories(bundle);
+    auto picture = Image::create(32, 48);
+    ASSERT_TRUE(picture->savePNG((bundle / "Default.png").string()));
+    Bundle::setResourcePath(bundle.string());
+    launch("phone-tall");
+    Bundle::setResourcePath("");
+    ASSERT_TRUE(screen().splashView());
+    ASSERT_TRUE(screen().splashView()->image());
+    EXPECT_EQ(screen().splashView()->image()->pixelHeight(), 48);
 }
 
 }  // namespace
