@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "core/CheckersGameRules.h"
+#include "core/CheckersPlayer.h"
 #include "draughts/ClassicCheckersBoardData.h"
+#include "draughts/RChAutoPlayerBrain.h"
+#include "draughts/RChGameJudge.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Random.h"
 
@@ -53,6 +56,37 @@ inline std::vector<std::string> routeTexts(const CheckersGameRules::RoutedMoveLi
 }
 
 inline BoardPosition square(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+// Side 0 chooses between the chain b2-d4-f6-d8 (crowned on d8) and the single capture a5xc7.
+inline std::shared_ptr<ClassicCheckersBoardData> chainOrSingle() {
+    return boardFrom({
+        ".......b",
+        "....b...",
+        ".b......",
+        "w...b...",
+        "........",
+        "..b.....",
+        ".w.....w",
+        "........",
+    });
+}
+
+// A judge over two plain players, side `toMove` to move; the brain works for that side's player
+// and is run by the test itself.
+struct BrainGame {
+    BrainGame(std::shared_ptr<ClassicCheckersBoardData> b, int toMove,
+              std::shared_ptr<RChAutoPlayerBrain> withBrain = std::make_shared<RChAutoPlayerBrain>(3))
+        : board(std::move(b)), brain(std::move(withBrain)) {
+        judge = RChGameJudge::create(board, first, second);
+        judge->BeginGameWithFirstPlayerCheckerType(0, toMove == 0, 0);
+        brain->setPlayer(toMove == 0 ? first : second);
+    }
+    std::shared_ptr<ClassicCheckersBoardData> board;
+    std::shared_ptr<CheckersPlayer> first = std::make_shared<CheckersPlayer>();
+    std::shared_ptr<CheckersPlayer> second = std::make_shared<CheckersPlayer>();
+    std::shared_ptr<RChGameJudge> judge;
+    std::shared_ptr<RChAutoPlayerBrain> brain;
+};
 
 // Virtual time; every random draw answers `randomValue` until a test changes the hook.
 class DraughtsTest : public ::testing::Test {
