@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ inline std::vector<std::string> routeTexts(const CheckersGameRules::RoutedMoveLi
     std::vector<std::string> texts;
     for (const auto& route : routes) texts.push_back(routeText(route));
     return texts;
+}
+
+// A random board text: each dark square holds a piece with chance 1/`sparsity`, men three times as
+// often as kings.
+inline std::string randomBoardText(std::mt19937& random, unsigned sparsity) {
+    static constexpr char pieces[] = {'w', 'w', 'w', 'b', 'b', 'b', 'W', 'B'};
+    std::string text(64, '.');
+    for (int i = 0; i < 64; ++i) {
+        if (ClassicCheckersBoardData::IsDarkSquare(i % 8, i / 8) && random() % sparsity == 0) text[i] = pieces[random() % 8];
+    }
+    return text;
 }
 
 inline BoardPosition square(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }

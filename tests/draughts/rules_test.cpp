@@ -276,12 +276,8 @@ TEST_F(RulesTest, RoutedMovesListEveryPrefixLongestFirst) {
 // same piece objects on the same squares; each step of a route is a continuation of the one before.
 TEST_F(RulesTest, MakeUndoInvarianceOverRandomPositions) {
     std::mt19937 random(20261212);
-    const char pieces[] = {'w', 'w', 'w', 'b', 'b', 'b', 'W', 'B'};
     for (int trial = 0; trial < 150; ++trial) {
-        std::string text(64, '.');
-        for (int i = 0; i < 64; ++i) {
-            if (ClassicCheckersBoardData::IsDarkSquare(i % 8, i / 8) && random() % 3 == 0) text[i] = pieces[random() % 8];
-        }
+        const std::string text = randomBoardText(random, 3);
         const auto board = ClassicCheckersBoardData::createWithDataString(text);
         ASSERT_TRUE(board);
         std::vector<std::shared_ptr<Checker>> identity;

@@ -65,13 +65,9 @@ TEST_F(SearchTest, WholeTurnsDropChainsCutShort) {
 
 TEST_F(SearchTest, FindsTheMinimaxBestAndLeavesTheBoardAlone) {
     std::mt19937 random(77);
-    const char pieces[] = {'w', 'w', 'w', 'b', 'b', 'b', 'W', 'B'};
     int searched = 0;
     for (int trial = 0; trial < 60; ++trial) {
-        std::string text(64, '.');
-        for (int i = 0; i < 64; ++i) {
-            if (ClassicCheckersBoardData::IsDarkSquare(i % 8, i / 8) && random() % 4 == 0) text[i] = pieces[random() % 8];
-        }
+        const std::string text = randomBoardText(random, 4);
         const int side = static_cast<int>(random() % 2);
         BrainGame game(ClassicCheckersBoardData::createWithDataString(text), side);
         auto& rules = static_cast<RChGameRules&>(*game.judge->Rules());
