@@ -1,0 +1,337 @@
+#include "dialogs/NonModalDialog.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "services/Design.h"
+#include "services/Settings.h"
+#include "services/SoundEngine.h"
+
+using namespace platform;
+
+namespace {
+
+// Only the main thread creates dialogs, so the counter needs no guard.
+int gTransitionCounter = 1;
+
+const Color kButtonNormal = Color::rgba(102.0f / 255.0f, 54.0f / 255.0f, 8.0f / 255.0f);
+const Color kButtonDark = Color::rgba(49.0f / 255.0f, 14.0f / 255.0f, 3.0f / 255.0f);
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kQuarterPi = 0.7853982f;
+constexpr float kPi = 3.1415927f;
+
+Transform3D scaling(double sx, double sy, double sz) {
+    Transform3D t;
+    t.m[0][0] = sx, t.m[1][1] = sy, t.m[2][2] = sz;
+    return t;
+}
+
+// The steps of a page-flip transform, each concatenated in front of those before it, as the
+// platform's layer transform helpers do.
+Transform3D pageFlipTransform(int style, float turn) {
+    if (style < DialogAnimationTurnShrink || style > DialogAnimationSpin) return Transform3D::identity();
+    Transform3D t;
+    auto step = [&t](const Transform3D& s) { t = s.concat(t); };
+    if (style == DialogAnimationTurnShrinkShifted) step(Transform3D::translation(-100, -100, 0));
+    if (style != DialogAnimationSpin) {
+        step(Transform3D::rotation(turn * kHalfPi, 0, 1, 0));
+        step(Transform3D::rotation(turn * kQuarterPi, 1, 0, 0));
+    } else {
+        step(Transform3D::rotation(kPi, 1, 1, 1));
+        step(scaling(0.01, 0.01, 1));
+    }
+    if (style == DialogAnimationTurnShrink || style == DialogAnimationTurnShrinkShifted) step(scaling(0.5, 0.5, 0.5));
+    return t;
+}
+
+bool settingsTranslationIs(const char* text) { return Bundle::localizedString("Settings") == text; }
+
+struct FontEntry {
+    float english, western, other;
+};
+// Sizes of the dialog fonts 1..6: English, Western and Other columns.
+constexpr FontEntry kFontSizes[6] = {{15, 15, 16}, {26, 26, 26}, {12, 12, 11},
+                                     {18, 16, 16}, {20, 20, 18}, {12.5f, 12, 14}};
+
+}  // namespace
+
+void DefaultDialogButton::drawContent(Painter& painter) const {
+    Button::drawContent(painter);
+    if (borderWidth_ <= 0 || borderColor_.isClear()) return;
+    Size s = presentationSize();
+    double w = borderWidth_;
+    painter.fillRect({0, 0, s.width, w}, borderColor_);
+    painter.fillRect({0, s.height - w, s.width, w}, borderColor_);
+    painter.fillRect({0, w, w, s.height - 2 * w}, borderColor_);
+    painter.fillRect({s.width - w, w, w, s.height - 2 * w}, borderColor_);
+}
+
+NonModalDialog::NonModalDialog(const Rect& frame) : View(frame) {
+    animation_ = gTransitionCounter % 4 + 1;
+    ++gTransitionCounter;
+
+    shadowView_ = std::make_shared<View>(Rect{});
+    shadowView_->setBackgroundColor(Color::black());
+    shadowView_->setUserInteractionEnabled(true);
+    shadowView_->setAlpha(0);
+    shadowView_->setHidden(true);
+    shadowView_->setTestId("dialog.shadow");
+
+    backgroundImage_ = std::make_shared<ImageView>(Design::designImage("OldPaper"));
+    addSubview(backgroundImage_);
+
+    originalSize_ = frame.size;
+
+    scrollView_ = std::make_shared<View>(Rect{});
+    scrollView_->setClipsToBounds(true);
+    addSubview(scrollView_);
+    contentView_ = std::make_shared<View>(Rect{});
+    scrollView_->addSubview(contentView_);
+}
+
+NonModalDialog::~NonModalDialog() = default;
+
+float NonModalDialog::scaleFactor() {
+    if (Screen::isPad()) return 2.0f;
+    return Settings::screenSize().width / 320.0f;
+}
+
+int NonModalDialog::transitionCounter() { return gTransitionCounter; }
+void NonModalDialog::setTransitionCounter(int value) { gTransitionCounter = value; }
+
+Transform3D NonModalDialog::turnAwayTransform(int style) { return pageFlipTransform(style, -1.0f); }
+Transform3D NonModalDialog::turnInTransform(int style) { return pageFlipTransform(style, 1.0f); }
+
+double NonModalDialog::pageFlipPhaseDuration(int style) {
+    return static_cast<double>(style == DialogAnimationTurn ? 0.4f : 0.5f);
+}
+
+void NonModalDialog::setLayerTransform(View& view, const Transform3D& t) { view.setTransform(t.affine()); }
+
+void NonModalDialog::layoutSubviewsInternal() {
+    double W = 0, H = 0;
+    if (auto parent = parentView_.lock()) {
+        Rect f = parent->frame();
+        W = f.width(), H = f.height();
+    }
+    // The parent may not yet report its turned size.
+    if (isLandscape(Application::shared().statusBarOrientation()) && W < H) std::swap(W, H);
+    shadowView_->setFrame({0, 0, W, H});
+    double w = std::min(static_cast<double>(originalSize_.width), W);
+    double h = std::min(static_cast<double>(originalSize_.height), H);
+    setFrame({(W - w) / 2, (H - h) / 2, w, h});
+    backgroundImage_->setFrame({0, 0, w, h});
+    scrollView_->setFrame({0, 16, w, std::max(0.0, h - 102)});
+    double bottom = 0;
+    for (const auto& v : contentView_->subviews()) bottom = std::max(bottom, v->frame().maxY());
+    contentView_->setFrame({0, 0, w, bottom});
+    scrollContentSize_ = {w, bottom};
+}
+
+void NonModalDialog::presentDialogOnParent(const std::shared_ptr<View>& parent) {
+    ++transition_;
+    dismissing_ = false;
+    parentView_ = parent;
+    substituteView_.reset();
+    layoutSubviewsInternal();
+    shadowView_->setAlpha(0);
+    shadowView_->setHidden(false);
+    setAlpha(0);
+    AffineTransform t0 = transform();
+    setTransform(AffineTransform::scale(0.1, 0.1));
+    if (parent) {
+        parent->addSubview(shadowView_);
+        parent->addSubview(sharedSelf());
+    }
+    auto self = sharedDialog();
+    Animation::animate(0.5, 0, AnimationOptionCurveEaseIn, [self, t0] {
+        self->shadowView_->setAlpha(0.6);
+        self->setAlpha(1.0);
+        self->setTransform(t0);
+    });
+}
+
+void NonModalDialog::dismissDialogFromParent() {
+    unsigned token = ++transition_;
+    dismissing_ = true;
+    auto self = sharedDialog();
+    Animation::animate(
+        0.4, 0, AnimationOptionCurveEaseIn,
+        [self] {
+            self->shadowView_->setAlpha(0);
+            self->setAlpha(0);
+            self->setTransform(AffineTransform::scale(0.7, 0.7));
+        },
+        [self, token](bool) {
+            if (!self->isCurrent(token)) return;
+            self->removeFromSuperview();
+            self->shadowView_->removeFromSuperview();
+            if (self->delegate_) self->delegate_->dialogClosed(self.get());
+        });
+}
+
+void NonModalDialog::presentDialogFromSubstitute(const std::shared_ptr<View>& view) {
+    SoundEngine::instance().playSound("PaperShift");
+    unsigned token = ++transition_;
+    dismissing_ = false;
+    substituteView_ = view;
+    parentView_.reset();
+    if (view && view->superview()) parentView_ = view->superview()->sharedSelf();
+    layoutSubviewsInternal();
+    for (const auto& v : viewsToDisable_) v->setUserInteractionEnabled(false);
+    double d = pageFlipPhaseDuration(animation_);
+    int style = animation_;
+    auto self = sharedDialog();
+    Animation::animate(
+        d, 0, AnimationOptionCurveEaseIn,
+        [self, style] {
+            if (self->substituteView_) setLayerTransform(*self->substituteView_, turnAwayTransform(style));
+            for (const auto& v : self->viewsToHide_) v->setAlpha(0);
+        },
+        [self, token, style, d](bool) {
+            if (!self->isCurrent(token)) return;
+            if (self->substituteView_) {
+                self->substituteView_->setHidden(true);
+                self->substituteView_->setTransform(AffineTransform::identity());
+            }
+            if (auto parent = self->parentView_.lock()) parent->addSubview(self);
+            setLayerTransform(*self, turnInTransform(style));
+            Animation::animate(
+                d, 0, AnimationOptionCurveEaseOut | AnimationOptionBeginFromCurrentState,
+                [self] { setLayerTransform(*self, Transform3D::identity()); },
+                [self, token](bool) {
+                    if (self->isCurrent(token)) setLayerTransform(*self, Transform3D::identity());
+                });
+        });
+}
+
+void NonModalDialog::dismissDialog() {
+    // A second removal (a double tap on a closing button) would report the closing twice.
+    if (dismissing_ || killed_) return;
+    auto self = sharedDialog();
+    if (delegate_) delegate_->dialogClosing(this);
+    if (!substituteView_) {
+        dismissDialogFromParent();
+        return;
+    }
+    SoundEngine::instance().playSound("PaperShift");
+    unsigned token = ++transition_;
+    dismissing_ = true;
+    int style = animation_;
+    setLayerTransform(*substituteView_, turnInTransform(style));
+    double d = pageFlipPhaseDuration(style);
+    Animation::animate(
+        d, 0, AnimationOptionCurveEaseIn, [self, style] { setLayerTransform(*self, turnAwayTransform(style)); },
+        [self, token, d](bool) {
+            if (!self->isCurrent(token)) return;
+            self->substituteView_->setHidden(false);
+            self->removeFromSuperview();
+            Animation::animate(
+                d, 0, AnimationOptionCurveEaseOut | AnimationOptionBeginFromCurrentState,
+                [self] {
+                    setLayerTransform(*self->substituteView_, Transform3D::identity());
+                    for (const auto& v : self->viewsToHide_) v->setAlpha(1);
+                },
+                [self, token](bool) {
+                    if (!self->isCurrent(token)) return;
+                    setLayerTransform(*self->substituteView_, Transform3D::identity());
+                    for (const auto& v : self->viewsToDisable_) v->setUserInteractionEnabled(true);
+                    if (self->delegate_) self->delegate_->dialogClosed(self.get());
+                });
+        });
+}
+
+void NonModalDialog::killDialog() {
+    killed_ = true;
+    ++transition_;
+    shadowView_->removeFromSuperview();
+    if (substituteView_) {
+        setLayerTransform(*substituteView_, Transform3D::identity());
+        substituteView_->setHidden(false);
+    }
+    for (const auto& v : viewsToHide_) v->setAlpha(1);
+    for (const auto& v : viewsToDisable_) v->setUserInteractionEnabled(true);
+    removeFromSuperview();
+}
+
+bool NonModalDialog::isLocaleRussian() { return settingsTranslationIs("Настройки"); }
+bool NonModalDialog::isLocaleGerman() { return settingsTranslationIs("Einstellungen"); }
+bool NonModalDialog::isLocaleEnglish() { return settingsTranslationIs("Settings"); }
+bool NonModalDialog::isLocalePolish() { return settingsTranslationIs("Ustawienia"); }
+bool NonModalDialog::isLocalePortuguese() { return settingsTranslationIs("Ajustes"); }
+bool NonModalDialog::isLocaleSpanish() {
+    // Composed and decomposed accents count as equal.
+    return settingsTranslationIs("Configuración") || settingsTranslationIs("Configuracio\xCC\x81n");
+}
+bool NonModalDialog::isLocaleItalian() { return settingsTranslationIs("Impostazioni"); }
+bool NonModalDialog::isLocaleFrench() {
+    return settingsTranslationIs("Paramètres") || settingsTranslationIs("Parame\xCC\x80tres");
+}
+bool NonModalDialog::isLocaleEnglishCompatible() { return !isLocaleRussian() && !isLocalePolish(); }
+bool NonModalDialog::isFontModeDefault() { return isLocaleEnglish(); }
+bool NonModalDialog::isFontModeDefaultSmaller() {
+    return isLocaleGerman() || isLocalePortuguese() || isLocaleSpanish() || isLocaleItalian() || isLocaleFrench();
+}
+
+std::shared_ptr<Font> NonModalDialog::getDefaultFontForID(int fontId) {
+    float s = scaleFactor();
+    if (fontId < 1 || fontId > 6) return nullptr;
+    const FontEntry& e = kFontSizes[fontId - 1];
+    if (isFontModeDefault()) return Font::named("Papyrus", e.english * s);
+    if (isFontModeDefaultSmaller()) return Font::named("Papyrus", e.western * s);
+    return Font::named("Noteworthy-Light", e.other * s);
+}
+
+std::optional<Color> NonModalDialog::getDefaultColorForID(int colorId) {
+    if (colorId != DialogColorText) return std::nullopt;
+    return Color::black(isLocaleEnglishCompatible() ? 1.0 : 0.7);
+}
+
+std::shared_ptr<DefaultDialogButton> NonModalDialog::createDefaultButtonWithTitle(const std::string& title,
+                                                                                 std::function<void()> action,
+                                                                                 float width, float height, bool dark) {
+    float s = scaleFactor();
+    const Color& c = dark ? kButtonDark : kButtonNormal;
+    float h = height == 0 ? 24.0f : height;
+    auto button = std::make_shared<DefaultDialogButton>(Rect{0, 0, width * s, h * s});
+    button->setBackgroundImage(Image::named("Toolbar.png"), ControlStateHighlighted);
+    button->setBackgroundColor(c.withAlpha(0.05));
+    button->setBorderColor(c.withAlpha(1.0));
+    button->setBorderWidth(1.5);
+    button->setCornerRadius(4 * s);
+    if (action) button->addTarget(std::move(action), ControlEventTouchUpInside);
+
+    double y = isLocaleEnglishCompatible() ? 3 * s : -1 * s;
+    auto label = std::make_shared<Label>(Rect{0, y, width * s, h * s});
+    label->setBackgroundColor(Color::clear());
+    label->setTextColor(c.withAlpha(1.0));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setText(Bundle::localizedString(title));
+    label->setFont(getDefaultFontForID(width > 40 ? DialogFontButton : DialogFontSmall));
+    label->setAdjustsFontSizeToFitWidth(true);
+    button->addSubview(label);
+    button->setLabel(label);
+    return button;
+}
+
+std::shared_ptr<Label> NonModalDialog::makeLabel(const std::string& key, const Rect& frame, int fontId,
+                                                 TextAlignment alignment) {
+    auto label = std::make_shared<Label>(frame);
+    label->setText(key.empty() ? std::string() : Bundle::localizedString(key));
+    label->setFont(getDefaultFontForID(fontId));
+    label->setTextColor(getDefaultColorForID(DialogColorText).value_or(Color::black()));
+    label->setBackgroundColor(Color::clear());
+    label->setTextAlignment(alignment);
+    return label;
+}
+
+void NonModalDialog::setLabelEnabled(Label& label, bool enabled) {
+    Color c = getDefaultColorForID(DialogColorText).value_or(Color::black());
+    // Disabled text is drawn grey, as the platform draws a disabled label.
+    label.setTextColor(enabled ? c : Color::rgba(0.56, 0.56, 0.56, c.alpha));
+}
