@@ -38,6 +38,8 @@ TEST(StaticExchangeEval, Exchanges) {
         {"3r3k/2P5/8/8/8/8/8/4K3 w - - 0 1", "cxd8=Q", 500 + 800},
         {"3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1", "cxd8=Q+", 500 + 800 - 900},
         {"1r2k3/2P5/8/8/8/8/8/4K3 w - - 0 1", "c8=Q+", 800 - 900},
+        // A push opens the file behind the pawn: the rook there takes back on the last rank.
+        {"r6k/4P3/8/8/8/8/8/4R1K1 w - - 0 1", "e8=Q+", 800 - 900 + 500},
         // The king recaptures only when nothing defends the square.
         {"4k3/4p3/3p4/8/8/8/8/3RK3 w - - 0 1", "Rxd6", 100 - 500},
         {"4k3/8/3p4/8/8/8/8/3RK3 w - - 0 1", "Rxd6", 100},
