@@ -27,7 +27,7 @@
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
 #include "screen/DrawingContext.h"
-#include "screen/ScreenDialog.h"
+#include "dialogs/NonModalDialog.h"
 #include "services/AppVersion.h"
 #include "services/DataManager.h"
 #include "services/DefaultsKeys.h"
@@ -792,70 +792,3 @@ bool MainViewController::isTurnOfPlayer(int player) const {
     return p && judge_->TurnCheckerType() == p->MyCheckerType();
 }
 
-// ---- Stand-ins for the taps, the move presentation and the dialogs -----------------------------
-// These keep the board, the clocks and the stored game current until the full behaviour arrives.
-
-void MainViewController::imageTapped(TapImageView*) {}
-
-void MainViewController::possibleMoveTapped(TapImageView*) {}
-
-void MainViewController::presentSelection(const std::shared_ptr<CheckersBoardCell>&) {
-    if (selectionView_) selectionView_->setHidden(true);
-}
-
-void MainViewController::newTapped() {}
-void MainViewController::undoTapped() {}
-void MainViewController::settingsTapped() {}
-void MainViewController::helpTapped() {}
-
-void MainViewController::onMain(const std::function<void()>& fn) { RunLoop::main().runOnMainAndWait(fn); }
-
-void MainViewController::updateIndicatorForTurn() {
-    bool thinking = judge_ && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) &&
-                    judge_->Status() == StatusPlaying && isTurnOfPlayer(2);
-    if (thinking)
-        activityGadget_->startAnimating();
-    else
-        activityGadget_->stopAnimating();
-}
-
-void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>&) {
-    onMain([this] {
-        presentBoard();
-        layoutBorderLabels();
-    });
-}
-
-void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove>&,
-                                               const std::shared_ptr<CheckersGameHistory>&,
-                                               const std::shared_ptr<CheckersPlayer>&) {
-    // Saved on the main thread too, so the screen's fields are never read from the move's thread.
-    onMain([this] {
-        presentBoard();
-        updateIndicatorForTurn();
-        if (highlightCells_) presentSelection(nullptr);
-        saveGameState();
-    });
-}
-
-void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>&,
-                                            const std::shared_ptr<CheckersGameHistory>&,
-                                            const std::shared_ptr<CheckersPlayer>&) {
-    onMain([this] { presentBoard(); });
-}
-
-void MainViewController::MoveUndoEnded() {
-    onMain([this] { saveGameState(); });
-}
-
-void MainViewController::MoveSkippedDelegate() {
-    onMain([this] { presentBoard(); });
-}
-
-void MainViewController::BoardGameEndDelegate(int) {
-    onMain([this] {
-        wasGameEnd_ = true;
-        activityGadget_->stopAnimating();
-        saveGameState();
-    });
-}

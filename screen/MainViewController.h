@@ -1,13 +1,18 @@
 #pragma once
 // The game screen: the board with its square views, the border labels, the toolbar, the score
-// gadget and the thinking indicator; it starts, restores and saves games and is the judge's
-// delegate. Created once; lives as long as the process.
+// gadget and the thinking indicator; it starts, restores and saves games, takes moves by tapping,
+// animates what the judge reports and keeps one dialog at a time. It is the judge's delegate and
+// every dialog's. Created once; lives as long as the process.
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/CheckersGameJudgeDelegate.h"
+#include "dialogs/DialogGameScreen.h"
+#include "dialogs/NonModalDialogDelegate.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -20,15 +25,21 @@ class CheckersBoardData;
 class CheckersGameJudge;
 class Checker;
 class CheckerMove;
+class ChessFigureMove;
 class GameState;
+class NonModalDialog;
 class ScoreGadget;
-class ScreenDialog;
 
 class MainViewController : public platform::ViewController,
                            public CheckersGameJudgeDelegate,
                            public TapImageViewDelegate,
-                           public ToolbarGadgetDelegate {
+                           public ToolbarGadgetDelegate,
+                           public DialogGameScreen,
+                           public NonModalDialogDelegate {
 public:
+    // Makes a dialog the screen opens but that is built elsewhere (help page, rating prompt).
+    using DialogMaker = std::function<std::shared_ptr<NonModalDialog>(MainViewController& screen)>;
+
     // initWithNibName:bundle: with nil and nil.
     MainViewController();
     ~MainViewController() override;
@@ -69,28 +80,65 @@ public:
     void startLaunchGame();
     void handleExternalDataChanged() { startLaunchGame(); }
     bool startSavedGame();
-    void applyGameStartWithMode(int mode, int turn);
+    void applyGameStartWithMode(int mode, int turn) override;
     void startGameWithComputer(bool computer, bool first, const std::string& moves) {
         startGameWithComputer(computer, first, moves, false);
     }
     void startGameWithComputer(bool computer, bool first, const std::string& moves, bool withdraw);
-    void applyCheckerColorNo(int n);
-    void applyDifficulty(int level, bool autoDifficulty);
-    void saveGameState();
+    void applyCheckerColorNo(int n) override;
+    void applyDifficulty(int level, bool autoDifficulty) override;
+    void saveGameState() override;
     void saveGameStateWithLiveDataLocked(bool live);
     void restoreTimers();
     bool isTurnOfPlayer(int player) const;
 
-    // Taps and move selection come with their own work; these are the screen's entry points.
+    // Taps and move selection.
+    bool checkCanTapBoard();
     void imageTapped(TapImageView* view) override;
     void possibleMoveTapped(TapImageView* view) override;
-    virtual void presentSelection(const std::shared_ptr<CheckersBoardCell>& cell);
+    // With a piece view: selects it and marks its targets; with nullptr: clears the selection and
+    // shows what may move.
+    void presentSelection(TapImageView* view);
+    void cleanSelection();
+    void applyChosenUpgradeFigure(int figureType, const std::shared_ptr<ChessFigureMove>& move) override;
+    void applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move);
 
-    // Toolbar.
+    // Move and undo presentation (main thread).
+    void presentMove(const std::shared_ptr<CheckerMove>& move);
+    void presentUndoMove(const std::shared_ptr<CheckerMove>& move);
+    void presentCheckerBeat(const std::shared_ptr<platform::View>& view);
+    void presentCheckerUnbeat(const std::shared_ptr<platform::View>& view);
+    void presentCheck();
+    void presentNotification(const std::string& text, float duration);
+    void updateActivityForCurrentState();
+
+    // Toolbar commands.
     void newTapped() override;
     void undoTapped() override;
     void settingsTapped() override;
     void helpTapped() override;
+
+    // Results and the dialog slot.
+    void prepareDialog(NonModalDialog& dialog);
+    void killCurrentDialog();
+    void dismissActiveDialog();
+    void dialogClosing(NonModalDialog* dialog) override;
+    void dialogClosed(NonModalDialog* dialog) override;
+    void presentGameResult(int result);
+    void showRatingsDialog();
+    void presentMessageBox(const std::string& text);
+    void presentSuggestWithdraw();
+    void applyAcceptedWithdraw() override;
+    void applyDeclinedWithdraw() override;
+    void hideSkipButton() {}
+    void stopActivityGadget() override;
+    // The result text key and sound name for a result in a game mode with a colour number.
+    static std::string resultTextKey(int result, int gameMode, int checkerColorNo);
+    static std::string resultSoundName(int result, int gameMode);
+    // The help page and the rating prompt are made by these when set; without one the command
+    // does nothing.
+    void setHelpDialogMaker(DialogMaker maker) { helpDialogMaker_ = std::move(maker); }
+    void setRatingsDialogMaker(DialogMaker maker) { ratingsDialogMaker_ = std::move(maker); }
 
     // The judge's callbacks.
     void BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>& board) override;
@@ -104,21 +152,23 @@ public:
 
     // Fields.
     bool isInitialLaunch() const { return isInitialLaunch_; }
-    bool animationInProgress() const { return animationInProgress_; }
-    bool wasGameEnd() const { return wasGameEnd_; }
+    bool animationInProgress() const override { return animationInProgress_.load(); }
+    bool undoInProgress() const { return undoInProgress_.load(); }
+    bool needsRatingsDialog() const { return needsRatingsDialog_; }
+    bool wasGameEnd() const override { return wasGameEnd_; }
     bool highlightCells() const { return highlightCells_; }
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
-    int lockedOrientation() const { return lockedOrientation_; }
-    void setLockedOrientation(int o) { lockedOrientation_ = o; }
-    int checkerColorNo() const { return checkerColorNo_; }
-    int difficulty() const { return difficulty_; }
-    bool autoDifficulty() const { return autoDifficulty_; }
-    int gameMode() const { return gameMode_; }
+    int lockedOrientation() const override { return lockedOrientation_; }
+    void setLockedOrientation(int o) override { lockedOrientation_ = o; }
+    int checkerColorNo() const override { return checkerColorNo_; }
+    int difficulty() const override { return difficulty_; }
+    bool autoDifficulty() const override { return autoDifficulty_; }
+    int gameMode() const override { return gameMode_; }
     int gameStartTurn() const { return gameStartTurn_; }
     int boardSizeID() const { return boardSizeID_; }
     int withdrawNotifiedAtMove() const { return withdrawNotifiedAtMove_; }
-    const std::shared_ptr<CheckersGameJudge>& judge() const { return judge_; }
+    const std::shared_ptr<CheckersGameJudge>& judge() const override { return judge_; }
     const std::shared_ptr<GameState>& savedGameState() const { return savedGameState_; }
     const std::shared_ptr<platform::ImageView>& splashView() const { return splashView_; }
     const std::shared_ptr<platform::ImageView>& boardView() const { return boardView_; }
@@ -132,8 +182,8 @@ public:
     const std::shared_ptr<ActivityGadget>& activityGadget() const { return activityGadget_; }
     const std::shared_ptr<ToolbarGadget>& toolbarGadget() const { return toolbarGadget_; }
     const std::shared_ptr<ChessScoreGadget>& scoresGadget() const { return scoresGadget_; }
-    const std::shared_ptr<ScreenDialog>& activeDialog() const { return activeDialog_; }
-    void setActiveDialog(std::shared_ptr<ScreenDialog> d) { activeDialog_ = std::move(d); }
+    const std::shared_ptr<NonModalDialog>& activeDialog() const { return activeDialog_; }
+    void setActiveDialog(std::shared_ptr<NonModalDialog> d) { activeDialog_ = std::move(d); }
 
 private:
     std::shared_ptr<MainViewController> self() {
@@ -143,11 +193,20 @@ private:
     bool replayMoves(const std::string& moves, bool first, bool withdraw);
     // Runs `fn` on the main thread (at once when already there).
     void onMain(const std::function<void()>& fn);
-    void updateIndicatorForTurn();
+    // Posts `fn` on the main run loop after `delay` seconds; it runs only while the screen lives.
+    void after(double delay, std::function<void(MainViewController&)> fn);
+    TapImageView* pieceViewAt(int x, int y) const { return checkersW_[x + 8 * y].get(); }
+    // Whether a reported step belongs to the game on the screen (a replaced game's search may
+    // still report its move).
+    bool isCurrentGameMove(const std::shared_ptr<CheckerMove>& move) const;
+    void startUndoThread(bool twoMoves);
+    void presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation, bool pause);
+    void presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog);
 
     bool isInitialLaunch_ = true;
-    bool animationInProgress_ = false;
-    bool undoInProgress_ = false;
+    // Read by the computer's and the undo's threads while they wait for an animation to end.
+    std::atomic<bool> animationInProgress_{false};
+    std::atomic<bool> undoInProgress_{false};
     bool autoDifficulty_ = false;
     bool wasGameEnd_ = false;
     bool highlightCells_ = true;
@@ -165,7 +224,9 @@ private:
     std::shared_ptr<platform::ImageView> movingCheckerView_;
     std::shared_ptr<ActivityGadget> activityGadget_;
     std::shared_ptr<ToolbarGadget> toolbarGadget_;
-    std::shared_ptr<ScreenDialog> activeDialog_;
+    std::shared_ptr<NonModalDialog> activeDialog_;
+    DialogMaker helpDialogMaker_;
+    DialogMaker ratingsDialogMaker_;
     std::vector<std::shared_ptr<platform::Label>> borderLabels_;
     int lockedOrientation_ = 0;
     int checkerColorNo_ = 1;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/LaunchOptions.h"
@@ -23,6 +24,7 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         std::fprintf(stderr, "chess: %s\n%s", error.c_str(), LaunchOptions::usage());
         return 2;
     }
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: no driver noise
     Device::applyProfile(options.device);
     if (!options.dataDir.empty()) Folders::setDataDirectoryOverride(options.dataDir);
     std::string folder = Folders::dataDirectory();

@@ -1,0 +1,684 @@
+// The game screen at play: taps and selection, the presentation of moves and undos reported by the
+// judge, the toolbar's commands, results and the dialog slot.
+#include <algorithm>
+#include <cstdlib>
+
+#include "chess/ChessGameJudge.h"
+#include "core/CheckersBoardCell.h"
+#include "core/CheckersBoardData.h"
+#include "core/CheckersGameHistory.h"
+#include "core/CheckersGameJudge.h"
+#include "core/CheckersPlayer.h"
+#include "core/ChessFigure.h"
+#include "core/ChessFigureMove.h"
+#include "dialogs/ChooseFigureDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/NewGameDialog.h"
+#include "dialogs/NonModalDialog.h"
+#include "dialogs/SettingsDialog.h"
+#include "dialogs/WithdrawDialog.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "screen/ActivityGadget.h"
+#include "screen/ChessScoreGadget.h"
+#include "screen/MainViewController.h"
+#include "services/RatingsController.h"
+#include "services/Settings.h"
+#include "services/SoundEngine.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kPi = 3.1415927;
+constexpr double kMoveDuration = 0.4;
+constexpr double kFadeDuration = 0.2;
+constexpr double kRetryDelay = 0.1;
+constexpr int kAllowTouches = AnimationOptionAllowUserInteraction;
+// A further draw offer needs this many more records than the last one.
+constexpr int kWithdrawInterval = 40;
+
+void play(const char* name) { SoundEngine::instance().playSound(name); }
+
+int indexOf(BoardPosition p) { return p.HorPos + 8 * p.VerPos; }
+
+BoardPosition positionOf(const TapImageView* v) {
+    return v && v->associatedData() ? v->associatedData()->Position() : NoPosition;
+}
+
+bool isSpecial(const CheckerMove& m) {
+    return m.Type() == MoveTypeSkip || m.Type() == MoveTypeSurrender || m.Type() == MoveTypeDraw;
+}
+
+// Sleeps the calling (background) thread in 0.1 s steps while the flag is set.
+void waitWhile(const std::atomic<bool>& flag) {
+    while (flag.load()) Clock::current()->sleep(kRetryDelay);
+}
+
+}  // namespace
+
+void MainViewController::after(double delay, std::function<void(MainViewController&)> fn) {
+    std::weak_ptr<MainViewController> weak = self();
+    RunLoop::main().post(
+        [weak, fn = std::move(fn)] {
+            if (auto s = weak.lock()) fn(*s);
+        },
+        delay);
+}
+
+// ---- Taps and move selection ------------------------------------------------------------------
+
+bool MainViewController::checkCanTapBoard() {
+    bool can = judge_ && judge_->Status() == StatusPlaying;
+    // No two-device link is ever connected, so a remote game takes no taps.
+    if (gameMode_ == GameModeRemote) can = false;
+    if (can && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) && !isTurnOfPlayer(1)) can = false;
+    if (!can) play("Select");
+    return can;
+}
+
+void MainViewController::imageTapped(TapImageView* v) {
+    if (!checkCanTapBoard()) return;
+    BoardPosition p = positionOf(v);
+    if (!IsOnBoard(p)) return;
+    auto moves = judge_->PossibleMoves();
+    if (moves) {
+        for (const auto& step : *moves) {
+            if (step->FromPos() == p) {
+                play("Select");
+                presentSelection(v);
+                return;
+            }
+            if (!possibleMoves_[indexOf(p)]->isHidden() && step->ToPos() == p) {
+                possibleMoveTapped(v);
+                return;
+            }
+        }
+    }
+    play("Select");
+}
+
+void MainViewController::possibleMoveTapped(TapImageView* v) {
+    if (!judge_) return;
+    BoardPosition to = positionOf(v);
+    auto selected = selectionView_ ? selectionView_->associatedData() : nullptr;
+    BoardPosition from = selected ? selected->Position() : NoPosition;
+    if (highlightMultipleMoves_ && !selected)
+        if (auto moves = judge_->PossibleMoves())
+            for (const auto& step : *moves)
+                if (step->ToPos() == to) from = step->FromPos();
+
+    auto figure = selected ? std::dynamic_pointer_cast<ChessFigure>(selected->Checker()) : nullptr;
+    if (figure && figure->FigureType() == FigurePawn && (to.VerPos == 0 || to.VerPos == 7)) {
+        auto move = std::make_shared<ChessFigureMove>(judge_->data(), from, to, MoveTypeMove);
+        killCurrentDialog();
+        auto dialog = std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2);
+        dialog->setDelegate(this);
+        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2)) dialog->setTransform(AffineTransform::rotation(kPi));
+        dialog->presentDialogOnParent(view());
+        activeDialog_ = dialog;
+        return;
+    }
+    judge_->PerformMoveFrom(from, to);
+}
+
+void MainViewController::applyChosenUpgradeFigure(int figureType, const std::shared_ptr<ChessFigureMove>& move) {
+    if (!move) return;
+    move->setUpgradeFigureType(figureType);
+    after(kRetryDelay, [move](MainViewController& s) { s.applyChosenUpgradeFigureDelayed(move); });
+}
+
+void MainViewController::applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move) {
+    // The promotion belongs to the game it was chosen in.
+    if (!judge_ || !move || move->Data() != judge_->data()) return;
+    if (auto chess = std::dynamic_pointer_cast<ChessGameJudge>(judge_)) chess->setUpgradeFigureType(move->UpgradeFigureType());
+    judge_->PerformMoveFrom(move->FromPos(), move->ToPos());
+}
+
+void MainViewController::presentSelection(TapImageView* v) {
+    if (!selectionView_) return;
+    for (auto& m : possibleMoves_) m->setHidden(true);
+    if (highlightCells_)
+        for (auto& h : highlightedCells_) h->setHidden(true);
+    auto moves = judge_ ? judge_->PossibleMoves() : std::nullopt;
+
+    if (v) {
+        BoardPosition p = positionOf(v);
+        if (moves)
+            for (const auto& step : *moves)
+                if (step->FromPos() == p && IsOnBoard(step->ToPos())) possibleMoves_[indexOf(step->ToPos())]->setHidden(false);
+        if (v->associatedData() && IsOnBoard(p)) {
+            bool light = (p.HorPos + p.VerPos) % 2 == 0;
+            selectionView_->setImage(Image::named(light ? "SelectionW.png" : "SelectionB.png"));
+            selectionView_->setFrame(highlightCells_ ? highlightedCells_[indexOf(p)]->frame() : v->frame());
+        } else {
+            selectionView_->setFrame(v->frame());
+        }
+        selectionView_->setHidden(false);
+        selectionView_->setAssociatedData(v->associatedData());
+        return;
+    }
+
+    selectionView_->setHidden(true);
+    selectionView_->setAssociatedData(nullptr);
+    if (!highlightCells_ || !(isTurnOfPlayer(1) || gameMode_ == GameModeTwoPlayers) || !moves || moves->empty()) return;
+    BoardPosition first = moves->front()->FromPos();
+    bool oneSource = std::all_of(moves->begin(), moves->end(), [&](const auto& m) { return m->FromPos() == first; });
+    if (oneSource && IsOnBoard(first)) {
+        presentSelection(checkersW_[indexOf(first)].get());
+        return;
+    }
+    for (const auto& step : *moves)
+        if (IsOnBoard(step->FromPos())) highlightedCells_[indexOf(step->FromPos())]->setHidden(false);
+    if (!highlightMultipleMoves_) return;
+    bool allCapture = true, distinct = true;
+    for (size_t i = 0; i < moves->size(); ++i) {
+        if (!(*moves)[i]->BeatChecker()) allCapture = false;
+        for (size_t j = 0; j < i; ++j)
+            if ((*moves)[j]->ToPos() == (*moves)[i]->ToPos()) distinct = false;
+    }
+    if (allCapture && distinct)
+        for (const auto& step : *moves)
+            if (IsOnBoard(step->ToPos())) possibleMoves_[indexOf(step->ToPos())]->setHidden(false);
+}
+
+void MainViewController::cleanSelection() {
+    for (auto& m : possibleMoves_) m->setHidden(true);
+    if (selectionView_) selectionView_->setHidden(true);
+    if (highlightCells_)
+        for (auto& h : highlightedCells_) h->setHidden(true);
+}
+
+// ---- The judge's callbacks --------------------------------------------------------------------
+
+void MainViewController::onMain(const std::function<void()>& fn) { RunLoop::main().runOnMainAndWait(fn); }
+
+void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>&) {
+    onMain([this] {
+        presentBoard();
+        layoutBorderLabels();
+    });
+}
+
+void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
+                                               const std::shared_ptr<CheckersGameHistory>&,
+                                               const std::shared_ptr<CheckersPlayer>&) {
+    if (RunLoop::isMainThread()) {
+        presentMove(move);
+        return;
+    }
+    waitWhile(animationInProgress_);
+    onMain([this, move] { presentMove(move); });
+}
+
+void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>& move,
+                                            const std::shared_ptr<CheckersGameHistory>&,
+                                            const std::shared_ptr<CheckersPlayer>&) {
+    if (RunLoop::isMainThread()) {
+        presentUndoMove(move);
+        return;
+    }
+    // Each step is shown to its end before the judge takes back the next one.
+    waitWhile(animationInProgress_);
+    onMain([this, move] { presentUndoMove(move); });
+    waitWhile(animationInProgress_);
+}
+
+void MainViewController::MoveUndoEnded() {
+    onMain([this] {
+        undoInProgress_ = false;
+        // An undo that reopened a finished game leaves it unfinished in the stored record too.
+        if (judge_ && judge_->Status() == StatusPlaying) wasGameEnd_ = false;
+        saveGameState();
+    });
+}
+
+void MainViewController::MoveSkippedDelegate() {
+    onMain([this] {
+        if (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) {
+            if (!isTurnOfPlayer(1)) {
+                activityGadget_->startAnimating();
+                return;
+            }
+            activityGadget_->stopAnimating();
+        }
+        if (highlightCells_) presentSelection(nullptr);
+    });
+}
+
+void MainViewController::BoardGameEndDelegate(int result) {
+    if (RunLoop::isMainThread()) {
+        after(0, [result](MainViewController& s) { s.presentGameResult(result); });
+        return;
+    }
+    onMain([this, result] { presentGameResult(result); });
+}
+
+// ---- Move and undo presentation ---------------------------------------------------------------
+
+bool MainViewController::isCurrentGameMove(const std::shared_ptr<CheckerMove>& move) const {
+    return move && judge_ && move->Data() == judge_->data();
+}
+
+void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m) {
+    if (!isCurrentGameMove(m)) return;
+    if (animationInProgress_) {
+        after(kRetryDelay, [m](MainViewController& s) { s.presentMove(m); });
+        return;
+    }
+    animationInProgress_ = true;
+    play(m->WasUpgraded() ? "Queen" : "Drop");
+
+    BoardPosition from = m->FromPos(), to = m->ToPos();
+    auto fromView = checkersW_[indexOf(from)];
+    auto toView = checkersW_[indexOf(to)];
+    std::shared_ptr<TapImageView> beatView;
+    if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
+
+    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
+    if (chess && chess->checker() && chess->checker()->FigureType() == FigureKing && std::abs(to.HorPos - from.HorPos) >= 2) {
+        int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
+        auto rookView = checkersW_[(d > 0 ? 7 : 0) + 8 * row];
+        auto rookTarget = checkersW_[from.HorPos + d + 8 * row];
+        toView = checkersW_[from.HorPos + 2 * d + 8 * row];
+        beatView.reset();
+        rookTarget->setImage(rookView->image());
+        Rect home = rookTarget->frame();
+        rookTarget->setFrame(rookView->frame());
+        rookTarget->setHidden(false);
+        rookView->setHidden(true);
+        Animation::animate(kMoveDuration, 0, kAllowTouches, [rookTarget, home] { rookTarget->setFrame(home); });
+    }
+
+    movingCheckerView_->setImage(fromView->image());
+    movingCheckerView_->setFrame(fromView->frame());
+    movingCheckerView_->setHidden(false);
+    fromView->setHidden(true);
+
+    const auto first = judge_->FirstPlayer();
+    const bool firstToMove = isTurnOfPlayer(1);
+    if (first && m->CheckerType() == first->MyCheckerType() && firstToMove)
+        presentSelection(toView.get());
+    else
+        presentSelection(nullptr);
+    scoresGadget_->showScore();
+
+    if (!firstToMove && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) &&
+        judge_->Status() == StatusPlaying)
+        activityGadget_->startAnimating();
+    else if (firstToMove)
+        activityGadget_->stopAnimating();
+
+    if (auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge_)) {
+        auto moves = judge_->PossibleMoves();
+        if (chessJudge->isCheck() && moves && !moves->empty()) presentCheck();
+    }
+
+    auto moving = movingCheckerView_;
+    Rect target = toView->frame();
+    auto landed = getImageForCheckerMove(m, true);
+    const bool enPassant = beatView && m->BeatPos() != m->ToPos();
+    Animation::animate(
+        kMoveDuration, 0, kAllowTouches, [moving, target] { moving->setFrame(target); },
+        [this, weak = std::weak_ptr<MainViewController>(self()), toView, landed, beatView, enPassant, moving](bool) {
+            auto s = weak.lock();
+            if (!s) return;
+            toView->setImage(landed);
+            toView->setHidden(false);
+            if (enPassant) after(0, [beatView](MainViewController& c) { c.presentCheckerBeat(beatView); });
+            moving->setHidden(true);
+            animationInProgress_ = false;
+        });
+    saveGameState();
+
+    // The draw offer against the computer, after the computer's step.
+    if (judge_->Status() != StatusPlaying || gameMode_ != GameModeComputer || !isTurnOfPlayer(1) ||
+        m->CheckerType() == judge_->TurnCheckerType() || !toolbarGadget_->isUserInteractionEnabled())
+        return;
+    auto history = judge_->History();
+    int records = history ? static_cast<int>(history->Count()) : 0;
+    if (withdrawNotifiedAtMove_ != 0 && records <= withdrawNotifiedAtMove_ + kWithdrawInterval) return;
+    auto moves = judge_->PossibleMoves();
+    if (!moves || moves->empty()) return;
+    if (moves->front()->Type() == MoveTypeMove && judge_->CheckSuggestWithdraw()) {
+        withdrawNotifiedAtMove_ = records;
+        after(0, [](MainViewController& s) { s.presentSuggestWithdraw(); });
+    }
+}
+
+void MainViewController::presentUndoMove(const std::shared_ptr<CheckerMove>& m) {
+    if (!isCurrentGameMove(m)) return;
+    if (animationInProgress_) {
+        after(kRetryDelay, [m](MainViewController& s) { s.presentUndoMove(m); });
+        return;
+    }
+    const auto first = judge_->FirstPlayer();
+    auto selectsAfterUndo = [this, m, first] {
+        return (first && m->CheckerType() == first->MyCheckerType() && isTurnOfPlayer(1)) ||
+               gameMode_ == GameModeTwoPlayers;
+    };
+    auto remoteIndicator = [this] {
+        if (gameMode_ != GameModeRemote) return;
+        if (!isTurnOfPlayer(1) && judge_->Status() == StatusPlaying)
+            activityGadget_->startAnimating();
+        else if (isTurnOfPlayer(1))
+            activityGadget_->stopAnimating();
+    };
+    if (isSpecial(*m)) {
+        play("Drop");
+        cleanSelection();
+        scoresGadget_->showScore();
+        remoteIndicator();
+        if (selectsAfterUndo()) presentSelection(nullptr);
+        return;
+    }
+    const bool upgraded = m->WasUpgraded();
+    play("Drop");
+    animationInProgress_ = true;
+
+    BoardPosition from = m->FromPos(), to = m->ToPos();
+    auto fromView = checkersW_[indexOf(from)];
+    auto toView = checkersW_[indexOf(to)];
+    std::shared_ptr<TapImageView> beatView;
+    if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
+
+    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
+    if (chess && chess->checker() && chess->checker()->FigureType() == FigureKing && std::abs(to.HorPos - from.HorPos) >= 2) {
+        int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
+        auto rookHome = checkersW_[(d > 0 ? 7 : 0) + 8 * row];
+        auto rookCastled = checkersW_[from.HorPos + d + 8 * row];
+        toView = checkersW_[from.HorPos + 2 * d + 8 * row];
+        beatView.reset();
+        rookHome->setImage(rookCastled->image());
+        Rect home = rookHome->frame();
+        rookHome->setFrame(rookCastled->frame());
+        rookHome->setHidden(false);
+        rookCastled->setHidden(true);
+        Animation::animate(kMoveDuration, 0, kAllowTouches, [rookHome, home] { rookHome->setFrame(home); });
+    }
+
+    if (upgraded) toView->setImage(getImageForCheckerMove(m, false));
+    fromView->setImage(toView->image());
+    cleanSelection();
+    movingCheckerView_->setImage(toView->image());
+    movingCheckerView_->setFrame(toView->frame());
+    movingCheckerView_->setHidden(false);
+    toView->setHidden(true);
+    if (beatView) beatView->setImage(getImageForChecker(m->BeatChecker()));
+    scoresGadget_->showScore();
+
+    auto moving = movingCheckerView_;
+    Rect target = fromView->frame();
+    Animation::animate(
+        kMoveDuration, [moving, target] { moving->setFrame(target); },
+        [this, weak = std::weak_ptr<MainViewController>(self()), fromView, beatView, moving, selectsAfterUndo](bool) {
+            auto s = weak.lock();
+            if (!s) return;
+            fromView->setHidden(false);
+            if (beatView) {
+                beatView->setAlpha(0);
+                beatView->setHidden(false);
+                after(0, [beatView](MainViewController& c) { c.presentCheckerUnbeat(beatView); });
+            }
+            moving->setHidden(true);
+            if (judge_ && selectsAfterUndo()) presentSelection(fromView.get());
+            animationInProgress_ = false;
+        });
+    remoteIndicator();
+}
+
+void MainViewController::presentCheckerBeat(const std::shared_ptr<View>& v) {
+    if (!v) return;
+    Animation::animate(
+        kFadeDuration, [v] { v->setAlpha(0); },
+        [v](bool) {
+            v->setHidden(true);
+            v->setAlpha(1);
+        });
+}
+
+void MainViewController::presentCheckerUnbeat(const std::shared_ptr<View>& v) {
+    if (!v) return;
+    Animation::animate(kFadeDuration, [v] { v->setAlpha(1); });
+}
+
+void MainViewController::presentCheck() { presentNotification("Check", 0.5f); }
+
+void MainViewController::presentNotification(const std::string& text, float duration) {
+    const double s = Screen::isPad() ? 2.0 : Settings::screenSize().width / 320.0;
+    auto font = NonModalDialog::getDefaultFontForID(DialogFontTitle);
+    std::string shown = Bundle::localizedString(text);
+    double tw = font ? font->measure(shown).width : 0;
+    double w = tw > 120 ? tw + s * 50 : tw + s * 34;
+    double h = s * 60;
+    double W = view()->bounds().width(), H = view()->bounds().height();
+    if (W < H && isLandscape(Application::shared().statusBarOrientation())) std::swap(W, H);
+    Rect frame{(W - w) / 2, (H - h) / 2, w, h};
+
+    auto image = std::make_shared<ImageView>(Image::named("MessageBox.png"));
+    image->setFrame(frame);
+    image->setUserInteractionEnabled(false);
+    image->setTestId("notice.box");
+    auto label = std::make_shared<Label>(frame);
+    label->setBackgroundColor(Color::clear());
+    label->setTextAlignment(TextAlignment::Center);
+    label->setFont(font);
+    if (auto c = NonModalDialog::getDefaultColorForID(DialogColorText)) label->setTextColor(*c);
+    label->setText(shown);
+    label->setUserInteractionEnabled(false);
+    label->setTestId("notice");
+    for (View* v : {static_cast<View*>(image.get()), static_cast<View*>(label.get())}) {
+        v->setAlpha(0);
+        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2)) v->setTransform(AffineTransform::rotation(kPi));
+    }
+    view()->addSubview(image);
+    view()->addSubview(label);
+    Animation::animate(
+        kMoveDuration, 0, kAllowTouches,
+        [image, label] {
+            image->setAlpha(1);
+            label->setAlpha(1);
+        },
+        [image, label, duration](bool) {
+            Animation::animate(
+                kMoveDuration, duration, kAllowTouches,
+                [image, label] {
+                    image->setAlpha(0);
+                    label->setAlpha(0);
+                },
+                [image, label](bool) {
+                    image->removeFromSuperview();
+                    label->removeFromSuperview();
+                });
+        });
+}
+
+void MainViewController::updateActivityForCurrentState() {
+    if (!judge_) return;
+    if (judge_->Status() == StatusPlaying) {
+        if (gameMode_ != GameModeTwoPlayers && !isTurnOfPlayer(1)) {
+            activityGadget_->startAnimating();
+            cleanSelection();
+        } else {
+            activityGadget_->stopAnimating();
+            presentSelection(nullptr);
+        }
+        return;
+    }
+    activityGadget_->stopAnimating();
+    cleanSelection();
+}
+
+// ---- Toolbar commands -------------------------------------------------------------------------
+
+void MainViewController::presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation,
+                                               bool pause) {
+    if (pause && judge_) {
+        judge_->pauseGame();
+        paused_ = true;
+    }
+    killCurrentDialog();
+    if (!dialog) return;
+    prepareDialog(*dialog);
+    dialog->setAnimation(animation);
+    dialog->presentDialogFromSubstitute(boardBorderView_);
+    activeDialog_ = dialog;
+}
+
+void MainViewController::newTapped() {
+    presentPageFlipDialog(std::make_shared<NewGameDialog>(this), DialogAnimationTurn, true);
+}
+
+void MainViewController::settingsTapped() {
+    presentPageFlipDialog(std::make_shared<SettingsDialog>(this), DialogAnimationTurn, true);
+}
+
+void MainViewController::helpTapped() {
+    if (!helpDialogMaker_) return;
+    auto dialog = helpDialogMaker_(*this);
+    if (dialog) presentPageFlipDialog(dialog, DialogAnimationTurnShrink, true);
+}
+
+void MainViewController::showRatingsDialog() {
+    if (!ratingsDialogMaker_) return;
+    auto dialog = ratingsDialogMaker_(*this);
+    if (dialog) presentPageFlipDialog(dialog, DialogAnimationTurn, false);
+}
+
+void MainViewController::startUndoThread(bool twoMoves) {
+    undoInProgress_ = true;
+    auto judge = judge_;
+    startThread(
+        [judge, twoMoves] {
+            if (twoMoves)
+                judge->UndoTwoLastRoutedMoves();
+            else
+                judge->UndoLastRoutedMove();
+        },
+        twoMoves ? "undo two moves" : "undo one move");
+}
+
+void MainViewController::undoTapped() {
+    if (animationInProgress_ || undoInProgress_ || !judge_) return;
+    auto history = judge_->History();
+    size_t records = history ? history->Count() : 0;
+    const int status = judge_->Status();
+    if (gameMode_ == GameModeComputer && records >= 2 && isTurnOfPlayer(1)) {
+        auto last = history->LastMove();
+        auto first = judge_->FirstPlayer();
+        startUndoThread(last && first && last->CheckerType() != first->MyCheckerType());
+    } else if (gameMode_ == GameModeTwoPlayers && records > 0) {
+        startUndoThread(false);
+    } else if (gameMode_ == GameModeComputer && records > 0 && status == StatusOver && isTurnOfPlayer(2)) {
+        startUndoThread(false);
+    }
+    // A remote game's rematch and surrender need the two-device link, which is never connected.
+}
+
+// ---- Results and the dialog slot --------------------------------------------------------------
+
+void MainViewController::prepareDialog(NonModalDialog& dialog) {
+    dialog.setDelegate(this);
+    dialog.setViewsToHide({activityGadget_, toolbarGadget_, scoresGadget_});
+    dialog.setViewsToDisable({toolbarGadget_});
+}
+
+void MainViewController::killCurrentDialog() {
+    if (!activeDialog_) return;
+    auto dialog = std::move(activeDialog_);
+    activeDialog_.reset();
+    dialog->killDialog();
+}
+
+void MainViewController::dismissActiveDialog() {
+    if (activeDialog_) activeDialog_->dismissDialog();
+}
+
+void MainViewController::dialogClosing(NonModalDialog*) {}
+
+void MainViewController::dialogClosed(NonModalDialog* dialog) {
+    if (paused_) {
+        if (judge_) judge_->resumeGame();
+        paused_ = false;
+    }
+    if (needsRatingsDialog_) {
+        needsRatingsDialog_ = false;
+        after(kRetryDelay, [](MainViewController& s) { s.showRatingsDialog(); });
+    }
+    if (dialog && dialog == activeDialog_.get()) activeDialog_.reset();
+}
+
+std::string MainViewController::resultTextKey(int result, int gameMode, int checkerColorNo) {
+    if (result != ResultWhiteWon && result != ResultBlackWon) return "Withdraw";
+    const bool bottomWon = result == ResultWhiteWon;
+    switch (gameMode) {
+        case GameModeTwoPlayers: return bottomWon == (checkerColorNo != 2) ? "Player 1 won!" : "Player 2 won!";
+        case GameModeRemote: return bottomWon ? "You won!" : "Opponent won";
+        default: return bottomWon ? "You won!" : "Computer won!";
+    }
+}
+
+std::string MainViewController::resultSoundName(int result, int gameMode) {
+    if (result == ResultWhiteWon) return "Win";
+    if (result == ResultBlackWon) return gameMode == GameModeTwoPlayers ? "Win" : "Lost";
+    return "Draw";
+}
+
+void MainViewController::presentGameResult(int result) {
+    std::string text = Bundle::localizedString(resultTextKey(result, gameMode_, checkerColorNo_));
+    activityGadget_->stopAnimating();
+    cleanSelection();
+    killCurrentDialog();
+    auto box = std::make_shared<MessageBox>(text);
+    box->setIdentifier("GameOver");
+    box->setDelegate(this);
+    if (gameMode_ == GameModeTwoPlayers && result == ResultBlackWon) box->setTransform(AffineTransform::rotation(kPi));
+    box->presentDialogOnParent(view());
+    activeDialog_ = box;
+    SoundEngine::instance().playSound(resultSoundName(result, gameMode_));
+    wasGameEnd_ = true;
+    saveGameState();
+    if (result == ResultWhiteWon && gameMode_ == GameModeComputer) {
+        int64_t status = RatingsController::getRatingsStatus();
+        int64_t wins = RatingsController::getCountForEvent("Win");
+        RatingsController::setCount(wins + 1, "Win");
+        if ((status == RatingsStatusNotAsked && wins > 1) || (status == RatingsStatusRemindLater && wins > 6)) needsRatingsDialog_ = true;
+    }
+}
+
+void MainViewController::presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog) {
+    killCurrentDialog();
+    dialog->setDelegate(this);
+    dialog->presentDialogOnParent(view());
+    activeDialog_ = dialog;
+}
+
+void MainViewController::presentMessageBox(const std::string& text) {
+    presentOverlayDialog(std::make_shared<MessageBox>(text));
+}
+
+void MainViewController::presentSuggestWithdraw() {
+    if (judge_) judge_->pauseGame();
+    paused_ = true;
+    presentOverlayDialog(std::make_shared<WithdrawDialog>(this));
+    play("Draw");
+}
+
+void MainViewController::applyAcceptedWithdraw() {
+    if (judge_) judge_->DeclareWithdraw();
+    activityGadget_->stopAnimating();
+    cleanSelection();
+    wasGameEnd_ = true;
+    saveGameState();
+    play("Draw");
+}
+
+void MainViewController::applyDeclinedWithdraw() { play("PaperShift"); }
+
+void MainViewController::stopActivityGadget() { activityGadget_->stopAnimatingAnimated(false); }
