@@ -66,9 +66,11 @@ void score_with_see(SearchContext* c, int from, int to) {
 
 void add_ep_captures(SearchContext* c, PlyPicker* p, SquareSet checkers) {
     const EnginePosition* pos = c->position;
-    const int count = gen_ep_captures(pos, c->moves + p->end);
+    // Read from where the captures were written: the kept ones close up behind them.
+    const int start = p->end;
+    const int count = gen_ep_captures(pos, c->moves + start);
     for (int i = 0; i < count; ++i) {
-        const EngineMove move = c->moves[p->end + i];
+        const EngineMove move = c->moves[start + i];
         // In check only the capture of a checking pawn can help.
         if (checkers && !(checkers & square_bit(ep_square_table[move_to(move)]))) continue;
         c->moves[p->end] = move;

@@ -92,8 +92,9 @@ void expect_complete(EnginePosition* pos, const std::vector<EngineMove>& picked,
     for (EngineMove m : picked) {
         EXPECT_TRUE(seen.insert(m).second) << what << ": move returned twice: " << m;
         // Castling words come with the rights alone; the search tests them before playing.
-        if (!(m & MOVE_CASTLE_MASK))
+        if (!(m & MOVE_CASTLE_MASK)) {
             EXPECT_TRUE(move_is_pseudo_legal(pos, m)) << what << ": not pseudo-legal: " << m;
+        }
     }
     for (EngineMove m : engine_test::legal_moves(pos))
         EXPECT_TRUE(seen.count(m)) << what << ": legal move missing: " << format_san(pos, m);
@@ -203,6 +204,26 @@ TEST(MovePicker, EvasionIncludesEnPassantOfTheCheckingPawn) {
     ContextPtr c = node_context(pos.get());
     const std::vector<EngineMove> picked = drain(c.get(), Picker::Evasion);
     EXPECT_NE(std::find(picked.begin(), picked.end(), legal[0]), picked.end());
+}
+
+// Two pawns beside the pawn that just stepped twice may both take it en passant; the move stack
+// above the list holds stale words of other nodes, which must never take the second one's place.
+TEST(MovePicker, BothEnPassantCapturesOfOneSquare) {
+    const char* const fens[] = {
+        "4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1",
+        // The double step gives check: both captures answer it.
+        "4k3/8/8/3PpP2/3K4/8/8/8 w - e6 0 1",
+    };
+    for (const char* fen : fens) {
+        PositionPtr pos = read_position(fen);
+        const bool check = side_in_check(pos.get(), pos->side_to_move);
+        ContextPtr c = node_context(pos.get());
+        std::fill(std::begin(c->moves), std::end(c->moves), make_move_word(A1, A2));
+        const std::vector<EngineMove> picked = drain(c.get(), check ? Picker::Evasion : Picker::Main);
+        expect_complete(pos.get(), picked, fen);
+        for (EngineMove ep : {make_move_word(D5, E6, MOVE_EN_PASSANT), make_move_word(F5, E6, MOVE_EN_PASSANT)})
+            EXPECT_NE(std::find(picked.begin(), picked.end(), ep), picked.end()) << fen;
+    }
 }
 
 TEST(MovePicker, QuiescenceYieldsSafeCapturesAndQueenPromotions) {
