@@ -37,14 +37,15 @@ void blendPixel(uint8_t* p, const Color& c, double coverage) {
 
 }  // namespace
 
-std::shared_ptr<Image> roundedBox(double width, double height, double radius, const Color& fill, const Color& edge) {
+std::shared_ptr<Image> roundedBox(double width, double height, double radius, const Color& fill, const Color& edge,
+                                  double edgeWidth) {
     using Key = std::tuple<double, double, double, double, double, double, double, double, double, double, double,
-                           double>;
+                           double, double>;
     static std::mutex mutex;
     static std::map<Key, std::shared_ptr<Image>> cache;
     double scale = std::min(3.0, std::max(1.0, Device::scale()));
     Key key{width, height, radius, scale, fill.red, fill.green, fill.blue, fill.alpha, edge.red, edge.green, edge.blue,
-            edge.alpha};
+            edge.alpha, edgeWidth};
     std::lock_guard lock(mutex);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -58,7 +59,7 @@ std::shared_ptr<Image> roundedBox(double width, double height, double radius, co
             uint8_t* p = image->data() + y * image->pitch() + x * 4;
             // Anti-aliased over one pixel at the outline and at the edge's inner border.
             double outer = std::clamp(0.5 - d, 0.0, 1.0);
-            double inner = std::clamp(0.5 - (d + scale), 0.0, 1.0);
+            double inner = std::clamp(0.5 - (d + edgeWidth * scale), 0.0, 1.0);
             if (outer <= 0) continue;
             blendPixel(p, edge, outer);
             if (inner > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/ControlPictures.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -61,14 +62,15 @@ constexpr FontEntry kFontSizes[6] = {{15, 15, 16}, {26, 26, 26}, {12, 12, 11},
 }  // namespace
 
 void DefaultDialogButton::drawContent(Painter& painter) const {
-    Button::drawContent(painter);
-    if (borderWidth_ <= 0 || borderColor_.isClear()) return;
+    // The fill and the frame share the rounded corners; the pressed picture lies inside.
     Size s = presentationSize();
-    double w = borderWidth_;
-    painter.fillRect({0, 0, s.width, w}, borderColor_);
-    painter.fillRect({0, s.height - w, s.width, w}, borderColor_);
-    painter.fillRect({0, w, w, s.height - 2 * w}, borderColor_);
-    painter.fillRect({s.width - w, w, w, s.height - 2 * w}, borderColor_);
+    if (s.width <= 0 || s.height <= 0) return;
+    auto box = control_pictures::roundedBox(s.width, s.height, cornerRadius_, backgroundColor(), borderColor_,
+                                            borderWidth_);
+    painter.drawImage(*box, {0, 0, s.width, s.height});
+    if (isHighlighted())
+        if (pressed_)
+            painter.drawImage(*pressed_, {borderWidth_, borderWidth_, s.width - 2 * borderWidth_, s.height - 2 * borderWidth_});
 }
 
 NonModalDialog::NonModalDialog(const Rect& frame) : View(frame) {
@@ -300,6 +302,7 @@ std::shared_ptr<DefaultDialogButton> NonModalDialog::createDefaultButtonWithTitl
     float h = height == 0 ? 24.0f : height;
     auto button = std::make_shared<DefaultDialogButton>(Rect{0, 0, width * s, h * s});
     button->setBackgroundImage(Image::named("Toolbar.png"), ControlStateHighlighted);
+    button->setPressedPicture(Image::named("Toolbar.png"));
     button->setBackgroundColor(c.withAlpha(0.05));
     button->setBorderColor(c.withAlpha(1.0));
     button->setBorderWidth(1.5);

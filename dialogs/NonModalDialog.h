@@ -42,6 +42,8 @@ public:
     double cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(double r) { cornerRadius_ = r; }
     const std::shared_ptr<platform::Label>& label() const { return label_; }
+    // The background picture of the pressed state (the button draws its own frame and fill).
+    void setPressedPicture(std::shared_ptr<platform::Image> image) { pressed_ = std::move(image); }
     void setLabel(std::shared_ptr<platform::Label> label) { label_ = std::move(label); }
 
     void drawContent(platform::Painter& painter) const override;
@@ -52,6 +54,7 @@ private:
     double borderWidth_ = 0;
     double cornerRadius_ = 0;
     std::shared_ptr<platform::Label> label_;
+    std::shared_ptr<platform::Image> pressed_;
 };
 
 class NonModalDialog : public platform::View {

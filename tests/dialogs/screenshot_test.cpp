@@ -1,0 +1,147 @@
+// Every dialog over the real game screen, drawn headless. The pictures go to $DIALOG_SCREENSHOT_DIR
+// when it is set (for looking at them), else to a temporary folder.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "DialogFixture.h"
+#include "core/BoardGameFactory.h"
+#include "core/BoardTypes.h"
+#include "core/ChessFigureMove.h"
+#include "dialogs/ChooseFigureDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/NewGameDialog.h"
+#include "dialogs/SettingsDialog.h"
+#include "dialogs/WithdrawDialog.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Thread.h"
+#include "screen/AppDelegate.h"
+#include "screen/MainViewController.h"
+#include "services/DataManager.h"
+
+using namespace platform;
+
+namespace {
+
+struct Shot {
+    const char* name;
+    const char* device;
+    bool landscape;
+};
+
+class DialogScreenshotTest : public DialogFixture, public ::testing::WithParamInterface<Shot> {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        std::filesystem::create_directories(dir_ / "data");
+        Folders::setDataDirectoryOverride((dir_ / "data").string());
+        DataManager::resetInstance();
+        const char* out = std::getenv("DIALOG_SCREENSHOT_DIR");
+        shots_ = out ? std::filesystem::path(out) : dir_ / "shots";
+        std::filesystem::create_directories(shots_);
+    }
+    void TearDown() override {
+        RunLoop::main().runUntil([] { return runningThreads() == 0; }, 60.0);
+        RunLoop::main().clear();
+        Application::shared().reset();
+        app_.reset();
+        DataManager::resetInstance();
+        Folders::setDataDirectoryOverride("");
+        DialogFixture::TearDown();
+    }
+    void launch(const std::string& device, bool landscape) {
+        Device::applyProfile(device);
+        auto& app = Application::shared();
+        app.reset();
+        app.setStatusBarOrientation(landscape ? OrientationLandscapeLeft : OrientationPortrait);
+        app_ = std::make_shared<AppDelegate>();
+        app.setDelegate(app_);
+        app.launch();
+        RunLoop::main().runOnce();
+        runFor(3);
+    }
+    MainViewController& game() { return *app_->mainViewController(); }
+
+    std::filesystem::path shots_;
+    std::shared_ptr<AppDelegate> app_;
+};
+
+// Counts the pixels that differ between two pictures of the same size.
+int differingPixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    int n = 0;
+    for (int i = 0; i < a.pixelWidth() * a.pixelHeight(); ++i)
+        n += std::memcmp(a.data() + 4 * i, b.data() + 4 * i, 3) != 0;
+    return n;
+}
+
+TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
+    auto [name, device, landscape] = GetParam();
+    launch(device, landscape);
+    auto before = backend_.render();
+    ASSERT_TRUE(before);
+    std::string shot(name);
+    std::shared_ptr<NonModalDialog> dialog;
+    auto board = BoardGameFactory::current()->createBoardData();
+    if (shot == "message") {
+        dialog = std::make_shared<MessageBox>("You won!");
+    } else if (shot == "withdraw") {
+        dialog = std::make_shared<WithdrawDialog>(&screen_);
+    } else if (shot == "promotion") {
+        auto move = std::make_shared<ChessFigureMove>(board, BoardPosition{0, 1}, BoardPosition{0, 0}, MoveTypeMove);
+        move->setCheckerType(CheckerTypeWhite);
+        dialog = std::make_shared<ChooseFigureDialog>(&screen_, move, false);
+    } else if (shot == "newgame") {
+        dialog = std::make_shared<NewGameDialog>(&screen_);
+    } else if (shot == "settings") {
+        dialog = std::make_shared<SettingsDialog>(&screen_);
+    }
+    ASSERT_TRUE(dialog);
+    dialog->setDelegate(&screen_);
+    bool overlay = shot == "message" || shot == "withdraw" || shot == "promotion";
+    if (overlay) {
+        dialog->presentDialogOnParent(game().view());
+    } else {
+        dialog->setViewsToHide({game().toolbarGadget()});
+        dialog->setViewsToDisable({game().toolbarGadget()});
+        dialog->setAnimation(DialogAnimationTurn);
+        dialog->presentDialogFromSubstitute(game().boardBorderView());
+    }
+    runFor(1.0);
+    if (std::getenv("DIALOG_DUMP")) std::cerr << backend_.dumpTree();
+    auto path = shots_ / (shot + "-" + device + (landscape ? "-landscape" : "") + ".png");
+    ASSERT_TRUE(backend_.screenshot(path.string()));
+    auto after = Image::load(path.string());
+    ASSERT_TRUE(after);
+    // The dialog covers a good part of the screen.
+    EXPECT_GT(differingPixels(*before, *after), before->pixelWidth() * before->pixelHeight() / 8);
+
+    // Mid-transition pictures show the page turn.
+    dialog->dismissDialog();
+    runFor(0.2);
+    ASSERT_TRUE(backend_.screenshot((shots_ / (shot + "-" + device + "-closing.png")).string()));
+    runFor(1.0);
+    auto closed = backend_.render();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(screen_.count("dialogClosed"), 1);
+    EXPECT_FALSE(dialog->superview());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogScreenshotTest,
+                         ::testing::Values(Shot{"message", "phone", false}, Shot{"withdraw", "phone", false},
+                                           Shot{"promotion", "phone", false}, Shot{"newgame", "phone", false},
+                                           Shot{"settings", "phone", false}, Shot{"settings", "phone-6", false},
+                                           Shot{"newgame", "tablet", false}, Shot{"promotion", "tablet", false},
+                                           Shot{"settings", "phone", true}),
+                         [](const auto& info) {
+                             std::string n = std::string(info.param.name) + "_" + info.param.device +
+                                             (info.param.landscape ? "_landscape" : "");
+                             for (auto& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace
