@@ -11,7 +11,35 @@
 using namespace platform;
 
 namespace {
+
 constexpr double kRetryDelay = 0.1;
+
+// Two pictures of a choice; when the first is missing both come from the fallback names.
+std::pair<std::shared_ptr<Image>, std::shared_ptr<Image>> picturePair(const char* first, const char* second,
+                                                                      const char* fallback1, const char* fallback2) {
+    if (auto image = Image::named(first)) return {image, Image::named(second)};
+    return {Image::named(fallback1), Image::named(fallback2)};
+}
+
+}  // namespace
+
+std::shared_ptr<Button> NewGameDialog::choiceButton(const Rect& frame, std::shared_ptr<Image> image,
+                                                   std::function<void()> tapped, int events, const char* testId) {
+    auto button = std::make_shared<Button>(frame);
+    if (image) button->setImage(std::move(image));
+    button->addTarget(std::move(tapped), events);
+    button->setTestId(testId);
+    addSubview(button);
+    return button;
+}
+
+std::shared_ptr<ImageView> NewGameDialog::mark(const char* picture, const char* testId) {
+    // A decoration: a touch on it reaches the control beneath.
+    auto view = std::make_shared<ImageView>(Image::named(picture));
+    view->setUserInteractionEnabled(false);
+    view->setTestId(testId);
+    addSubview(view);
+    return view;
 }
 
 NewGameDialog::NewGameDialog(DialogGameScreen* gameViewController)
@@ -36,68 +64,42 @@ NewGameDialog::NewGameDialog(DialogGameScreen* gameViewController)
     game2Label_->setAdjustsFontSizeToFitWidth(true);
     addSubview(game2Label_);
 
-    auto picture1 = Image::named("NewPlayer1");
-    auto picture2 = Image::named("NewPlayer2");
-    if (!picture1) {
-        picture1 = Image::named("wKnight.png");
-        picture2 = Image::named("bKnight.png");
-    }
-    game1Image_ = std::make_shared<ImageView>(Rect{85 * s, 90 * s, 30 * s, 30 * s});
-    game1Image_->setImage(picture1);
-    addSubview(game1Image_);
-    game2Image_ = std::make_shared<ImageView>(Rect{195 * s, 90 * s, 30 * s, 30 * s});
-    game2Image_->setImage(picture1);
-    addSubview(game2Image_);
-    game22Image_ = std::make_shared<ImageView>(Rect{218 * s, 90 * s, 30 * s, 30 * s});
-    game22Image_->setImage(picture2);
-    addSubview(game22Image_);
+    auto [player1, player2] = picturePair("NewPlayer1", "NewPlayer2", "wKnight.png", "bKnight.png");
+    auto picture = [&](double x, const std::shared_ptr<Image>& image) {
+        auto view = std::make_shared<ImageView>(Rect{x * s, 90 * s, 30 * s, 30 * s});
+        view->setImage(image);
+        addSubview(view);
+        return view;
+    };
+    game1Image_ = picture(85, player1);
+    game2Image_ = picture(195, player1);
+    game22Image_ = picture(218, player2);
 
-    game1Button_ = std::make_shared<Button>(Rect{52 * s, 90 * s, 96 * s, (60 + n) * s});
-    game1Button_->addTarget(action(&NewGameDialog::game1Tapped), ControlEventTouchUpInside);
-    game1Button_->setTestId("newgame.1player");
-    addSubview(game1Button_);
-    game2Button_ = std::make_shared<Button>(Rect{174 * s, 90 * s, 96 * s, (60 + n) * s});
-    game2Button_->addTarget(action(&NewGameDialog::game2Tapped), ControlEventTouchUpInside);
-    game2Button_->setTestId("newgame.2players");
-    addSubview(game2Button_);
+    game1Button_ = choiceButton({52 * s, 90 * s, 96 * s, (60 + n) * s}, nullptr, action(&NewGameDialog::game1Tapped),
+                                ControlEventTouchUpInside, "newgame.1player");
+    game2Button_ = choiceButton({174 * s, 90 * s, 96 * s, (60 + n) * s}, nullptr, action(&NewGameDialog::game2Tapped),
+                                ControlEventTouchUpInside, "newgame.2players");
 
     gameMode_ = gameViewController_ ? gameViewController_->gameMode() : GameModeComputer;
-    gameSelectionImage_ = std::make_shared<ImageView>(Image::named("SelectionBig.png"));
-    gameSelectionImage_->setUserInteractionEnabled(false);
-    gameSelectionImage_->setTestId("newgame.gamemark");
-    addSubview(gameSelectionImage_);
+    gameSelectionImage_ = mark("SelectionBig.png", "newgame.gamemark");
 
     myCheckersLabel_ = makeLabel("", {55 * s, (180 + n) * s, 140 * s, 30 * s}, DialogFontBody, TextAlignment::Left);
     myCheckersLabel_->setAdjustsFontSizeToFitWidth(true);
     myCheckersLabel_->setTestId("newgame.colorcaption");
     addSubview(myCheckersLabel_);
 
-    auto color1 = Image::named("Color1");
-    auto color2 = Image::named("Color2");
-    if (!color1) {
-        color1 = Image::named("wRook.png");
-        color2 = Image::named("bRook.png");
-    }
-    color1Button_ = std::make_shared<Button>(Rect{200 * s, 180 * s, 30 * s, 30 * s});
-    color1Button_->setImage(color1);
-    color1Button_->addTarget(action(&NewGameDialog::color1Tapped), ControlEventTouchDown);
-    color1Button_->setTestId("newgame.color1");
-    addSubview(color1Button_);
-    color2Button_ = std::make_shared<Button>(Rect{235 * s, 180 * s, 30 * s, 30 * s});
-    color2Button_->setImage(color2);
-    color2Button_->addTarget(action(&NewGameDialog::color2Tapped), ControlEventTouchDown);
-    color2Button_->setTestId("newgame.color2");
-    addSubview(color2Button_);
+    auto [color1, color2] = picturePair("Color1", "Color2", "wRook.png", "bRook.png");
+    color1Button_ = choiceButton({200 * s, 180 * s, 30 * s, 30 * s}, color1, action(&NewGameDialog::color1Tapped),
+                                 ControlEventTouchDown, "newgame.color1");
+    color2Button_ = choiceButton({235 * s, 180 * s, 30 * s, 30 * s}, color2, action(&NewGameDialog::color2Tapped),
+                                 ControlEventTouchDown, "newgame.color2");
 
     if (gameViewController_) {
         checkerColorNo_ = gameViewController_->checkerColorNo();
         // After a finished game the other colour is proposed.
         if (gameViewController_->wasGameEnd()) checkerColorNo_ = 3 - checkerColorNo_;
     }
-    colorSelectionImage_ = std::make_shared<ImageView>(Image::named("Selection.png"));
-    colorSelectionImage_->setUserInteractionEnabled(false);
-    colorSelectionImage_->setTestId("newgame.colormark");
-    addSubview(colorSelectionImage_);
+    colorSelectionImage_ = mark("Selection.png", "newgame.colormark");
 }
 
 void NewGameDialog::layoutSubviewsInternal() {

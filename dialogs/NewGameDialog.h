@@ -1,6 +1,7 @@
 #pragma once
 // Replaces the current game by a new one: one player against the computer or two on one device,
 // and the colour of the pieces at the bottom. "Start" begins it; "Cancel" leaves the game alone.
+#include <functional>
 #include <memory>
 
 #include "dialogs/DialogGameScreen.h"
@@ -43,6 +44,10 @@ public:
 
 private:
     void choose(int* field, int value);
+    // Adds a control or a mark in drawing order.
+    std::shared_ptr<platform::Button> choiceButton(const platform::Rect& frame, std::shared_ptr<platform::Image> image,
+                                                   std::function<void()> tapped, int events, const char* testId);
+    std::shared_ptr<platform::ImageView> mark(const char* picture, const char* testId);
 
     std::shared_ptr<DefaultDialogButton> cancelButton_;
     DialogGameScreen* gameViewController_ = nullptr;

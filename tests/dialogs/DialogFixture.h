@@ -164,6 +164,16 @@ protected:
         dialog.setViewsToDisable({toolbar_});
     }
 
+    // Opens a dialog the way the screen's toolbar commands do and lets the page flip end.
+    template <class D>
+    std::shared_ptr<D> flipIn(std::shared_ptr<D> dialog) {
+        prepare(*dialog);
+        dialog->setAnimation(DialogAnimationTurn);
+        dialog->presentDialogFromSubstitute(boardBorder_);
+        runFor(0.81);
+        return dialog;
+    }
+
     void runFor(double seconds) { backend_.runFor(seconds); }
     bool inTree(const platform::View& v) const { return v.isDescendantOf(window_.get()); }
 

@@ -12,14 +12,7 @@ namespace {
 
 class NewGameTest : public DialogFixture {
 protected:
-    std::shared_ptr<NewGameDialog> open() {
-        auto d = std::make_shared<NewGameDialog>(&screen_);
-        prepare(*d);
-        d->setAnimation(DialogAnimationTurn);
-        d->presentDialogFromSubstitute(boardBorder_);
-        runFor(0.81);
-        return d;
-    }
+    std::shared_ptr<NewGameDialog> open() { return flipIn(std::make_shared<NewGameDialog>(&screen_)); }
     // A one-player game in which the computer (side 1) is to move and the screen hears the judge.
     void computerToMove() {
         auto factory = BoardGameFactory::current();

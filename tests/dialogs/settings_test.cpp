@@ -21,14 +21,7 @@ protected:
         VoiceChatControl::setCurrent(nullptr);
         DialogFixture::TearDown();
     }
-    std::shared_ptr<SettingsDialog> open() {
-        auto d = std::make_shared<SettingsDialog>(&screen_);
-        prepare(*d);
-        d->setAnimation(DialogAnimationTurn);
-        d->presentDialogFromSubstitute(boardBorder_);
-        runFor(0.81);
-        return d;
-    }
+    std::shared_ptr<SettingsDialog> open() { return flipIn(std::make_shared<SettingsDialog>(&screen_)); }
     // Lifts a finger on the slider where the value `v` lies.
     void releaseSliderAt(DialogSlider& slider, double v) {
         double travel = slider.bounds().width() - DialogSlider::kThumbSize;
