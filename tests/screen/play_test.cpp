@@ -164,7 +164,7 @@ TEST_F(PlayTest, AMoveFliesIsSavedAndTheComputerAnswers) {
     EXPECT_EQ(storedMoves().substr(0, 8), "W[e2>e4]");  // saved as soon as the flight starts
 
     // While the computer is to move, taps only click.
-    backend_.runFor(1);
+    backend_.runFor(0.6);  // the reply comes no sooner than 0.7 s after the move
     ASSERT_EQ(records(), 1u);
     tap("piece.d2");
     EXPECT_TRUE(s.selectionView()->isHidden());
