@@ -453,8 +453,7 @@ void MainViewController::presentCheck() { presentNotification("Check", 0.5f); }
 void MainViewController::presentNotification(const std::string& text, float duration) {
     const double s = Screen::isPad() ? 2.0 : Settings::screenSize().width / 320.0;
     auto font = NonModalDialog::getDefaultFontForID(DialogFontTitle);
-    std::string shown = Bundle::localizedString(text);
-    double tw = font ? font->measure(shown).width : 0;
+    double tw = font ? font->measure(text).width : 0;
     double w = tw > 120 ? tw + s * 50 : tw + s * 34;
     double h = s * 60;
     double W = view()->bounds().width(), H = view()->bounds().height();
@@ -470,7 +469,7 @@ void MainViewController::presentNotification(const std::string& text, float dura
     label->setTextAlignment(TextAlignment::Center);
     label->setFont(font);
     if (auto c = NonModalDialog::getDefaultColorForID(DialogColorText)) label->setTextColor(*c);
-    label->setText(shown);
+    label->setText(Bundle::localizedString(text));
     label->setUserInteractionEnabled(false);
     label->setTestId("notice");
     for (View* v : {static_cast<View*>(image.get()), static_cast<View*>(label.get())}) {

@@ -9,6 +9,7 @@
 #include "core/CheckersGameJudge.h"
 #include "core/ChessFigure.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/NonModalDialog.h"
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "platform/audio/AudioOutput.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
 #include "services/GameState.h"
+#include "services/Settings.h"
 #include "services/RatingsController.h"
 
 using namespace platform;
@@ -316,6 +318,50 @@ TEST_F(PlayTest, ACheckingMoveShowsTheNoticeForAWhile) {
     backend_.runFor(1.0);
     EXPECT_FALSE(backend_.find("notice"));
     EXPECT_TRUE(s.isTurnOfPlayer(2));
+
+    // Short texts get a narrower margin than long ones; the notice is centred.
+    auto font = NonModalDialog::getDefaultFontForID(DialogFontTitle);
+    const double scale = Settings::screenSize().width / 320.0;
+    for (const std::string text : {"Hi", "A considerably longer notice text"}) {
+        SCOPED_TRACE(text);
+        s.presentNotification(text, 0.5f);
+        auto* label = backend_.find("notice");
+        ASSERT_TRUE(label);
+        double tw = font->measure(text).width;
+        EXPECT_NEAR(label->frame().width(), tw + (tw > 120 ? 50 : 34) * scale, 1e-3);
+        EXPECT_NEAR(label->frame().height(), 60 * scale, 1e-3);
+        EXPECT_NEAR(label->frame().midX(), s.view()->bounds().width() / 2, 1e-3);
+        backend_.runFor(2.0);
+    }
+}
+
+TEST_F(PlayTest, ANewGameWhileTheComputerThinksNeverShowsTheOldReply) {
+    launchWith(1, "", 1);
+    auto& s = screen();
+    clock_->setAutoAdvance(false);
+    tap("piece.e2");
+    tap("move.e4");
+    auto oldJudge = s.judge();
+    tap("toolbar.new");
+    backend_.runFor(1.0);
+    tap("dialog.start");
+    // The old search ends against the old judge; the new game is started meanwhile.
+    RunLoop::main().runUntil(
+        [&] {
+            backend_.runFor(0.1);
+            return s.judge() != oldJudge && oldJudge->History()->Count() == 2;
+        },
+        60.0);
+    backend_.runFor(2.0);
+    settle();
+    ASSERT_NE(s.judge(), oldJudge);
+    EXPECT_EQ(records(), 0u);
+    EXPECT_FALSE(s.animationInProgress());
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_TRUE(s.checkersW()[x + 8 * 1]->isHidden() == false) << x;  // black pawns at home
+        EXPECT_TRUE(s.checkersW()[x + 8 * 6]->isHidden() == false) << x;  // white pawns at home
+    }
+    EXPECT_EQ(storedMoves(), "");
 }
 
 TEST_F(PlayTest, MatingTheComputerShowsTheResultCountsTheWinAndUndoReopens) {
