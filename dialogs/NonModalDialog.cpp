@@ -33,22 +33,29 @@ Transform3D scaling(double sx, double sy, double sz) {
 }
 
 // The steps of a page-flip transform, each concatenated in front of those before it, as the
-// platform's layer transform helpers do.
-Transform3D pageFlipTransform(int style, float turn) {
+// platform's layer transform helpers do. `amount` runs from 0 (flat) to 1 (the full transform):
+// angles and the shift grow with it and the scales shrink towards their end values.
+Transform3D pageFlipTransform(int style, float turn, double amount = 1.0) {
     if (style < DialogAnimationTurnShrink || style > DialogAnimationSpin) return Transform3D::identity();
     Transform3D t;
     auto step = [&t](const Transform3D& s) { t = s.concat(t); };
-    if (style == DialogAnimationTurnShrinkShifted) step(Transform3D::translation(-100, -100, 0));
+    auto part = [amount](double end) { return 1.0 + (end - 1.0) * amount; };
+    if (style == DialogAnimationTurnShrinkShifted) step(Transform3D::translation(-100 * amount, -100 * amount, 0));
     if (style != DialogAnimationSpin) {
-        step(Transform3D::rotation(turn * kHalfPi, 0, 1, 0));
-        step(Transform3D::rotation(turn * kQuarterPi, 1, 0, 0));
+        step(Transform3D::rotation(turn * kHalfPi * amount, 0, 1, 0));
+        step(Transform3D::rotation(turn * kQuarterPi * amount, 1, 0, 0));
     } else {
-        step(Transform3D::rotation(kPi, 1, 1, 1));
-        step(scaling(0.01, 0.01, 1));
+        step(Transform3D::rotation(kPi * amount, 1, 1, 1));
+        step(scaling(part(0.01), part(0.01), 1));
     }
-    if (style == DialogAnimationTurnShrink || style == DialogAnimationTurnShrinkShifted) step(scaling(0.5, 0.5, 0.5));
+    if (style == DialogAnimationTurnShrink || style == DialogAnimationTurnShrinkShifted)
+        step(scaling(part(0.5), part(0.5), part(0.5)));
     return t;
 }
+
+// A turn is drawn through this many flat keyframes, so the page narrows as it turns instead of
+// sliding straight from flat to edge-on.
+constexpr int kTurnKeyframes = 10;
 
 bool settingsTranslationIs(const char* text) { return Bundle::localizedString("Settings") == text; }
 
@@ -189,27 +196,20 @@ void NonModalDialog::presentDialogFromSubstitute(const std::shared_ptr<View>& vi
     double d = pageFlipPhaseDuration(animation_);
     int style = animation_;
     auto self = sharedDialog();
-    Animation::animate(
-        d, 0, AnimationOptionCurveEaseIn,
-        [self, style] {
-            if (self->substituteView_) setLayerTransform(*self->substituteView_, turnAwayTransform(style));
-            for (const auto& v : self->viewsToHide_) v->setAlpha(0);
-        },
-        [self, token, style, d](bool) {
-            if (!self->isCurrent(token)) return;
-            if (self->substituteView_) {
-                self->substituteView_->setHidden(true);
-                self->substituteView_->setTransform(AffineTransform::identity());
-            }
-            if (auto parent = self->parentView_.lock()) parent->addSubview(self);
-            setLayerTransform(*self, turnInTransform(style));
-            Animation::animate(
-                d, 0, AnimationOptionCurveEaseOut | AnimationOptionBeginFromCurrentState,
-                [self] { setLayerTransform(*self, Transform3D::identity()); },
-                [self, token](bool) {
-                    if (self->isCurrent(token)) setLayerTransform(*self, Transform3D::identity());
-                });
-        });
+    auto views = viewsToHide_;
+    Animation::animate(d, 0, AnimationOptionCurveEaseIn, [views] {
+        for (const auto& v : views) v->setAlpha(0);
+    });
+    turnPage(substituteView_, style, -1.0f, true, d, true, token, [self, token, style, d] {
+        if (self->substituteView_) {
+            self->substituteView_->setHidden(true);
+            self->substituteView_->setTransform(AffineTransform::identity());
+        }
+        if (auto parent = self->parentView_.lock()) parent->addSubview(self);
+        setLayerTransform(*self, turnInTransform(style));
+        self->turnPage(self, style, 1.0f, false, d, false, token,
+                       [self] { setLayerTransform(*self, Transform3D::identity()); });
+    });
 }
 
 void NonModalDialog::dismissDialog() {
@@ -227,24 +227,39 @@ void NonModalDialog::dismissDialog() {
     int style = animation_;
     setLayerTransform(*substituteView_, turnInTransform(style));
     double d = pageFlipPhaseDuration(style);
+    turnPage(self, style, -1.0f, true, d, true, token, [self, token, style, d] {
+        self->substituteView_->setHidden(false);
+        self->removeFromSuperview();
+        auto views = self->viewsToHide_;
+        Animation::animate(d, 0, AnimationOptionCurveEaseOut | AnimationOptionBeginFromCurrentState, [views] {
+            for (const auto& v : views) v->setAlpha(1);
+        });
+        self->turnPage(self->substituteView_, style, 1.0f, false, d, false, token, [self] {
+            setLayerTransform(*self->substituteView_, Transform3D::identity());
+            for (const auto& v : self->viewsToDisable_) v->setUserInteractionEnabled(true);
+            if (self->delegate_) self->delegate_->dialogClosed(self.get());
+        });
+    });
+}
+
+void NonModalDialog::turnPage(const std::shared_ptr<View>& view, int style, float turn, bool away, double duration,
+                              bool easeIn, unsigned token, std::function<void()> done, int keyframe) {
+    if (keyframe == kTurnKeyframes) {
+        done();
+        return;
+    }
+    double t = static_cast<double>(keyframe + 1) / kTurnKeyframes;
+    double eased = easeIn ? t * t : 1 - (1 - t) * (1 - t);
+    double amount = away ? eased : 1 - eased;
+    auto self = sharedDialog();
     Animation::animate(
-        d, 0, AnimationOptionCurveEaseIn, [self, style] { setLayerTransform(*self, turnAwayTransform(style)); },
-        [self, token, d](bool) {
+        duration / kTurnKeyframes, 0, AnimationOptionCurveLinear | AnimationOptionBeginFromCurrentState,
+        [&view, style, turn, amount] {
+            if (view) setLayerTransform(*view, pageFlipTransform(style, turn, amount));
+        },
+        [self, view, style, turn, away, duration, easeIn, token, done = std::move(done), keyframe](bool) {
             if (!self->isCurrent(token)) return;
-            self->substituteView_->setHidden(false);
-            self->removeFromSuperview();
-            Animation::animate(
-                d, 0, AnimationOptionCurveEaseOut | AnimationOptionBeginFromCurrentState,
-                [self] {
-                    setLayerTransform(*self->substituteView_, Transform3D::identity());
-                    for (const auto& v : self->viewsToHide_) v->setAlpha(1);
-                },
-                [self, token](bool) {
-                    if (!self->isCurrent(token)) return;
-                    setLayerTransform(*self->substituteView_, Transform3D::identity());
-                    for (const auto& v : self->viewsToDisable_) v->setUserInteractionEnabled(true);
-                    if (self->delegate_) self->delegate_->dialogClosed(self.get());
-                });
+            self->turnPage(view, style, turn, away, duration, easeIn, token, done, keyframe + 1);
         });
 }
 

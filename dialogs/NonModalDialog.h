@@ -171,6 +171,11 @@ private:
     // Each presentation or removal step checks it is still the dialog's latest transition, so a
     // kill or a second removal leaves no stale step behind.
     bool isCurrent(unsigned token) const { return token == transition_ && !killed_; }
+    // Turns `view` along the style's page-flip path, away from flat (`away`) or back to flat, over
+    // `duration` with an ease-in or ease-out pace, then runs `done` unless the transition was
+    // replaced or the dialog killed.
+    void turnPage(const std::shared_ptr<platform::View>& view, int style, float turn, bool away, double duration,
+                  bool easeIn, unsigned token, std::function<void()> done, int keyframe = 0);
 
 
     std::shared_ptr<platform::ImageView> backgroundImage_;

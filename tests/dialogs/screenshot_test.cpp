@@ -110,9 +110,15 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
         dialog->setAnimation(DialogAnimationTurn);
         dialog->presentDialogFromSubstitute(game().boardBorderView());
     }
-    runFor(1.0);
+    // Pictures in the middle of each opening phase.
+    std::string stem = shot + "-" + device + (landscape ? "-landscape" : "");
+    runFor(0.2);
+    ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-opening1.png")).string()));
+    runFor(0.4);
+    ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-opening2.png")).string()));
+    runFor(0.4);
     if (std::getenv("DIALOG_DUMP")) std::cerr << backend_.dumpTree();
-    auto path = shots_ / (shot + "-" + device + (landscape ? "-landscape" : "") + ".png");
+    auto path = shots_ / (stem + ".png");
     ASSERT_TRUE(backend_.screenshot(path.string()));
     auto after = Image::load(path.string());
     ASSERT_TRUE(after);
@@ -122,7 +128,7 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     // Mid-transition pictures show the page turn.
     dialog->dismissDialog();
     runFor(0.2);
-    ASSERT_TRUE(backend_.screenshot((shots_ / (shot + "-" + device + "-closing.png")).string()));
+    ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-closing.png")).string()));
     runFor(1.0);
     auto closed = backend_.render();
     ASSERT_TRUE(closed);
