@@ -133,7 +133,10 @@ void NonModalDialog::layoutSubviewsInternal() {
     shadowView_->setFrame({0, 0, W, H});
     double w = std::min(static_cast<double>(originalSize_.width), W);
     double h = std::min(static_cast<double>(originalSize_.height), H);
-    setFrame({(W - w) / 2, (H - h) / 2, w, h});
+    // Centre and size rather than the frame: a layout during a zoom or a turn must not read the
+    // transform's scale into the panel's size.
+    setCenter({W / 2, H / 2});
+    setBounds({0, 0, w, h});
     backgroundImage_->setFrame({0, 0, w, h});
     scrollView_->setFrame({0, 16, w, std::max(0.0, h - 102)});
     double bottom = 0;

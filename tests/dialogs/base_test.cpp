@@ -102,6 +102,10 @@ TEST_F(BaseTest, OverlayWithAHalfTurnReturnsToItsTurnButLeavesWithoutIt) {
     EXPECT_TRUE(nearlyEqual(box->frame(), Rect(20, 160, 280, 160)));
     box->dismissDialog();
     EXPECT_TRUE(box->transform().nearlyEquals(AffineTransform::scale(0.7, 0.7)));
+    // The screen lays the dialog out again when it turns, even while it zooms out.
+    box->layoutSubviewsInternal();
+    EXPECT_EQ(box->bounds().size, (Size{280, 160}));
+    EXPECT_EQ(box->center(), (Point{160, 240}));
 }
 
 struct FlipCase {
@@ -194,6 +198,21 @@ TEST_F(BaseTest, ASecondRemovalReportsNothingMore) {
     d->dismissDialog();
     d->dismissDialog();
     runFor(1.1);
+    EXPECT_EQ(screen_.calls, (std::vector<std::string>{"dialogClosing", "dialogClosed"}));
+}
+
+TEST_F(BaseTest, RemovalDuringThePresentationEndsWithTheScreenRestored) {
+    auto d = panel(320, 310);
+    prepare(*d);
+    d->presentDialogFromSubstitute(boardBorder_);
+    runFor(0.2);
+    d->dismissDialog();
+    runFor(2);
+    EXPECT_FALSE(inTree(*d));
+    EXPECT_FALSE(boardBorder_->isHidden());
+    EXPECT_TRUE(boardBorder_->transform().isIdentity());
+    EXPECT_TRUE(toolbar_->isUserInteractionEnabled());
+    EXPECT_DOUBLE_EQ(scores_->alpha(), 1);
     EXPECT_EQ(screen_.calls, (std::vector<std::string>{"dialogClosing", "dialogClosed"}));
 }
 
