@@ -756,6 +756,10 @@ void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
     // One consistent reading of the judge, even while a computer move runs on another thread.
     std::optional<JudgeSnapshot> snapshot;
     if (live && judge_) snapshot = judge_->Snapshot();
+    // The judge announces a result before it marks the game over; a save made while the result is
+    // shown already stores the game as over.
+    if (snapshot && wasGameEnd_ && snapshot->Status == StatusPlaying && snapshot->Result != ResultNone)
+        snapshot->Status = StatusOver;
     if (!r.gameStartedAndEnded()) r.setGameStartedAndEnded(false);
     if (live) r.setGameStartedAndEnded(wasGameEnd_);
     if (!r.gameState()) r.setGameState(1);

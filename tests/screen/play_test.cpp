@@ -412,6 +412,14 @@ TEST_F(PlayTest, TheComputerMatesAndTheResultIsAnnouncedFromItsThread) {
     EXPECT_EQ(s.judge()->Status(), StatusOver);
     EXPECT_EQ(messageText(), "Computer won!");
     EXPECT_EQ(count("Lost"), 1);
+    {
+        // Saved while the result was shown, before the judge marked the game over.
+        DataManager dm((dir_ / "data").string());
+        auto v = dm.loadGameState()->values();
+        EXPECT_EQ(v.gameState, 3);
+        EXPECT_EQ(v.gameResult, 4);
+        EXPECT_EQ(v.gameStartedAndEnded, true);
+    }
     EXPECT_TRUE(s.activityGadget()->isHidden() || s.activityGadget()->alpha() == 0);
     EXPECT_EQ(RatingsController::getCountForEvent("Win"), 0);
     // Undo after the computer's mate takes back both moves.
