@@ -7,7 +7,7 @@
 #include <functional>
 #include <iostream>
 
-#include "DialogFixture.h"
+#include "GameScreenFixture.h"
 #include "core/BoardGameFactory.h"
 #include "core/BoardTypes.h"
 #include "core/ChessFigureMove.h"
@@ -16,11 +16,6 @@
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "dialogs/WithdrawDialog.h"
-#include "platform/foundation/Folders.h"
-#include "platform/foundation/Thread.h"
-#include "screen/AppDelegate.h"
-#include "screen/MainViewController.h"
-#include "services/DataManager.h"
 
 using namespace platform;
 
@@ -32,42 +27,7 @@ struct Shot {
     bool landscape;
 };
 
-class DialogScreenshotTest : public DialogFixture, public ::testing::WithParamInterface<Shot> {
-protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        std::filesystem::create_directories(dir_ / "data");
-        Folders::setDataDirectoryOverride((dir_ / "data").string());
-        DataManager::resetInstance();
-        const char* out = std::getenv("DIALOG_SCREENSHOT_DIR");
-        shots_ = out ? std::filesystem::path(out) : dir_ / "shots";
-        std::filesystem::create_directories(shots_);
-    }
-    void TearDown() override {
-        RunLoop::main().runUntil([] { return runningThreads() == 0; }, 60.0);
-        RunLoop::main().clear();
-        Application::shared().reset();
-        app_.reset();
-        DataManager::resetInstance();
-        Folders::setDataDirectoryOverride("");
-        DialogFixture::TearDown();
-    }
-    void launch(const std::string& device, bool landscape) {
-        Device::applyProfile(device);
-        auto& app = Application::shared();
-        app.reset();
-        app.setStatusBarOrientation(landscape ? OrientationLandscapeLeft : OrientationPortrait);
-        app_ = std::make_shared<AppDelegate>();
-        app.setDelegate(app_);
-        app.launch();
-        RunLoop::main().runOnce();
-        runFor(3);
-    }
-    MainViewController& game() { return *app_->mainViewController(); }
-
-    std::filesystem::path shots_;
-    std::shared_ptr<AppDelegate> app_;
-};
+class DialogScreenshotTest : public GameScreenFixture, public ::testing::WithParamInterface<Shot> {};
 
 // Counts the pixels that differ between two pictures of the same size.
 int differingPixels(const Image& a, const Image& b) {

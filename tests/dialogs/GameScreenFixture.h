@@ -1,0 +1,56 @@
+#pragma once
+// The dialogs over the real game screen: the application launched on the headless backend, with
+// the stand-in screen of DialogFixture still at hand as a delegate and game screen for dialogs
+// made directly by a test.
+#include <cstdlib>
+#include <filesystem>
+
+#include "DialogFixture.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Thread.h"
+#include "screen/AppDelegate.h"
+#include "screen/MainViewController.h"
+#include "services/DataManager.h"
+
+class GameScreenFixture : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        std::filesystem::create_directories(dir_ / "data");
+        platform::Folders::setDataDirectoryOverride((dir_ / "data").string());
+        DataManager::resetInstance();
+        const char* out = std::getenv("DIALOG_SCREENSHOT_DIR");
+        shots_ = out ? std::filesystem::path(out) : dir_ / "shots";
+        std::filesystem::create_directories(shots_);
+    }
+    void TearDown() override {
+        settle();
+        platform::RunLoop::main().clear();
+        platform::Application::shared().reset();
+        app_.reset();
+        DataManager::resetInstance();
+        platform::Folders::setDataDirectoryOverride("");
+        DialogFixture::TearDown();
+    }
+    void launch(const std::string& device, bool landscape = false) {
+        using namespace platform;
+        Device::applyProfile(device);
+        auto& app = Application::shared();
+        app.reset();
+        app.setStatusBarOrientation(landscape ? OrientationLandscapeLeft : OrientationPortrait);
+        app_ = std::make_shared<AppDelegate>();
+        app.setDelegate(app_);
+        app.launch();
+        RunLoop::main().runOnce();
+        runFor(3);
+    }
+    // Lets background work (a computer move) end while the main loop keeps turning.
+    void settle() {
+        platform::RunLoop::main().runUntil([] { return platform::runningThreads() == 0; }, 60.0);
+        platform::RunLoop::main().runUntilIdle();
+    }
+    MainViewController& game() { return *app_->mainViewController(); }
+
+    std::filesystem::path shots_;
+    std::shared_ptr<AppDelegate> app_;
+};
