@@ -313,6 +313,10 @@ TEST_F(PlayTest, ACheckingMoveShowsTheNoticeForAWhile) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->text(), Bundle::localizedString("Check"));
     EXPECT_FALSE(notice->isUserInteractionEnabled());
+    // Only g7-g6 answers the check: the one piece that can move is selected by itself.
+    ASSERT_TRUE(s.selectionView()->associatedData());
+    EXPECT_EQ(s.selectionView()->associatedData()->Position(), MakeBoardPosition(6, 1));
+    EXPECT_EQ(shownMarkers(), (std::vector<std::string>{"g6"}));
     backend_.runFor(0.6);
     EXPECT_TRUE(backend_.find("notice"));
     backend_.runFor(1.0);
