@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogScreenshotTest,
                                            Shot{"promotion", "phone", false}, Shot{"newgame", "phone", false},
                                            Shot{"settings", "phone", false}, Shot{"settings", "phone-6", false},
                                            Shot{"newgame", "tablet", false}, Shot{"promotion", "tablet", false},
+                                           Shot{"settings", "tablet", false},
                                            Shot{"settings", "phone", true}),
                          [](const auto& info) {
                              std::string n = std::string(info.param.name) + "_" + info.param.device +
