@@ -244,6 +244,9 @@ EngineMove iterative_root_search(EnginePosition* p) {
                 if (score <= low) score = search_root_child(c, -MATE_SCORE, score, depth, type);
                 settled = true;
             } else if (score >= beta) {
+                // The new best is a killer of the root ply before its re-search, so that the
+                // re-search's nodes two plies down already try it.
+                if (i > 0 && move_is_quiet(move)) record_killer(c, move);
                 const int high = score + WIDENED;
                 score = search_root_child(c, score, high, depth, NODE_PV);
                 if (score >= high) score = search_root_child(c, score, MATE_SCORE, depth, NODE_PV);
@@ -255,10 +258,7 @@ EngineMove iterative_root_search(EnginePosition* p) {
             // An unfinished re-search decides nothing: the iteration ends with what it had.
             if (search_abort) break;
             counts[i] = total_nodes() - before;
-            if (i > 0 && settled) {
-                move_to_front(moves, counts, i);
-                if (move_is_quiet(move)) record_killer(c, move);
-            }
+            if (i > 0 && settled) move_to_front(moves, counts, i);
             if (settled) {
                 best = score;
                 c->result_move = move;
