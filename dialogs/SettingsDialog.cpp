@@ -5,6 +5,7 @@
 
 #include "core/BoardGameFactory.h"
 #include "core/BoardTypes.h"
+#include "dialogs/SkinView.h"
 #include "dialogs/VoiceChatControl.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Animation.h"
@@ -209,3 +210,5 @@ void SettingsDialog::okTapped() {
     defaults->synchronize();
     dismissDialog();
 }
+
+void SettingsDialog::changeSkinTapped() { SkinView::presentInDialog(*this, labelTitle_); }

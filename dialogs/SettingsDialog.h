@@ -26,6 +26,8 @@ public:
     void voiceChatTapped();
     void leaderboardsTapped();
     void okTapped();
+    // Opens the skin chooser over the dialog; no control on the dialog sends it.
+    void changeSkinTapped();
 
     const std::shared_ptr<DialogSlider>& difficultySlider() const { return difficultySlider_; }
     const std::shared_ptr<DialogSwitch>& autoDifficultySwitch() const { return autoDifficultySwitch_; }
