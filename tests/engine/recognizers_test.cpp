@@ -77,7 +77,9 @@ TEST(Recognizers, SettleOrBoundTheKnownEndings) {
             const Expect& want = side == 0 ? c.white_to_move : c.black_to_move;
             int score = ANY;
             EXPECT_EQ(probe_recognizers(pos.get(), &score), want.code) << fen;
-            if (want.code != RECOGNIZED_NONE && want.score != ANY) EXPECT_EQ(score, want.score) << fen;
+            if (want.code != RECOGNIZED_NONE && want.score != ANY) {
+                EXPECT_EQ(score, want.score) << fen;
+            }
         }
     }
 }
