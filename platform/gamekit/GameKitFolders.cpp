@@ -1,0 +1,100 @@
+#include "platform/gamekit/GameKitFolders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+namespace {
+std::mutex gMutex;
+std::string gRendezvous;
+std::string gStore;
+}  // namespace
+
+std::string GameKitFolders::rendezvousDirectory() {
+    {
+        std::lock_guard lock(gMutex);
+        if (!gRendezvous.empty()) return gRendezvous;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/') return std::string(runtime) + "/chess-gamekit";
+    return "/tmp/chess-gamekit-" + std::to_string(getuid());
+}
+
+std::string GameKitFolders::storeDirectory() {
+    {
+        std::lock_guard lock(gMutex);
+        if (!gStore.empty()) return gStore;
+    }
+    return Folders::dataDirectory() + "/gamekit";
+}
+
+void GameKitFolders::setRendezvousDirectory(const std::string& path) {
+    std::lock_guard lock(gMutex);
+    gRendezvous = path;
+}
+
+void GameKitFolders::setStoreDirectory(const std::string& path) {
+    std::lock_guard lock(gMutex);
+    gStore = path;
+}
+
+bool GameKitFolders::ensurePrivateDirectory(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        Log("GameKit folder cannot be created");
+        return false;
+    }
+    // In a shared place like /tmp another user could have made the folder first.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0) {
+        Log("GameKit folder is not private to this user; not used");
+        return false;
+    }
+    return true;
+}
+
+bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp" + std::to_string(getpid());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = written == text.size() && fsync(fd) == 0;
+    close(fd);
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> GameKitFolders::readSmallFile(const std::string& path, size_t maxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > maxBytes) return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Where the GameKit stand-in keeps its files. The rendezvous folder is shared by every copy of the
+// program run by this user (each copy has its own data folder), so two copies can find each other
+// there; scores and known players live in the copy's own data folder.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class GameKitFolders {
+public:
+    // $XDG_RUNTIME_DIR/chess-gamekit, else /tmp/chess-gamekit-<uid>; created private (0700) on use.
+    static std::string rendezvousDirectory();
+    // <data folder>/gamekit.
+    static std::string storeDirectory();
+    // Tests point both at temporary folders; empty restores the default.
+    static void setRendezvousDirectory(const std::string& path);
+    static void setStoreDirectory(const std::string& path);
+
+    // Creates `path` with mode 0700 when missing and checks that it is a real folder owned by
+    // this user that nobody else may enter; false (with a log line) otherwise.
+    static bool ensurePrivateDirectory(const std::string& path);
+    // Writes `text` to `path` through a private temporary file, fsync and rename.
+    static bool writeFileAtomically(const std::string& path, const std::string& text);
+    // The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
+    static std::optional<std::string> readSmallFile(const std::string& path, size_t maxBytes);
+};
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "platform/gamekit/Leaderboard.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gamekit/GameKitFolders.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex gMutex;
+
+nlohmann::json readScores() {
+    const auto text = GameKitFolders::readSmallFile(Leaderboard::path(), 4 << 20);
+    if (!text) return nlohmann::json::object();
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object()) {
+        Log("Score file damaged; read as empty");
+        return nlohmann::json::object();
+    }
+    return json;
+}
+
+std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& board, const std::string& player) {
+    const auto b = scores.find(board);
+    if (b == scores.end() || !b->is_object()) return std::nullopt;
+    const auto p = b->find(player);
+    if (p == b->end() || !p->is_number_integer()) return std::nullopt;
+    return p->get<int64_t>();
+}
+
+}  // namespace
+
+std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/scores.json"; }
+
+std::optional<int64_t> Leaderboard::scoreOf(const std::string& leaderboardID, const std::string& playerID) {
+    std::lock_guard lock(gMutex);
+    return scoreIn(readScores(), leaderboardID, playerID);
+}
+
+std::vector<std::pair<std::string, int64_t>> Leaderboard::entries(const std::string& leaderboardID) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    std::lock_guard lock(gMutex);
+    const auto scores = readScores();
+    const auto b = scores.find(leaderboardID);
+    if (b == scores.end() || !b->is_object()) return out;
+    for (auto it = b->begin(); it != b->end(); ++it)
+        if (it->is_number_integer()) out.emplace_back(it.key(), it->get<int64_t>());
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
+}
+
+void Leaderboard::loadScore(const std::string& leaderboardID, const std::string& playerID, LoadCompletion completion) {
+    const auto score = scoreOf(leaderboardID, playerID);
+    RunLoop::main().post([completion = std::move(completion), score] {
+        if (completion) completion(score, std::nullopt);
+    });
+}
+
+void Leaderboard::reportScore(const std::string& leaderboardID, const std::string& playerID, int64_t value,
+                              ReportCompletion completion) {
+    std::optional<GameKitError> error;
+    {
+        std::lock_guard lock(gMutex);
+        auto scores = readScores();
+        const auto old = scoreIn(scores, leaderboardID, playerID);
+        if (!old || value > *old) {
+            if (!scores[leaderboardID].is_object()) scores[leaderboardID] = nlohmann::json::object();
+            scores[leaderboardID][playerID] = value;
+            if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()) ||
+                !GameKitFolders::writeFileAtomically(path(), scores.dump(1)))
+                error = MakeGameKitError(GameKitErrorStorage, "The score could not be stored");
+        }
+    }
+    RunLoop::main().post([completion = std::move(completion), error] {
+        if (completion) completion(error);
+    });
+}
+
+}  // namespace platform

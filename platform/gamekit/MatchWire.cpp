@@ -1,0 +1,72 @@
+#include "platform/gamekit/MatchWire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+bool MatchWire::writeFrame(int fd, char type, const std::string& payload) {
+    const uint32_t length = static_cast<uint32_t>(payload.size() + 1);
+    std::string frame;
+    frame.reserve(payload.size() + 5);
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((length >> shift) & 0xff);
+    frame += type;
+    frame += payload;
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
+    size_t got = 0;
+    int waited = 0;
+    constexpr int kStep = 50;
+    while (got < size) {
+        if (stop && stop->load()) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, kStep);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) {
+            waited += kStep;
+            if (timeoutMs >= 0 && waited >= timeoutMs) return false;
+            continue;
+        }
+        const ssize_t n = recv(fd, buffer + got, size - got, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::optional<MatchWire::Frame> MatchWire::readHello(int fd, int timeoutMs) {
+    unsigned char header[4];
+    if (!readExact(fd, reinterpret_cast<char*>(header), 4, timeoutMs)) return std::nullopt;
+    const uint32_t length = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) | (uint32_t{header[2]} << 8) |
+                            uint32_t{header[3]};
+    if (length < 1 || length > kMaxHelloBytes + 1) return std::nullopt;
+    std::string body(length, '\0');
+    if (!readExact(fd, body.data(), length, timeoutMs)) return std::nullopt;
+    if (body[0] != kHello) return std::nullopt;
+    return Frame{kHello, body.substr(1)};
+}
+
+bool MatchWire::peerIsLoopback(int fd) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET)
+        return false;
+    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+}  // namespace platform

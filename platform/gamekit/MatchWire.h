@@ -1,0 +1,33 @@
+#pragma once
+// The framing on a match's loopback connection: a 4-byte big-endian length, then one type byte
+// ('H' hello while the two copies meet, 'D' data afterwards) and the payload.
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class MatchWire {
+public:
+    static constexpr char kHello = 'H';
+    static constexpr char kData = 'D';
+    static constexpr size_t kMaxDataBytes = 16384;
+    static constexpr size_t kMaxHelloBytes = 2048;
+
+    struct Frame {
+        char type = 0;
+        std::string payload;
+    };
+
+    // Writes one whole frame (never raising SIGPIPE); false when the connection failed.
+    static bool writeFrame(int fd, char type, const std::string& payload);
+    // Reads exactly `size` bytes, waiting at most `timeoutMs` in total (-1: without limit, but
+    // still returning when `stop` becomes true). False on end of stream, error or time-out.
+    static bool readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+    // One hello frame within `timeoutMs`, or nothing.
+    static std::optional<Frame> readHello(int fd, int timeoutMs);
+    // True when the socket's peer address is in 127.0.0.0/8.
+    static bool peerIsLoopback(int fd);
+};
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/gamekit/Rendezvous.h"
+
+#include <unistd.h>
+
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/gamekit/GameKitFolders.h"
+
+namespace platform {
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool isPlainText(const std::string& s, size_t maxLength) {
+    if (s.empty() || s.size() > maxLength) return false;
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+std::mutex gDirectoryMutex;
+
+std::string directoryPath() { return GameKitFolders::storeDirectory() + "/players.json"; }
+
+nlohmann::json readDirectory() {
+    const auto text = GameKitFolders::readSmallFile(directoryPath(), 1 << 20);
+    if (!text) return nlohmann::json::object();
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    return json.is_object() ? json : nlohmann::json::object();
+}
+
+}  // namespace
+
+std::string Rendezvous::lobbyPath() { return GameKitFolders::rendezvousDirectory() + "/lobby.json"; }
+
+std::string Rendezvous::invitePath(const std::string& recipientID) {
+    // Hex keeps any identifier a plain file name inside the folder.
+    return GameKitFolders::rendezvousDirectory() + "/invite-" + hex(recipientID) + ".json";
+}
+
+bool Rendezvous::publish(const std::string& path, const Invite& entry) {
+    if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory())) return false;
+    const std::string temp = path + ".new" + std::to_string(getpid());
+    if (!GameKitFolders::writeFileAtomically(temp, toJson(entry))) return false;
+    // link() fails when the name exists, so of two copies publishing at once only one wins.
+    const bool ok = link(temp.c_str(), path.c_str()) == 0;
+    unlink(temp.c_str());
+    return ok;
+}
+
+std::optional<Invite> Rendezvous::read(const std::string& path) {
+    const auto text = GameKitFolders::readSmallFile(path, kMaxEntryBytes);
+    if (!text) return std::nullopt;
+    return fromJson(*text);
+}
+
+void Rendezvous::withdraw(const std::string& path, const std::string& token) {
+    const auto entry = read(path);
+    if (entry && entry->token == token) unlink(path.c_str());
+}
+
+std::string Rendezvous::newToken() {
+    std::random_device device;
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t v = device();
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((v >> (8 * b)) & 0xff);
+    }
+    return hex(bytes);
+}
+
+std::string Rendezvous::toJson(const Invite& entry) {
+    nlohmann::json json{{"magic", kMagic},
+                        {"playerID", entry.sender.playerID},
+                        {"alias", entry.sender.alias},
+                        {"port", entry.port},
+                        {"token", entry.token}};
+    return json.dump();
+}
+
+std::optional<Invite> Rendezvous::fromJson(const std::string& text) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object() || json.value("magic", std::string()) != kMagic) return std::nullopt;
+    const auto str = [&](const char* key) {
+        const auto it = json.find(key);
+        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const auto port = json.find("port");
+    if (port == json.end() || !port->is_number_unsigned() || port->get<uint64_t>() == 0 ||
+        port->get<uint64_t>() > 65535)
+        return std::nullopt;
+    Invite entry{{str("playerID"), str("alias")}, static_cast<uint16_t>(port->get<uint64_t>()), str("token")};
+    if (!isPlainText(entry.sender.playerID, 256) || entry.sender.alias.size() > 256 || entry.token.size() != 32)
+        return std::nullopt;
+    return entry;
+}
+
+void PlayerDirectory::remember(const PlayerRecord& player) {
+    if (!isPlainText(player.playerID, 256)) return;
+    std::lock_guard lock(gDirectoryMutex);
+    auto json = readDirectory();
+    json[player.playerID] = player.alias;
+    if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()) ||
+        !GameKitFolders::writeFileAtomically(directoryPath(), json.dump()))
+        Log("Known players could not be stored");
+}
+
+std::optional<PlayerRecord> PlayerDirectory::find(const std::string& playerID) {
+    std::lock_guard lock(gDirectoryMutex);
+    const auto json = readDirectory();
+    const auto it = json.find(playerID);
+    if (it == json.end() || !it->is_string()) return std::nullopt;
+    return PlayerRecord{playerID, it->get<std::string>()};
+}
+
+}  // namespace platform
