@@ -1,0 +1,173 @@
+#pragma once
+// The process-wide two-device link: signs the local player in, finds an opponent or takes an
+// accepted invitation, holds the one current match and speaks the match message protocol over it,
+// runs voice chat and keeps the player's leaderboard score. It reports to the game screen through
+// RemoteGameDelegate. Nothing happens before registerDelegate(), which the application's start-up
+// does not call, so the link stays inactive.
+//
+// Everything runs on the main thread: the platform delivers match data, matchmaking results and
+// sign-in there, and sends from other threads are handed to it. currentMatch() and delegate() may
+// be read from any thread.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamecenter/GameCenterPresenter.h"
+#include "gamecenter/RemoteGameDelegate.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/gamekit/GameCenterControllerDelegate.h"
+#include "platform/gamekit/GameKitTypes.h"
+#include "platform/gamekit/LocalPlayer.h"
+#include "platform/gamekit/LocalPlayerListener.h"
+#include "platform/gamekit/Match.h"
+#include "platform/gamekit/MatchDelegate.h"
+#include "platform/gamekit/MatchmakerViewControllerDelegate.h"
+#include "platform/gamekit/VoiceChat.h"
+
+class GameCenter : public platform::LocalPlayerListener,
+                   public platform::MatchDelegate,
+                   public platform::MatchmakerViewControllerDelegate,
+                   public platform::GameCenterControllerDelegate,
+                   public std::enable_shared_from_this<GameCenter> {
+public:
+    using MatchPtr = std::shared_ptr<platform::Match>;
+
+    // The platform objects and the store the link works with.
+    struct Environment {
+        std::shared_ptr<platform::LocalPlayer> localPlayer;
+        std::shared_ptr<platform::UserDefaults> defaults;
+        std::string leaderboardID;
+    };
+
+    // The one process-wide link (the local player, the program's defaults store and leaderboard).
+    static std::shared_ptr<GameCenter> instance();
+    // A link of its own (tests run two in one process).
+    explicit GameCenter(Environment environment);
+
+    // --- Set-up and sign-in ---
+    void registerDelegate(RemoteGameDelegate* delegate);
+    void setPresenter(std::shared_ptr<GameCenterPresenter> presenter);
+    void startDelayed();
+    void handleLoginNotification(const std::shared_ptr<platform::GameKitScreen>& signInScreen);
+    void login();
+    void loginWithGameStart(bool start);
+    bool isLoggedIn() const;
+    bool canTryLogin() const;
+    bool isConnectedToGame() const;
+    bool canTryConnectToGame() const { return false; }
+    void connectToCurrentStoredGame() {}
+    bool isMyTurn() const { return true; }
+
+    // --- Matchmaking ---
+    void startNewGameWithTurn(int turn);
+    void startNewGameWithTurn(int turn, const platform::MatchRequest& request);
+    void player(const std::shared_ptr<platform::LocalPlayer>& player, const platform::Invite& invite) override;
+    void acceptInvite(const platform::Invite& invite);
+    void matchmakerViewController(const std::shared_ptr<platform::MatchmakerViewController>& screen,
+                                  const MatchPtr& match) override;
+    void matchmakerViewController(const std::shared_ptr<platform::MatchmakerViewController>& screen,
+                                  const platform::GameKitError& error) override;
+    void matchmakerViewControllerWasCancelled(const std::shared_ptr<platform::MatchmakerViewController>& screen) override;
+    bool canRematch() const;
+    void rematchWithTurn(int turn);
+
+    // --- Match events ---
+    void match(const MatchPtr& match, const std::string& data, const platform::PlayerRecord& player) override;
+    void match(const MatchPtr& match, const platform::GameKitError& error) override;
+    void match(const MatchPtr& match, const platform::PlayerRecord& player, int state) override;
+    bool match(const MatchPtr& match, const platform::PlayerRecord& player) override;
+    void gameInitiationEnded() { gameInitiationInProgress_ = false; }
+
+    // --- Opponent and stored identifiers ---
+    void newGameStarted(int gameMode);
+    std::optional<std::string> getCurrentStoredPlayerID() const;
+    std::optional<std::string> getCurrentStoredOpponentID() const;
+    void setCurrentStoredPlayerID(const std::optional<std::string>& id);
+    void setCurrentStoredOpponentID(const std::optional<std::string>& id);
+    void loadOpponentInfoForMatch(const MatchPtr& match);
+    void loadOpponentInfo(const std::string& playerID);
+    void loadStoredOpponentInfo();
+
+    // --- Voice chat ---
+    bool getCurrentMuteSetting() const;
+    void setCurrentMuteSetting(bool muted);
+    bool isVoiceChatMuted() const { return getCurrentMuteSetting(); }
+    void setVoiceChatMuted(bool muted);
+    void prepareVoiceChat();
+    void startVoiceChat();
+    void stopVoiceChat();
+
+    // --- Leaderboard and score ---
+    void launchLeaderboards();
+    void gameCenterViewControllerDidFinish(const std::shared_ptr<platform::GameCenterViewController>& screen) override;
+    void loadScore();
+    void sendInitialScore();
+    void addScorePoints(int points);
+    void reportScore(int total);
+    int getCountForEvent(const std::string& playerID) const;
+    void setCount(int count, const std::string& playerID);
+
+    // --- Presentation and errors ---
+    void presentViewControllerInternal(const std::shared_ptr<platform::GameKitScreen>& screen);
+    void dismissViewControllerInternal();
+    void presentViewControllerRepeated(const std::shared_ptr<platform::GameKitScreen>& screen);
+    bool handleError(const std::optional<platform::GameKitError>& error);
+    void presentError(const std::string& message);
+
+    // --- Messages ---
+    // From any thread; the send itself happens on the main thread with the current match.
+    void sendMoveData(const std::string& text);
+    void sendMoveData(const std::string& text, const MatchPtr& match);
+    void receivedMoveForMatch(const MatchPtr& match, const std::string& data);
+    static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
+
+    // --- Fields ---
+    bool requiresMatch() const { return requiresMatch_; }
+    bool receivedInvite() const { return receivedInvite_; }
+    bool gameInitiationInProgress() const { return gameInitiationInProgress_; }
+    std::optional<std::string> playerID() const { return playerID_; }
+    RemoteGameDelegate* delegate() const { return delegate_.load(); }
+    int startTurn() const { return startTurn_; }
+    MatchPtr currentMatch() const;
+    std::optional<platform::PlayerRecord> currentOpponent() const { return currentOpponent_; }
+    std::optional<std::string> lastSentData() const { return lastSentData_; }
+    std::shared_ptr<platform::VoiceChat> voiceChat() const { return voiceChat_; }
+    int matchState() const { return matchState_; }
+    int lastKnownScore() const { return lastKnownScore_; }
+    std::shared_ptr<platform::GameKitScreen> presentedScreen() const { return presented_; }
+
+private:
+    void setCurrentMatch(const MatchPtr& match);
+    void dropCurrentMatch();
+    void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
+    void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
+    void handleMoves(const MatchPtr& match, const std::string& moves);
+    void stopIndicator();
+    void startIndicator();
+    // Runs `fn` on the main loop after `delay` seconds while this link still exists.
+    void later(double delay, std::function<void(GameCenter&)> fn);
+
+    Environment env_;
+    bool requiresMatch_ = false;
+    bool receivedInvite_ = false;
+    bool gameInitiationInProgress_ = false;
+    std::shared_ptr<platform::GameKitScreen> loginViewController_;
+    std::optional<std::string> playerID_;
+    std::atomic<RemoteGameDelegate*> delegate_{nullptr};
+    int startTurn_ = 0;
+    mutable std::mutex matchMutex_;
+    MatchPtr currentMatch_;
+    std::optional<platform::PlayerRecord> currentOpponent_;
+    std::optional<std::string> lastSentData_;
+    std::shared_ptr<platform::VoiceChat> voiceChat_;
+    int matchState_ = 0;
+    int lastKnownScore_ = 0;
+
+    std::shared_ptr<GameCenterPresenter> presenter_;
+    std::shared_ptr<platform::GameKitScreen> presented_;
+};

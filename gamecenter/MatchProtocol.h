@@ -1,0 +1,38 @@
+#pragma once
+// The text of a match message: 8-character tokens joined by single spaces, control strings
+// ("X[....]") first, then move strings ("W[e2>e4]"). A received text comes from outside, so it is
+// taken apart only after its length, its characters and every token have been checked.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct MatchMessage {
+    std::vector<std::string> controls;
+    std::string moves;  // the move part, empty when there is none
+};
+
+class MatchProtocol {
+public:
+    static constexpr size_t kTokenLength = 8;
+    // Up to 2048 tokens: far more than any game's history.
+    static constexpr size_t kMaxTextLength = 2048 * 9 - 1;
+
+    // The number of characters of UTF-8 text, or nothing when the bytes are not UTF-8.
+    static std::optional<size_t> Utf8Length(const std::string& bytes);
+    // 0 characters, or n tokens and n - 1 separators.
+    static bool IsAcceptedLength(size_t characters);
+    // A move string: side letter, "[", square, tag or promotion letter, square, "]".
+    static bool IsMoveString(const std::string& token);
+    // "X[" and six printable ASCII characters ending in "]".
+    static bool IsControlString(const std::string& token);
+    // Move strings joined by single spaces; the empty text is one too.
+    static bool IsHistoryString(const std::string& text);
+    // Splits a text of accepted length into its control part and move part; nothing when a
+    // separator is not a single space or a token is neither a control nor a move string.
+    static std::optional<MatchMessage> Split(const std::string& text);
+    // The index of the first string beginning with `prefix`, or -1 (also for none or an empty list).
+    static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
+    // The text with anything but printable ASCII shown as "?", for log lines.
+    static std::string Printable(const std::string& text);
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the two-device link asks of the game screen. The screen implements it and registers itself
+// with GameCenter::registerDelegate(); the link holds it without owning it and calls it on the main
+// thread only. The defaults do nothing.
+#include <cstddef>
+#include <memory>
+
+class CheckersGameJudge;
+
+class RemoteGameDelegate {
+public:
+    // The screen's thinking indicator, as far as the link drives it.
+    class ActivityGadget {
+    public:
+        virtual ~ActivityGadget() = default;
+        virtual void startAnimating() = 0;
+        virtual void stopAnimating() = 0;
+    };
+
+    virtual ~RemoteGameDelegate() = default;
+
+    virtual void dismissActiveDialog() {}
+    virtual void flipBoard() {}
+    virtual void startRemoteGameWithTurn(int turn) { (void)turn; }
+    virtual void startRemoteInvitedGameWithTurn(int turn) { (void)turn; }
+    virtual void cleanSelection() {}
+    virtual ActivityGadget* activityGadget() { return nullptr; }
+    // Shows no selection (the link only ever asks for none).
+    virtual void presentSelection(std::nullptr_t) {}
+    virtual void handleDrawPoposition() {}
+    virtual void handleDrawRejection() {}
+    // The judge of the game on screen, whose SecondPlayer is the RemotePlayer in a two-device game.
+    virtual std::shared_ptr<CheckersGameJudge> judge() { return nullptr; }
+    virtual void presentRemoteDisconnected() {}
+    virtual void makeForcedUndo() {}
+    virtual void presentRemoteDraw() {}
+    virtual void presentRemoteSurrender() {}
+};
