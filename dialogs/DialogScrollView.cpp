@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/ClippingPainter.h"
 #include "platform/ui/Animation.h"
 
 using namespace platform;
 
 DialogScrollView::DialogScrollView(const Rect& frame) : View(frame) {
     content_ = std::make_shared<View>(Rect{0, 0, frame.width(), frame.height()});
+    // Left out of the ordinary drawing pass: drawContent draws it cut to the scroll view.
+    content_->setHidden(true);
     addSubview(content_);
 }
 
@@ -22,34 +25,20 @@ double DialogScrollView::maxOffset() const { return std::max(0.0, contentSize_.w
 void DialogScrollView::setContentOffset(Point offset, bool animated) { moveContent(offset, animated, {}); }
 
 void DialogScrollView::moveContent(Point offset, bool animated, std::function<void()> done) {
-    Point from = offset_;
     offset_ = offset;
     unsigned token = ++scrollToken_;
     Rect box{-offset.x, -offset.y, std::max(contentSize_.width, bounds().width()),
              std::max(contentSize_.height, bounds().height())};
-    double width = bounds().width();
     if (!animated) {
         content_->setFrame(box);
-        showRange(offset.x, offset.x + width);
         return;
     }
-    // Both ends of the way are visible while it scrolls.
-    showRange(std::min(from.x, offset.x), std::max(from.x, offset.x) + width);
     auto self = std::static_pointer_cast<DialogScrollView>(sharedSelf());
     Animation::animate(
         kScrollDuration, 0, AnimationOptionCurveEaseInOut, [&] { content_->setFrame(box); },
-        [self, token, width, done](bool) {
-            if (token != self->scrollToken_) return;
-            self->showRange(self->offset_.x, self->offset_.x + width);
-            if (done) done();
+        [self, token, done](bool) {
+            if (token == self->scrollToken_ && done) done();
         });
-}
-
-void DialogScrollView::showRange(double left, double right) {
-    for (const auto& page : content_->subviews()) {
-        Rect f = page->frame();
-        page->setHidden(f.maxX() <= left + 0.5 || f.minX() >= right - 0.5);
-    }
 }
 
 void DialogScrollView::touchesBegan(Point p) { touchStart_ = p; }
@@ -69,4 +58,18 @@ void DialogScrollView::touchesEnded(Point p, bool) {
     moveContent({target, offset_.y}, true, [self] {
         if (self->delegate_) self->delegate_->scrollViewDidEndDecelerating(self.get());
     });
+}
+
+void DialogScrollView::drawContent(Painter& painter) const {
+    View::drawContent(painter);
+    Size size = presentationSize();
+    ClippingPainter clipped(painter, painter.transform, {0, 0, size.width, size.height});
+    Size s = content_->presentationSize();
+    Point c = content_->presentationCenter();
+    clipped.transform = AffineTransform::translation(-s.width / 2, -s.height / 2)
+                            .concat(content_->presentationTransform())
+                            .concat(AffineTransform::translation(c.x, c.y))
+                            .concat(painter.transform);
+    clipped.alpha = painter.alpha * content_->presentationAlpha();
+    for (const auto& page : content_->subviews()) page->render(clipped);
 }

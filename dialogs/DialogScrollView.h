@@ -2,8 +2,7 @@
 // A horizontally scrolling area for the skin chooser: its content lies in a content view moved by
 // the content offset. A swipe (a touch that ends away from where it began) scrolls; with paging
 // on it comes to rest on a whole page, one page further in the swipe's direction at most, and
-// then tells its delegate. Pages outside the visible range are hidden, since drawing is not
-// clipped to the view.
+// then tells its delegate. The content is drawn cut to the scroll view's bounds.
 #include <functional>
 #include <memory>
 
@@ -42,11 +41,10 @@ public:
 
     void touchesBegan(platform::Point p) override;
     void touchesEnded(platform::Point p, bool inside) override;
+    void drawContent(platform::Painter& painter) const override;
     std::string className() const override { return "DialogScrollView"; }
 
 private:
-    // Hides the content views that lie wholly outside the range from `left` to `right`.
-    void showRange(double left, double right);
     double maxOffset() const;
     // Moves the content; `done` runs when an animated move has come to rest (and was not replaced).
     void moveContent(platform::Point offset, bool animated, std::function<void()> done);

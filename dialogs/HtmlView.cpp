@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "dialogs/ClippingPainter.h"
 #include "platform/foundation/Log.h"
 
 using namespace platform;
@@ -84,16 +85,6 @@ Color parseColor(const std::string& text, const Color& fallback) {
     if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return fallback;
     auto byte = [&](int i) { return std::stoi(hex.substr(i, 2), nullptr, 16) / 255.0; };
     return Color::rgba(byte(0), byte(2), byte(4));
-}
-
-// A rectangle's rows that lie between `top` and `bottom` (points of the image), as a new image.
-std::shared_ptr<Image> croppedRows(const Image& image, double top, double bottom) {
-    int first = std::max(0, int(top * image.scale() + 0.5));
-    int last = std::min(image.pixelHeight(), int(bottom * image.scale() + 0.5));
-    if (last <= first) return nullptr;
-    auto out = Image::create(image.pixelWidth(), last - first, image.scale());
-    std::memcpy(out->data(), image.data() + size_t(first) * image.pitch(), size_t(last - first) * image.pitch());
-    return out;
 }
 
 }  // namespace
@@ -314,6 +305,8 @@ void HtmlView::drawContent(Painter& painter) const {
     auto f = font();
     double scale = std::max(1.0, painter.scale);
     double underline = std::max(1.0, fontSize_ / 16);
+    // Lines cut by the view's edge are cut off there.
+    ClippingPainter clipped(painter, painter.transform, {0, 0, box.width, box.height});
     for (const auto& run : runs_) {
         double top = run.frame.y() - offset_, bottom = top + run.frame.height();
         if (bottom <= 0 || top >= box.height || run.text.empty()) continue;
@@ -324,16 +317,8 @@ void HtmlView::drawContent(Painter& painter) const {
         if (!image) image = f->render(run.text, color, scale);
         if (!image) continue;
         double y = top + (run.frame.height() - image->height()) / 2;
-        // Lines cut by the view's edge are cropped, since the painter does not clip.
-        double cutTop = std::max(0.0, -y), cutBottom = std::min(image->height(), box.height - y);
-        if (cutTop > 0 || cutBottom < image->height()) {
-            auto part = croppedRows(*image, cutTop, cutBottom);
-            if (part) painter.drawImage(*part, {run.frame.x(), y + cutTop, image->width(), part->height()});
-        } else {
-            painter.drawImage(*image, {run.frame.x(), y, image->width(), image->height()});
-        }
-        double lineY = top + run.frame.height() * 0.82;
-        if (!run.href.empty() && lineY >= 0 && lineY + underline <= box.height)
-            painter.fillRect({run.frame.x(), lineY, run.frame.width(), underline}, color);
+        clipped.drawImage(*image, {run.frame.x(), y, image->width(), image->height()});
+        if (!run.href.empty())
+            clipped.fillRect({run.frame.x(), top + run.frame.height() * 0.82, run.frame.width(), underline}, color);
     }
 }

@@ -176,6 +176,33 @@ TEST_F(HelpTest, CreditsLinkFadesToTheScrollableInternalPage) {
     EXPECT_DOUBLE_EQ(page.contentOffset(), page.contentHeight() - 170);
 }
 
+// Records what a view draws, in its own points.
+class RecordingPainter : public Painter {
+public:
+    void fillRect(const Rect& r, const Color&) override { rects.push_back(transform.apply(r)); }
+    void drawImage(const Image&, const Rect& r) override { rects.push_back(transform.apply(r)); }
+    std::vector<Rect> rects;
+};
+
+TEST_F(HelpTest, ScrolledPageDrawsOnlyInsideItsBounds) {
+    auto d = open();
+    HtmlView& page = *d->text();
+    d->handleDialogString("/Credits");
+    runFor(1.01);
+    page.setContentOffset(37);
+    RecordingPainter painter;
+    page.drawContent(painter);
+    ASSERT_FALSE(painter.rects.empty());
+    bool cut = false;
+    for (const auto& r : painter.rects) {
+        EXPECT_GE(r.minY(), -1e-9);
+        EXPECT_LE(r.maxY(), 170 + 1e-9);
+        cut = cut || nearlyEqual(r.minY(), 0) || nearlyEqual(r.maxY(), 170);
+    }
+    // Lines on the edges are drawn in part, not left out.
+    EXPECT_TRUE(cut);
+}
+
 TEST_F(HelpTest, InternalPagesByPath) {
     auto d = open();
     d->handleDialogString("/GameRules");

@@ -12,9 +12,13 @@
 #include "core/BoardTypes.h"
 #include "core/ChessFigureMove.h"
 #include "dialogs/ChooseFigureDialog.h"
+#include "dialogs/HelpDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/NewGameDialog.h"
+#include "dialogs/RatingsDialog.h"
 #include "dialogs/SettingsDialog.h"
+#include "dialogs/SkinView.h"
+#include "dialogs/SurrenderDialog.h"
 #include "dialogs/WithdrawDialog.h"
 
 using namespace platform;
@@ -56,12 +60,18 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
         dialog = std::make_shared<ChooseFigureDialog>(&screen_, move, false);
     } else if (shot == "newgame") {
         dialog = std::make_shared<NewGameDialog>(&screen_);
-    } else if (shot == "settings") {
+    } else if (shot == "settings" || shot == "skins") {
         dialog = std::make_shared<SettingsDialog>(&screen_);
+    } else if (shot == "help" || shot == "credits") {
+        dialog = std::make_shared<HelpDialog>(Rect{});
+    } else if (shot == "ratings") {
+        dialog = std::make_shared<RatingsDialog>(&screen_);
+    } else if (shot == "surrender") {
+        dialog = std::make_shared<SurrenderDialog>(&screen_);
     }
     ASSERT_TRUE(dialog);
     dialog->setDelegate(&screen_);
-    bool overlay = shot == "message" || shot == "withdraw" || shot == "promotion";
+    bool overlay = shot == "message" || shot == "withdraw" || shot == "promotion" || shot == "surrender";
     if (overlay) {
         dialog->presentDialogOnParent(game().view());
     } else {
@@ -77,6 +87,23 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     runFor(0.4);
     ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-opening2.png")).string()));
     runFor(0.4);
+    // The help page's credits and the settings dialog's skin chooser are opened from the dialog.
+    if (shot == "credits") {
+        static_cast<HelpDialog&>(*dialog).handleDialogString("/Credits");
+        runFor(1.01);
+    } else if (shot == "skins") {
+        static_cast<SettingsDialog&>(*dialog).changeSkinTapped();
+        runFor(0.6);
+        auto* chooser = dynamic_cast<SkinView*>(dialog->viewWithTestId("dialog.skins"));
+        ASSERT_TRUE(chooser);
+        ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-first.png")).string()));
+        // The next skin's page, half-way and at rest, after a tap on the page control.
+        auto& dots = *chooser->pageView();
+        backend_.tapAt(dots.convertToRoot({dots.dotRect(dots.currentPage()).maxX() + 10, dots.bounds().height() / 2}));
+        runFor(0.15);
+        ASSERT_TRUE(backend_.screenshot((shots_ / (stem + "-scrolling.png")).string()));
+        runFor(0.2);
+    }
     if (std::getenv("DIALOG_DUMP")) std::cerr << backend_.dumpTree();
     auto path = shots_ / (stem + ".png");
     ASSERT_TRUE(backend_.screenshot(path.string()));
@@ -102,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogScreenshotTest,
                                            Shot{"settings", "phone", false}, Shot{"settings", "phone-6", false},
                                            Shot{"newgame", "tablet", false}, Shot{"promotion", "tablet", false},
                                            Shot{"settings", "tablet", false},
-                                           Shot{"settings", "phone", true}),
+                                           Shot{"settings", "phone", true}, Shot{"help", "phone", false},
+                                           Shot{"credits", "phone", false}, Shot{"ratings", "phone", false},
+                                           Shot{"surrender", "phone", false}, Shot{"skins", "phone", false},
+                                           Shot{"help", "tablet", false}, Shot{"credits", "phone-6", false},
+                                           Shot{"ratings", "tablet", false}, Shot{"help", "phone", true}),
                          [](const auto& info) {
                              std::string n = std::string(info.param.name) + "_" + info.param.device +
                                              (info.param.landscape ? "_landscape" : "");
