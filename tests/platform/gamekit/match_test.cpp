@@ -1,0 +1,254 @@
+// Two players meet through the loopback rendezvous and talk over the match channel; strangers,
+// uninvited players and broken frames are turned away.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Thread.h"
+#include "platform/gamekit/Match.h"
+#include "platform/gamekit/MatchWire.h"
+#include "platform/gamekit/Matchmaker.h"
+#include "platform/gamekit/Rendezvous.h"
+#include "tests/platform/gamekit/GameKitTestSupport.h"
+
+namespace {
+
+using namespace platform;
+using gamekittest::pumpUntil;
+using gamekittest::signedIn;
+
+struct Recorder : MatchDelegate {
+    using MatchDelegate::match;
+    void match(const std::shared_ptr<Match>&, const std::string& data, const PlayerRecord& player) override {
+        received.push_back(data);
+        from = player.playerID;
+    }
+    void match(const std::shared_ptr<Match>&, const PlayerRecord& player, int state) override {
+        states.push_back(player.playerID + ":" + std::to_string(state));
+    }
+    std::vector<std::string> received;
+    std::vector<std::string> states;
+    std::string from;
+};
+
+struct Outcome {
+    std::shared_ptr<Match> match;
+    std::optional<GameKitError> error;
+    bool done = false;
+    Matchmaker::Completion completion() {
+        return [this](std::shared_ptr<Match> m, std::optional<GameKitError> e) {
+            match = std::move(m);
+            error = std::move(e);
+            done = true;
+        };
+    }
+};
+
+int rawConnect(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+}
+
+std::string hello(const std::string& id, const std::string& token) {
+    return nlohmann::json{{"magic", Rendezvous::kMagic}, {"playerID", id}, {"alias", id}, {"token", token}}.dump();
+}
+
+// True when the other side closed the connection (within a few seconds).
+bool closedByPeer(int fd) {
+    char c;
+    return !MatchWire::readExact(fd, &c, 1, 5000);
+}
+
+class MatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { Matchmaker::setWaitLimit(20.0); }
+    void TearDown() override {
+        for (auto& m : matchmakers) m->cancel();
+        for (auto& m : matches)
+            if (m) m->disconnect();
+        EXPECT_TRUE(waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+        RunLoop::main().clear();
+    }
+    std::shared_ptr<Matchmaker> matchmaker(const std::shared_ptr<LocalPlayer>& player) {
+        matchmakers.push_back(std::make_shared<Matchmaker>(player));
+        return matchmakers.back();
+    }
+    static std::optional<Invite> waitForEntry(const std::string& path) {
+        std::optional<Invite> entry;
+        pumpUntil([&] { return (entry = Rendezvous::read(path)).has_value(); });
+        return entry;
+    }
+
+    gamekittest::TempFolders folders;
+    std::vector<std::shared_ptr<Matchmaker>> matchmakers;
+    std::vector<std::shared_ptr<Match>> matches;
+};
+
+TEST_F(MatchTest, AutomaticMatchCarriesDataInOrderAndReportsTheOtherLeaving) {
+    const auto alice = signedIn("alice");
+    const auto bob = signedIn("bob");
+    Outcome a, b;
+    matchmaker(alice)->findMatch(MatchRequest{}, a.completion());
+    ASSERT_TRUE(waitForEntry(Rendezvous::lobbyPath()));
+    matchmaker(bob)->findMatch(MatchRequest{}, b.completion());
+    ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+    ASSERT_TRUE(a.match && b.match);
+    matches = {a.match, b.match};
+    EXPECT_EQ(a.match->players().front().playerID, "bob");
+    EXPECT_EQ(b.match->players().front().playerID, "alice");
+    EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath())) << "the lobby entry is taken away once matched";
+
+    auto ra = std::make_shared<Recorder>(), rb = std::make_shared<Recorder>();
+    a.match->setDelegate(ra);
+    b.match->setDelegate(rb);
+    const std::vector<std::string> sent{"X[NGTP1]", "W[e2>e4]", std::string(MatchWire::kMaxDataBytes, 'x')};
+    for (const auto& s : sent) EXPECT_FALSE(a.match->sendDataToAllPlayers(s, MatchSendDataReliable));
+    EXPECT_TRUE(b.match->sendDataToAllPlayers(std::string(MatchWire::kMaxDataBytes + 1, 'x'), MatchSendDataReliable))
+        << "longer data is refused before it is sent";
+    ASSERT_TRUE(pumpUntil([&] { return rb->received.size() == sent.size(); }));
+    EXPECT_EQ(rb->received, sent);
+    EXPECT_EQ(rb->from, "alice");
+
+    b.match->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return !ra->states.empty(); }));
+    EXPECT_EQ(ra->states, std::vector<std::string>{"bob:2"});
+    EXPECT_TRUE(a.match->sendDataToAllPlayers("late", MatchSendDataReliable));
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(rb->states.empty()) << "leaving oneself is not reported";
+}
+
+TEST_F(MatchTest, WaitingPlayerRefusesStrangersAndStillMeetsTheRealPeer) {
+    LogCapture log;
+    const auto alice = signedIn("alice");
+    Outcome a;
+    matchmaker(alice)->findMatch(MatchRequest{}, a.completion());
+    const auto entry = waitForEntry(Rendezvous::lobbyPath());
+    ASSERT_TRUE(entry);
+
+    const int wrongToken = rawConnect(entry->port);
+    ASSERT_TRUE(MatchWire::writeFrame(wrongToken, MatchWire::kHello, hello("mallory", std::string(32, '0'))));
+    EXPECT_TRUE(closedByPeer(wrongToken));
+    close(wrongToken);
+    const int garbage = rawConnect(entry->port);
+    ASSERT_EQ(write(garbage, "GET / HTTP/1.0\r\n\r\n", 18), 18);
+    EXPECT_TRUE(closedByPeer(garbage));
+    close(garbage);
+    EXPECT_TRUE(log.contains("Match connection from an unknown peer refused"));
+    EXPECT_FALSE(a.done);
+
+    Outcome b;
+    matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+    ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+    matches = {a.match, b.match};
+    ASSERT_TRUE(a.match);
+    EXPECT_EQ(a.match->players().front().playerID, "bob");
+}
+
+TEST_F(MatchTest, BrokenFramesFromThePeerAreDroppedAndTheStreamGoesOn) {
+    LogCapture log;
+    // The test waits in the lobby itself, so it can send frames the match would never make.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size), 0);
+    const Invite entry{{"host", "host"}, ntohs(a.sin_port), Rendezvous::newToken()};
+    ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), entry));
+
+    Outcome b;
+    matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+    const int fd = accept(listener, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    const auto theirs = MatchWire::readHello(fd, 5000);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(nlohmann::json::parse(theirs->payload)["token"], entry.token);
+    ASSERT_TRUE(MatchWire::writeFrame(fd, MatchWire::kHello, hello("host", entry.token)));
+    ASSERT_TRUE(pumpUntil([&] { return b.done; }));
+    ASSERT_TRUE(b.match);
+    matches = {b.match};
+    auto recorder = std::make_shared<Recorder>();
+    b.match->setDelegate(recorder);
+
+    const char empty[4] = {0, 0, 0, 0};
+    ASSERT_EQ(write(fd, empty, 4), 4);
+    ASSERT_TRUE(MatchWire::writeFrame(fd, MatchWire::kData, std::string(MatchWire::kMaxDataBytes + 100, 'x')));
+    ASSERT_TRUE(MatchWire::writeFrame(fd, 'Q', "unknown kind"));
+    ASSERT_TRUE(MatchWire::writeFrame(fd, MatchWire::kData, "W[e2>e4]"));
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->received.empty(); }));
+    EXPECT_EQ(recorder->received, std::vector<std::string>{"W[e2>e4]"});
+    EXPECT_TRUE(log.contains("Oversized match message dropped"));
+    EXPECT_TRUE(log.contains("Malformed match message dropped"));
+    close(fd);
+    close(listener);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->states.empty(); }));
+    EXPECT_EQ(recorder->states, std::vector<std::string>{"host:2"});
+}
+
+struct InviteListener : LocalPlayerListener {
+    void player(const std::shared_ptr<LocalPlayer>&, const Invite& invite) override { invites.push_back(invite); }
+    std::vector<Invite> invites;
+};
+
+TEST_F(MatchTest, InvitationReachesOnlyTheInvitedPlayer) {
+    const auto alice = signedIn("alice");
+    const auto bob = signedIn("bob");
+    const auto carol = signedIn("carol");
+    auto bobListener = std::make_shared<InviteListener>(), carolListener = std::make_shared<InviteListener>();
+    bob->registerListener(bobListener);
+    carol->registerListener(carolListener);
+
+    MatchRequest request;
+    request.recipients = {"bob"};
+    Outcome a;
+    matchmaker(alice)->findMatch(request, a.completion());
+    ASSERT_TRUE(waitForEntry(Rendezvous::invitePath("bob")));
+    EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath()));
+    EXPECT_FALSE(carol->checkForInvitations());
+    ASSERT_TRUE(bob->checkForInvitations());
+    ASSERT_EQ(bobListener->invites.size(), 1u);
+    EXPECT_EQ(bobListener->invites[0].sender.playerID, "alice");
+    EXPECT_FALSE(bob->checkForInvitations()) << "an invitation is taken once";
+
+    // Carol, holding the invitation's token, is still not the invited player.
+    Outcome c;
+    matchmaker(carol)->joinInvite(bobListener->invites[0], c.completion());
+    ASSERT_TRUE(pumpUntil([&] { return c.done; }));
+    EXPECT_FALSE(c.match);
+    ASSERT_TRUE(c.error);
+
+    Outcome b;
+    matchmaker(bob)->joinInvite(bobListener->invites[0], b.completion());
+    ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+    matches = {a.match, b.match};
+    ASSERT_TRUE(a.match && b.match);
+    EXPECT_EQ(a.match->players().front().playerID, "bob");
+    bob->unregisterAllListeners();
+    carol->unregisterAllListeners();
+}
+
+TEST_F(MatchTest, CancelledSearchReportsNothingAndLeavesNoEntry) {
+    Outcome a;
+    auto m = matchmaker(signedIn("alice"));
+    m->findMatch(MatchRequest{}, a.completion());
+    ASSERT_TRUE(waitForEntry(Rendezvous::lobbyPath()));
+    m->cancel();
+    ASSERT_TRUE(waitForThreads(10.0));
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(a.done);
+    EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath()));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Scores, known players and rendezvous entries in their files.
+#include <fstream>
+
+#include "platform/foundation/Log.h"
+#include "platform/gamekit/GameKitFolders.h"
+#include "platform/gamekit/Leaderboard.h"
+#include "platform/gamekit/Rendezvous.h"
+#include "tests/platform/gamekit/GameKitTestSupport.h"
+
+namespace {
+
+using namespace platform;
+using gamekittest::pumpUntil;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { RunLoop::markMainThread(); }
+    gamekittest::TempFolders folders;
+};
+
+TEST_F(StoreTest, LeaderboardKeepsEachPlayersBestScoreInItsFile) {
+    int reports = 0;
+    const auto report = [&](const std::string& player, int64_t value) {
+        Leaderboard::reportScore("wins", player, value, [&](std::optional<GameKitError> e) {
+            EXPECT_FALSE(e);
+            ++reports;
+        });
+    };
+    report("alice", 20);
+    report("alice", 10);
+    report("bob", 450);
+    report("alice", 120);
+    report("bob", 30);
+    ASSERT_TRUE(pumpUntil([&] { return reports == 5; }));
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "alice"), 120);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "bob"), 450);
+    EXPECT_EQ(Leaderboard::scoreOf("other", "bob"), std::nullopt);
+    const std::vector<std::pair<std::string, int64_t>> best{{"bob", 450}, {"alice", 120}};
+    EXPECT_EQ(Leaderboard::entries("wins"), best);
+
+    std::optional<int64_t> loaded;
+    bool done = false;
+    Leaderboard::loadScore("wins", "carol", [&](std::optional<int64_t> score, std::optional<GameKitError> e) {
+        EXPECT_FALSE(e);
+        loaded = score;
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(loaded, std::nullopt) << "a player who never scored has no score";
+}
+
+TEST_F(StoreTest, DamagedScoreFileReadsAsEmptyAndIsReplacedOnTheNextReport) {
+    ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()));
+    std::ofstream(Leaderboard::path()) << "{\"wins\": {\"alice\": 3";
+    LogCapture log;
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "alice"), std::nullopt);
+    EXPECT_TRUE(log.contains("Score file damaged"));
+    bool done = false;
+    Leaderboard::reportScore("wins", "alice", 40, [&](std::optional<GameKitError>) { done = true; });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "alice"), 40);
+}
+
+TEST_F(StoreTest, PlayersMetBeforeLoadByIdentifier) {
+    PlayerDirectory::remember({"bob", "Bob"});
+    std::vector<PlayerRecord> found;
+    std::optional<GameKitError> error;
+    bool done = false;
+    LocalPlayer::loadPlayersForIdentifiers({"bob"}, [&](std::vector<PlayerRecord> p, std::optional<GameKitError> e) {
+        found = p, error = e, done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].alias, "Bob");
+    EXPECT_FALSE(error);
+
+    done = false;
+    LocalPlayer::loadPlayersForIdentifiers({"nobody"}, [&](std::vector<PlayerRecord> p, std::optional<GameKitError> e) {
+        found = p, error = e, done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_TRUE(found.empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, GameKitErrorPlayerUnknown);
+}
+
+TEST_F(StoreTest, SignInFollowsTheIdentity) {
+    const auto alice = gamekittest::signedIn("alice");
+    EXPECT_TRUE(alice->isAuthenticated());
+    EXPECT_EQ(alice->playerID(), "alice");
+
+    auto nobody = std::make_shared<LocalPlayer>(PlayerRecord{});
+    bool called = false;
+    nobody->setAuthenticateHandler([&](std::shared_ptr<GameKitScreen>) { called = true; });
+    EXPECT_FALSE(nobody->isAuthenticated()) << "signing in waits for the main loop";
+    ASSERT_TRUE(pumpUntil([&] { return called; }));
+    EXPECT_FALSE(nobody->isAuthenticated());
+    EXPECT_EQ(nobody->playerID(), "");
+    EXPECT_FALSE(LocalPlayer::defaultIdentity().playerID.empty());
+}
+
+TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
+    const std::string token(32, 'a');
+    const Invite good{{"alice", "Alice"}, 4242, token};
+    const auto back = Rendezvous::fromJson(Rendezvous::toJson(good));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->sender.playerID, "alice");
+    EXPECT_EQ(back->port, 4242);
+    EXPECT_EQ(back->token, token);
+
+    const std::string magic = std::string("\"magic\":\"") + Rendezvous::kMagic + "\",";
+    const std::vector<std::string> bad{
+        "not json",
+        "{\"magic\":\"other\",\"playerID\":\"a\",\"port\":1,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"port\":0,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"port\":70000,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"port\":-5,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"port\":1,\"token\":\"short\"}",
+        "{" + magic + "\"playerID\":\"\",\"port\":1,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\\nb\",\"port\":1,\"token\":\"" + token + "\"}",
+    };
+    for (const auto& text : bad) EXPECT_FALSE(Rendezvous::fromJson(text)) << text;
+
+    // Of two copies publishing at once, only the first takes the place.
+    EXPECT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), good));
+    EXPECT_FALSE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"bob", "Bob"}, 1, std::string(32, 'b')}));
+    Rendezvous::withdraw(Rendezvous::lobbyPath(), std::string(32, 'b'));
+    EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath())) << "only the entry's owner withdraws it";
+    Rendezvous::withdraw(Rendezvous::lobbyPath(), token);
+    EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath()));
+    EXPECT_NE(Rendezvous::newToken(), Rendezvous::newToken());
+}
+
+}  // namespace
