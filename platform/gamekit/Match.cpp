@@ -12,6 +12,10 @@
 
 namespace platform {
 
+namespace {
+constexpr size_t kMaxPending = 256;
+}  // namespace
+
 Match::Match(int fd, PlayerRecord localPlayer, PlayerRecord peer)
     : fd_(fd), local_(std::move(localPlayer)), peer_(std::move(peer)) {}
 
@@ -32,8 +36,50 @@ std::shared_ptr<Match> Match::create(int fd, PlayerRecord localPlayer, PlayerRec
 std::vector<PlayerRecord> Match::players() const { return {peer_}; }
 
 void Match::setDelegate(const std::shared_ptr<MatchDelegate>& delegate) {
-    std::lock_guard lock(mutex_);
-    delegate_ = delegate;
+    {
+        std::lock_guard lock(mutex_);
+        delegate_ = delegate;
+    }
+    std::weak_ptr<Match> weak = weak_from_this();
+    RunLoop::main().post([weak] {
+        if (const auto self = weak.lock()) self->flushPending();
+    });
+}
+
+void Match::flushPending() {
+    // Events queued while this runs (by a delegate's own calls) are taken on the next round.
+    while (!pending_.empty()) {
+        std::shared_ptr<MatchDelegate> delegate;
+        {
+            std::lock_guard lock(mutex_);
+            delegate = delegate_.lock();
+        }
+        if (!delegate || disconnectedHere_.load()) return;
+        auto event = std::move(pending_.front());
+        pending_.erase(pending_.begin());
+        dispatch(std::move(event), true);
+    }
+}
+
+void Match::dispatch(std::optional<std::string> event, bool fromQueue) {
+    // Data that came in before the peer closed still counts; after our own disconnect nothing does.
+    if (disconnectedHere_.load()) return;
+    std::shared_ptr<MatchDelegate> delegate;
+    {
+        std::lock_guard lock(mutex_);
+        delegate = delegate_.lock();
+    }
+    if (!delegate || (!fromQueue && !pending_.empty())) {
+        if (pending_.size() >= kMaxPending) {
+            Log("Match message dropped: nobody reads the match");
+            return;
+        }
+        pending_.push_back(std::move(event));
+        return;
+    }
+    const auto self = shared_from_this();
+    if (event) delegate->match(self, *event, peer_);
+    else delegate->match(self, peer_, PlayerStateDisconnected);
 }
 
 std::optional<GameKitError> Match::sendDataToAllPlayers(const std::string& data, int mode) {
@@ -99,30 +145,14 @@ void Match::readLoop() {
 
 void Match::deliver(std::string data) {
     std::weak_ptr<Match> weak = weak_from_this();
-    RunLoop::main().post([weak, data = std::move(data)] {
-        const auto self = weak.lock();
-        // Data that came in before the peer closed still counts; after our own disconnect nothing does.
-        if (!self || self->disconnectedHere_.load()) return;
-        std::shared_ptr<MatchDelegate> delegate;
-        {
-            std::lock_guard lock(self->mutex_);
-            delegate = self->delegate_.lock();
-        }
-        if (delegate) delegate->match(self, data, self->peer_);
+    RunLoop::main().post([weak, data = std::move(data)]() mutable {
+        if (const auto self = weak.lock()) self->dispatch(std::move(data), false);
     });
 }
 
 void Match::reportDisconnected() {
     const auto self = shared_from_this();
-    RunLoop::main().post([self] {
-        if (self->disconnectedHere_.load()) return;
-        std::shared_ptr<MatchDelegate> delegate;
-        {
-            std::lock_guard lock(self->mutex_);
-            delegate = self->delegate_.lock();
-        }
-        if (delegate) delegate->match(self, self->peer_, PlayerStateDisconnected);
-    });
+    RunLoop::main().post([self] { self->dispatch(std::nullopt, false); });
 }
 
 }  // namespace platform

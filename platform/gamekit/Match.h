@@ -26,6 +26,7 @@ public:
 
     // The other players (here exactly one).
     std::vector<PlayerRecord> players() const;
+    // Data that came before the delegate was set is handed to it, in order, on a following pass.
     void setDelegate(const std::shared_ptr<MatchDelegate>& delegate);
 
     // Sends to every player; the error when the connection is gone or the data too long.
@@ -42,6 +43,10 @@ private:
     void readLoop();
     void deliver(std::string data);
     void reportDisconnected();
+    // On the main thread: hands one event (data, or the peer's leaving for none) to the delegate,
+    // or keeps it while there is no delegate or earlier events still wait.
+    void dispatch(std::optional<std::string> event, bool fromQueue);
+    void flushPending();
     void closeSocket();
 
     const int fd_;
@@ -53,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     std::mutex writeMutex_;
     std::weak_ptr<MatchDelegate> delegate_;
+    std::vector<std::optional<std::string>> pending_;  // main thread only
 };
 
 }  // namespace platform
