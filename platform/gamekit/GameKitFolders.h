@@ -20,6 +20,8 @@ public:
     // Creates `path` with mode 0700 when missing and checks that it is a real folder owned by
     // this user that nobody else may enter; false (with a log line) otherwise.
     static bool ensurePrivateDirectory(const std::string& path);
+    // A name beside `path` that no other writer in any process uses at the same time.
+    static std::string uniqueTempName(const std::string& path);
     // Writes `text` to `path` through a private temporary file, fsync and rename.
     static bool writeFileAtomically(const std::string& path, const std::string& text);
     // The whole file, or nothing when it cannot be read or exceeds `maxBytes`.

@@ -53,7 +53,7 @@ std::string Rendezvous::invitePath(const std::string& recipientID) {
 
 bool Rendezvous::publish(const std::string& path, const Invite& entry) {
     if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory())) return false;
-    const std::string temp = path + ".new" + std::to_string(getpid());
+    const std::string temp = GameKitFolders::uniqueTempName(path);
     if (!GameKitFolders::writeFileAtomically(temp, toJson(entry))) return false;
     // link() fails when the name exists, so of two copies publishing at once only one wins.
     const bool ok = link(temp.c_str(), path.c_str()) == 0;

@@ -127,6 +127,21 @@ TEST_F(MatchTest, AutomaticMatchCarriesDataInOrderAndReportsTheOtherLeaving) {
     EXPECT_TRUE(rb->states.empty()) << "leaving oneself is not reported";
 }
 
+TEST_F(MatchTest, PlayersSearchingAtTheSameMomentStillMeet) {
+    // Both may find the lobby empty and race to publish; exactly one waits and the other joins.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        Outcome a, b;
+        matchmaker(signedIn("alice"))->findMatch(MatchRequest{}, a.completion());
+        matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+        ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+        ASSERT_TRUE(a.match && b.match);
+        EXPECT_EQ(a.match->players().front().playerID, "bob");
+        a.match->disconnect();
+        b.match->disconnect();
+    }
+}
+
 TEST_F(MatchTest, WaitingPlayerRefusesStrangersAndStillMeetsTheRealPeer) {
     LogCapture log;
     const auto alice = signedIn("alice");

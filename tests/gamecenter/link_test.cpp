@@ -1,0 +1,127 @@
+// Two links in one process meet over loopback, settle who moves first and play a game whose
+// histories travel between them with squares turned.
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/gamekit/Matchmaker.h"
+#include "tests/gamecenter/GameCenterTestSupport.h"
+
+namespace {
+
+using gctest::Device;
+using gctest::pumpUntil;
+
+BoardPosition sq(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::RunLoop::markMainThread();
+        platform::Matchmaker::setWaitLimit(20.0);
+    }
+    void TearDown() override {
+        for (Device* d : {&p, &a}) {
+            if (auto m = d->center->currentMatch()) m->disconnect();
+            d->player->unregisterAllListeners();
+        }
+        EXPECT_TRUE(platform::waitForThreads(10.0));
+        platform::RunLoop::main().runUntilIdle();
+        platform::RunLoop::main().clear();
+    }
+
+    platform::ScopedVirtualClock clock;
+    gctest::TempRoot root;
+    // "p-..." sorts before "q-...": when both propose at once, p stays the proposer.
+    Device p{root, "p-alice"};
+    Device a{root, "q-bob"};
+};
+
+TEST_F(LinkTest, TwoLinksMeetThroughMatchmakingAndAgreeWhoStarts) {
+    p.signIn();
+    a.signIn();
+    platform::LogCapture log;
+    // Both look for a game at once; each finds the other and proposes.
+    p.center->startNewGameWithTurn(1);
+    a.center->startNewGameWithTurn(1);
+    ASSERT_EQ(p.presenter->presented.size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] {
+        return p.screen.called("presentSelection") && a.screen.called("startRemoteInvitedGameWithTurn:2");
+    }));
+    EXPECT_TRUE(log.contains("Hanshake problem detected"));
+    EXPECT_TRUE(log.contains("First-hand player ignoring redundant invite"));
+    EXPECT_TRUE(log.contains("Second-hand player changing to be second"));
+
+    // p moves first; a, which proposed too, ends as the side moving second.
+    EXPECT_EQ(p.screen.calls, (std::vector<std::string>{"startRemoteGameWithTurn:1", "cleanSelection", "startAnimating",
+                                                        "presentSelection", "stopAnimating"}));
+    EXPECT_EQ(a.screen.calls.back(), "startRemoteInvitedGameWithTurn:2");
+    EXPECT_FALSE(a.screen.called("startRemoteInvitedGameWithTurn:1"));
+    EXPECT_EQ(p.center->lastSentData(), "X[NGTP1]");
+    EXPECT_EQ(a.center->lastSentData(), "X[NGTA1]");
+    for (Device* d : {&p, &a}) {
+        EXPECT_TRUE(d->center->isConnectedToGame());
+        EXPECT_GE(d->presenter->dismissed, 1) << "the matchmaking screen is closed";
+    }
+    platform::RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(p.center->currentOpponent());
+    EXPECT_EQ(p.center->currentOpponent()->playerID, "q-bob");
+    EXPECT_EQ(a.center->getCurrentStoredOpponentID(), "p-alice");
+}
+
+TEST_F(LinkTest, HistoryTravelsBothWaysWithSquaresTurned) {
+    p.signIn();
+    a.signIn();
+    gctest::connect(p, a, 1);
+    p.startGame(true);
+    a.startGame(false);
+
+    ASSERT_TRUE(p.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 1; }));
+    EXPECT_EQ(a.history(), "B[d7>d5]") << "e2 on the other device is d7 here";
+    EXPECT_EQ(a.fen(), p.fen());
+
+    ASSERT_TRUE(a.judge->PerformMoveFrom(sq("d2"), sq("d4")));
+    ASSERT_TRUE(pumpUntil([&] { return p.judge->History()->Count() == 2; }));
+    EXPECT_EQ(p.history(), "W[e2>e4] B[e7>e5]");
+    EXPECT_EQ(p.fen(), a.fen());
+    EXPECT_EQ(a.center->lastSentData(), "B[d7>d5] W[d2>d4]");
+}
+
+TEST_F(LinkTest, DrawPropositionAndRejectionReachTheOtherScreen) {
+    p.signIn();
+    a.signIn();
+    gctest::connect(p, a, 1);
+    p.startGame(true);
+    a.startGame(false);
+    ASSERT_TRUE(p.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 1; }));
+
+    p.remote->sendProposeDraw();
+    ASSERT_TRUE(pumpUntil([&] { return a.screen.called("handleDrawPoposition"); }));
+    EXPECT_EQ(p.center->lastSentData(), "X[EGDP1] W[e2>e4]");
+    EXPECT_EQ(a.judge->History()->Count(), 1u) << "the history behind a proposition is not applied";
+    a.remote->sendDeclineDraw();
+    ASSERT_TRUE(pumpUntil([&] { return p.screen.called("handleDrawRejection"); }));
+    EXPECT_EQ(a.center->lastSentData(), "X[EGDR1] B[d7>d5]");
+}
+
+TEST_F(LinkTest, OpponentLeavingEndsTheGameOnceAndOtherMatchesAreClosed) {
+    p.signIn();
+    a.signIn();
+    gctest::connect(p, a, 1);
+    const auto stray = std::make_unique<gctest::RawPeer>(p, "stranger");
+    close(stray->fd);
+    ASSERT_TRUE(pumpUntil([&] { return !stray->match->isConnected(); }));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(p.screen.called("presentRemoteDisconnected")) << "another match leaving does not end the game";
+    EXPECT_EQ(p.center->matchState(), platform::PlayerStateConnected);
+
+    a.center->currentMatch()->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return p.screen.called("presentRemoteDisconnected"); }));
+    EXPECT_EQ(p.center->matchState(), platform::PlayerStateDisconnected);
+    EXPECT_FALSE(p.center->isConnectedToGame());
+    platform::RunLoop::main().runFor(1.0);
+    EXPECT_EQ(std::count(p.screen.calls.begin(), p.screen.calls.end(), "presentRemoteDisconnected"), 1);
+    stray->fd = -1;
+}
+
+}  // namespace
