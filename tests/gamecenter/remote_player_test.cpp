@@ -1,0 +1,123 @@
+// The remote player applies what the other device sends: only the new part, squares turned, the
+// special records, refused and broken move strings, and messages in the order they came.
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "tests/gamecenter/GameCenterTestSupport.h"
+
+namespace {
+
+using gctest::Device;
+
+BoardPosition sq(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+class RemotePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::RunLoop::markMainThread(); }
+    void TearDown() override {
+        EXPECT_TRUE(platform::waitForThreads(10.0));
+        platform::RunLoop::main().runUntilIdle();
+        platform::RunLoop::main().clear();
+    }
+    void settle() {
+        ASSERT_TRUE(platform::waitForThreads(10.0));
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    platform::ScopedVirtualClock clock;
+    gctest::TempRoot root;
+    Device d{root, "me"};
+};
+
+TEST_F(RemotePlayerTest, SquaresAreTurnedIntoThisDevicesFrame) {
+    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '2'), MakeBoardPosition(3, 1)) << "e2 there is d7 here";
+    EXPECT_EQ(RemotePlayer::TurnedSquare('a', '1'), sq("h8"));
+    EXPECT_EQ(RemotePlayer::TurnedSquare('h', '8'), sq("a1"));
+    EXPECT_EQ(RemotePlayer::TurnedSquare('i', '2'), NoPosition);
+    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '9'), NoPosition);
+}
+
+TEST_F(RemotePlayerTest, OnlyTheNewPartOfTheHistoryIsApplied) {
+    d.startGame(true);
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    // The other device's history: our move as it sees it, then its own.
+    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[e2>e4]");
+    EXPECT_EQ(d.history(), "W[e2>e4] B[d7>d5]");
+    EXPECT_EQ(d.judge->TurnCheckerType(), 0);
+
+    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[e2>e4]");
+    EXPECT_EQ(d.history(), "W[e2>e4] B[d7>d5]") << "a history of the same length brings nothing new";
+    settle();
+    EXPECT_TRUE(d.screen.calls.empty());
+
+    d.center->registerDelegate(&d.screen);
+    d.remote->remoteMoveReceivedInternal("B[d7>d5]");
+    settle();
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"makeForcedUndo"}) << "the other device took a move back";
+    EXPECT_EQ(d.history(), "W[e2>e4] B[d7>d5]");
+}
+
+TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
+    d.center->registerDelegate(&d.screen);
+    d.startGame(true);
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8=a8]");
+    settle();
+    EXPECT_EQ(d.judge->Status(), StatusOver);
+    EXPECT_EQ(d.judge->Result(), ResultDraw);
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"presentRemoteDraw"});
+
+    Device other{root, "other"};
+    other.center->registerDelegate(&other.screen);
+    other.startGame(true);
+    ASSERT_TRUE(other.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    other.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8.a8]");
+    settle();
+    EXPECT_EQ(other.judge->Status(), StatusOver);
+    EXPECT_EQ(other.judge->Result(), ResultWhiteWon) << "the side that gave up is the remote one";
+    EXPECT_EQ(other.screen.calls, std::vector<std::string>{"presentRemoteSurrender"});
+}
+
+TEST_F(RemotePlayerTest, BrokenAndRefusedStringsAreSkippedAndTheRestApplied) {
+    d.startGame(false);
+    platform::LogCapture log;
+    d.remote->remoteMoveReceivedInternal("W[e2>e4 W[e2>e5] W[e2>e4]");
+    EXPECT_TRUE(log.contains("Move str len != 8"));
+    EXPECT_TRUE(log.contains("Judge perform move failed"));
+    EXPECT_EQ(d.history(), "B[d7>d5]");
+}
+
+TEST_F(RemotePlayerTest, SeveralMovesComeApartAndNothingIsSentBackInBetween) {
+    d.signIn();
+    d.startGame(false);
+    gctest::RawPeer peer(d);
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    ASSERT_EQ(d.center->currentMatch(), peer.match);
+    const double before = clock->now();
+    d.remote->remoteMoveReceived("W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_NEAR(clock->now() - before, 1.4, 1e-9) << "0.7 s before the second and the third";
+    EXPECT_EQ(d.history(), "B[d7>d5] W[d2>d4] B[b8>c6]");
+    EXPECT_FALSE(d.remote->isRoutedMoveInProgress());
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(peer.next(200), std::nullopt);
+
+    // A local move afterwards sends the whole history.
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("g1"), sq("f3")));
+    ASSERT_TRUE(gctest::pumpUntil([&] { return d.center->lastSentData() == d.history(); }));
+    EXPECT_EQ(peer.next(), "B[d7>d5] W[d2>d4] B[b8>c6] W[g1>f3]");
+}
+
+TEST_F(RemotePlayerTest, MessagesAreAppliedInTheOrderTheyCame) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Device fresh{root, "me" + std::to_string(round)};
+        fresh.center->registerDelegate(&fresh.screen);
+        fresh.startGame(false);
+        fresh.remote->startApplyingRemoteMove("W[e2>e4]");
+        fresh.remote->startApplyingRemoteMove("W[e2>e4] B[e7>e5] W[g1>f3]");
+        settle();
+        EXPECT_EQ(fresh.history(), "B[d7>d5] W[d2>d4] B[b8>c6]");
+        EXPECT_FALSE(fresh.screen.called("makeForcedUndo"));
+    }
+}
+
+}  // namespace
