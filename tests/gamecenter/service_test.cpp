@@ -1,4 +1,5 @@
 // The link as a service: inactive until registered, sign-in, scores, rematch conditions, screens.
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/GameCenterViewController.h"
@@ -104,7 +105,8 @@ TEST_F(ServiceTest, SignInImpossibleShowsTheErrorAndClosesTheDialog) {
     d.center->startNewGameWithTurn(1);
     EXPECT_EQ(d.screen.calls, std::vector<std::string>{"dismissActiveDialog"});
     ASSERT_EQ(d.presenter->alerts.size(), 1u);
-    EXPECT_NE(d.presenter->alerts[0].find("Unable to login to Game Center"), std::string::npos);
+    EXPECT_EQ(d.presenter->alerts[0], platform::Bundle::localizedString("Error") + ": " +
+                                          platform::Bundle::localizedString("Unable to login to Game Center"));
     EXPECT_EQ(d.center->startTurn(), 1);
 }
 
