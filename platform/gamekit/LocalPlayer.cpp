@@ -92,6 +92,9 @@ PlayerRecord LocalPlayer::record() const {
 
 void LocalPlayer::registerListener(const std::shared_ptr<LocalPlayerListener>& listener) {
     std::lock_guard lock(mutex_);
+    // Signing in again registers the same listener again; it still hears each invitation once.
+    for (const auto& known : listeners_)
+        if (known.lock() == listener) return;
     listeners_.push_back(listener);
     if (watchTimer_ != 0) return;
     std::weak_ptr<LocalPlayer> weak = weak_from_this();

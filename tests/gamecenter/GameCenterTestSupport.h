@@ -25,6 +25,7 @@
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/Match.h"
 #include "platform/gamekit/MatchWire.h"
+#include "tests/platform/gamekit/GameKitTestSupport.h"
 
 namespace gctest {
 
@@ -73,35 +74,14 @@ struct FakePresenter : GameCenterPresenter {
     std::vector<std::string> alerts;
 };
 
-class TempRoot {
-public:
-    TempRoot() {
-        char pattern[] = "/tmp/gamecenter-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        platform::GameKitFolders::setRendezvousDirectory(root_ + "/rendezvous");
-        platform::GameKitFolders::setStoreDirectory(root_ + "/store");
-    }
-    ~TempRoot() {
-        platform::GameKitFolders::setRendezvousDirectory("");
-        platform::GameKitFolders::setStoreDirectory("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    const std::string& path() const { return root_; }
-
-private:
-    std::string root_;
-};
-
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    return platform::RunLoop::main().runUntil(done, seconds);
-}
+using gamekittest::pumpUntil;
+using TempRoot = gamekittest::TempFolders;
 
 // One device: its link, the fake screen and presenter, and (once made) its chess game.
 struct Device {
     Device(const TempRoot& root, const std::string& id)
         : player(std::make_shared<platform::LocalPlayer>(platform::PlayerRecord{id, id})),
-          defaults(std::make_shared<platform::UserDefaults>(root.path() + "/" + id + ".json")),
+          defaults(std::make_shared<platform::UserDefaults>(root.root() + "/" + id + ".json")),
           center(std::make_shared<GameCenter>(GameCenter::Environment{player, defaults, "board"})),
           presenter(std::make_shared<FakePresenter>()) {
         center->setPresenter(presenter);

@@ -28,6 +28,17 @@ protected:
         platform::RunLoop::main().clear();
     }
 
+    // Both signed in and joined, p moving first; p has played e2-e4 and a has applied it.
+    void startGameWithFirstMove() {
+        p.signIn();
+        a.signIn();
+        gctest::connect(p, a, 1);
+        p.startGame(true);
+        a.startGame(false);
+        ASSERT_TRUE(p.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 1; }));
+    }
+
     platform::ScopedVirtualClock clock;
     gctest::TempRoot root;
     // "p-..." sorts before "q-...": when both propose at once, p stays the proposer.
@@ -68,14 +79,7 @@ TEST_F(LinkTest, TwoLinksMeetThroughMatchmakingAndAgreeWhoStarts) {
 }
 
 TEST_F(LinkTest, HistoryTravelsBothWaysWithSquaresTurned) {
-    p.signIn();
-    a.signIn();
-    gctest::connect(p, a, 1);
-    p.startGame(true);
-    a.startGame(false);
-
-    ASSERT_TRUE(p.judge->PerformMoveFrom(sq("e2"), sq("e4")));
-    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 1; }));
+    startGameWithFirstMove();
     EXPECT_EQ(a.history(), "B[d7>d5]") << "e2 on the other device is d7 here";
     EXPECT_EQ(a.fen(), p.fen());
 
@@ -87,13 +91,7 @@ TEST_F(LinkTest, HistoryTravelsBothWaysWithSquaresTurned) {
 }
 
 TEST_F(LinkTest, DrawPropositionAndRejectionReachTheOtherScreen) {
-    p.signIn();
-    a.signIn();
-    gctest::connect(p, a, 1);
-    p.startGame(true);
-    a.startGame(false);
-    ASSERT_TRUE(p.judge->PerformMoveFrom(sq("e2"), sq("e4")));
-    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 1; }));
+    startGameWithFirstMove();
 
     p.remote->sendProposeDraw();
     ASSERT_TRUE(pumpUntil([&] { return a.screen.called("handleDrawPoposition"); }));

@@ -57,24 +57,25 @@ TEST_F(RemotePlayerTest, OnlyTheNewPartOfTheHistoryIsApplied) {
 }
 
 TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
-    d.center->registerDelegate(&d.screen);
-    d.startGame(true);
-    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("e2"), sq("e4")));
-    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8=a8]");
-    settle();
-    EXPECT_EQ(d.judge->Status(), StatusOver);
-    EXPECT_EQ(d.judge->Result(), ResultDraw);
-    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"presentRemoteDraw"});
-
-    Device other{root, "other"};
-    other.center->registerDelegate(&other.screen);
-    other.startGame(true);
-    ASSERT_TRUE(other.judge->PerformMoveFrom(sq("e2"), sq("e4")));
-    other.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8.a8]");
-    settle();
-    EXPECT_EQ(other.judge->Status(), StatusOver);
-    EXPECT_EQ(other.judge->Result(), ResultWhiteWon) << "the side that gave up is the remote one";
-    EXPECT_EQ(other.screen.calls, std::vector<std::string>{"presentRemoteSurrender"});
+    struct Row {
+        const char* record;
+        int result;
+        const char* call;
+    };
+    // After our e2-e4 the remote side is to move; a surrender is its own.
+    for (const Row& r : {Row{"W[a8=a8]", ResultDraw, "presentRemoteDraw"},
+                         Row{"W[a8.a8]", ResultWhiteWon, "presentRemoteSurrender"}}) {
+        SCOPED_TRACE(r.record);
+        Device device{root, std::string("me-") + r.call};
+        device.center->registerDelegate(&device.screen);
+        device.startGame(true);
+        ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        device.remote->remoteMoveReceivedInternal(std::string("B[d7>d5] ") + r.record);
+        settle();
+        EXPECT_EQ(device.judge->Status(), StatusOver);
+        EXPECT_EQ(device.judge->Result(), r.result);
+        EXPECT_EQ(device.screen.calls, std::vector<std::string>{r.call});
+    }
 }
 
 TEST_F(RemotePlayerTest, BrokenAndRefusedStringsAreSkippedAndTheRestApplied) {

@@ -223,6 +223,7 @@ TEST_F(MatchTest, InvitationReachesOnlyTheInvitedPlayer) {
     const auto carol = signedIn("carol");
     auto bobListener = std::make_shared<InviteListener>(), carolListener = std::make_shared<InviteListener>();
     bob->registerListener(bobListener);
+    bob->registerListener(bobListener);
     carol->registerListener(carolListener);
 
     MatchRequest request;
