@@ -105,7 +105,10 @@ void MainViewController::imageTapped(TapImageView* v) {
 }
 
 void MainViewController::possibleMoveTapped(TapImageView* v) {
-    if (!judge_) return;
+    // A marker's report comes one pass after the touch; a second touch on it may be reported after
+    // the first has made the move and the marker has gone, when the other side is to move.
+    if (!judge_ || !v || (v->tapEventSelector() == TapImageView::TapEvent::PossibleMoveTapped && v->isHidden()))
+        return;
     BoardPosition to = positionOf(v);
     auto selected = selectionView_ ? selectionView_->associatedData() : nullptr;
     BoardPosition from = selected ? selected->Position() : NoPosition;

@@ -187,6 +187,19 @@ TEST_F(PlayTest, AMoveFliesIsSavedAndTheComputerAnswers) {
     EXPECT_EQ(storedMoves(), s.judge()->History()->ToString());
 }
 
+TEST_F(PlayTest, ASecondTouchOnAMarkerNeverMovesForTheOtherSide) {
+    // After Nh3 the bishop on c8 could take on h3.
+    launchWith(1, "W[e2>e4] B[d7>d5]");
+    clock_->setAutoAdvance(false);
+    tap("piece.g1");
+    ASSERT_TRUE(backend_.tap("move.h3"));
+    ASSERT_TRUE(backend_.tap("move.h3"));  // both reports wait for the next pass
+    backend_.runFor(0.01);
+    EXPECT_EQ(records(), 3u);
+    EXPECT_EQ(lastMove(), "W[g1>h3]");
+    awaitRecords(4);  // the computer makes its own reply
+}
+
 TEST_F(PlayTest, UndoTakesBackTheReplyAndTheMoveAndIsIgnoredWhileBusy) {
     launchWith(1, "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
     auto& s = screen();
