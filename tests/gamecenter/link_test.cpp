@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/Matchmaker.h"
+#include "platform/gamekit/Rendezvous.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
 
 namespace {
@@ -120,6 +121,50 @@ TEST_F(LinkTest, OpponentLeavingEndsTheGameOnceAndOtherMatchesAreClosed) {
     platform::RunLoop::main().runFor(1.0);
     EXPECT_EQ(std::count(p.screen.calls.begin(), p.screen.calls.end(), "presentRemoteDisconnected"), 1);
     stray->fd = -1;
+}
+
+TEST_F(LinkTest, RematchOverTheConnectedMatchFlipsTheOtherBoard) {
+    p.signIn();
+    a.signIn();
+    gctest::connect(p, a, 1);
+    const auto starts = [&] {
+        return std::count(a.screen.calls.begin(), a.screen.calls.end(), "startRemoteInvitedGameWithTurn:2");
+    };
+    ASSERT_EQ(starts(), 1);
+    p.center->rematchWithTurn(2);
+    ASSERT_TRUE(pumpUntil([&] { return a.screen.called("flipBoard"); }));
+    EXPECT_EQ(p.center->lastSentData(), "X[NGTP1] X[NGRP1]") << "the stored start turn is proposed again";
+    EXPECT_EQ(starts(), 1) << "the flipped side starts a second later";
+    platform::RunLoop::main().runFor(1.0);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_FALSE(p.screen.called("dismissActiveDialog"));
+    platform::RunLoop::main().runFor(1.0);
+    EXPECT_TRUE(p.screen.called("dismissActiveDialog"));
+}
+
+TEST_F(LinkTest, RematchInvitationReachesTheLastOpponentOverLoopback) {
+    platform::PlayerDirectory::remember({"q-bob", "q-bob"});
+    p.center->setCurrentStoredPlayerID("p-alice");
+    p.center->setCurrentStoredOpponentID("q-bob");
+    p.signIn();
+    a.signIn();
+    platform::RunLoop::main().runFor(0.2);
+    ASSERT_TRUE(p.center->canRematch());
+    ASSERT_TRUE(p.center->currentOpponent()) << "the stored opponent is loaded after sign-in";
+
+    p.center->rematchWithTurn(1);
+    const auto invitation = platform::Rendezvous::invitePath("q-bob");
+    ASSERT_TRUE(pumpUntil([&] { return platform::Rendezvous::read(invitation).has_value(); }));
+    // The invited copy looks for invitations once a second.
+    platform::RunLoop::main().runFor(1.0);
+    ASSERT_TRUE(a.screen.called("flipBoard"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return p.screen.called("presentSelection") && a.screen.called("startRemoteInvitedGameWithTurn:2");
+    }));
+    EXPECT_EQ(a.screen.calls.front(), "flipBoard");
+    EXPECT_FALSE(a.screen.called("startRemoteGameWithTurn:1")) << "the invited side does not propose";
+    EXPECT_GE(a.presenter->dismissed, 1) << "its matchmaking screen closes when the proposal arrives";
+    EXPECT_TRUE(p.center->isConnectedToGame());
 }
 
 }  // namespace
