@@ -460,6 +460,31 @@ TEST_F(PlayTest, TwoPlayerResultFacesTheWinnerAtTheTop) {
     EXPECT_NEAR(screen().activeDialog()->transform().a, -1.0, 1e-3);
 }
 
+TEST_F(PlayTest, TheDrawOfferPausesTheClocksAndEndsTheGameWhenAccepted) {
+    launchWith(1, "W[e2>e4] B[e7>e5]");
+    auto& s = screen();
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        AudioOutput::clearPlayedSounds();
+        s.presentSuggestWithdraw();
+        EXPECT_EQ(dialogClass(), "WithdrawDialog");
+        EXPECT_TRUE(s.paused());
+        EXPECT_EQ(count("Draw"), 1);
+        double d1 = s.judge()->Duration1();
+        backend_.runFor(2.0);
+        EXPECT_DOUBLE_EQ(s.judge()->Duration1(), d1);
+        tap(accept ? "dialog.accept" : "dialog.cancel");
+        backend_.runFor(1.0);
+        EXPECT_EQ(dialogClass(), "");
+        EXPECT_FALSE(s.paused());
+        EXPECT_EQ(count(accept ? "Draw" : "PaperShift"), accept ? 2 : 1);
+    }
+    EXPECT_EQ(s.judge()->Status(), StatusOver);
+    EXPECT_EQ(s.judge()->Result(), ResultDraw);
+    EXPECT_TRUE(s.wasGameEnd());
+    EXPECT_EQ(storedMoves(), "W[e2>e4] B[e7>e5] B[a8=a8]");  // the side of the piece on a8
+}
+
 TEST(ResultTable, TextsAndSoundsByModeAndColour) {
     struct Case {
         int result, mode, colour;
