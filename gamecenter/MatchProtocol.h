@@ -15,8 +15,8 @@ struct MatchMessage {
 class MatchProtocol {
 public:
     static constexpr size_t kTokenLength = 8;
-    // Up to 2048 tokens: far more than any game's history.
-    static constexpr size_t kMaxTextLength = 2048 * 9 - 1;
+    // 1820 tokens, as many as fit in one match message: far more than any game's history.
+    static constexpr size_t kMaxTextLength = 1820 * 9 - 1;
 
     // The number of characters of UTF-8 text, or nothing when the bytes are not UTF-8.
     static std::optional<size_t> Utf8Length(const std::string& bytes);
