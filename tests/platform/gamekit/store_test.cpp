@@ -111,6 +111,10 @@ TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
     const std::string magic = std::string("\"magic\":\"") + Rendezvous::kMagic + "\",";
     const std::vector<std::string> bad{
         "not json",
+        "[1, 2]",
+        "{\"magic\":7,\"playerID\":\"a\",\"port\":1,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":[\"a\"],\"port\":1,\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"port\":\"1\",\"token\":\"" + token + "\"}",
         "{\"magic\":\"other\",\"playerID\":\"a\",\"port\":1,\"token\":\"" + token + "\"}",
         "{" + magic + "\"playerID\":\"a\",\"port\":0,\"token\":\"" + token + "\"}",
         "{" + magic + "\"playerID\":\"a\",\"port\":70000,\"token\":\"" + token + "\"}",
