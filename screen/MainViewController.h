@@ -37,8 +37,6 @@ class MainViewController : public platform::ViewController,
                            public DialogGameScreen,
                            public NonModalDialogDelegate {
 public:
-    // Makes a dialog the screen opens but that is built elsewhere (help page, rating prompt).
-    using DialogMaker = std::function<std::shared_ptr<NonModalDialog>(MainViewController& screen)>;
 
     // initWithNibName:bundle: with nil and nil.
     MainViewController();
@@ -135,10 +133,6 @@ public:
     // The result text key and sound name for a result in a game mode with a colour number.
     static std::string resultTextKey(int result, int gameMode, int checkerColorNo);
     static std::string resultSoundName(int result, int gameMode);
-    // The help page and the rating prompt are made by these when set; without one the command
-    // does nothing.
-    void setHelpDialogMaker(DialogMaker maker) { helpDialogMaker_ = std::move(maker); }
-    void setRatingsDialogMaker(DialogMaker maker) { ratingsDialogMaker_ = std::move(maker); }
 
     // The judge's callbacks.
     void BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>& board) override;
@@ -225,8 +219,6 @@ private:
     std::shared_ptr<ActivityGadget> activityGadget_;
     std::shared_ptr<ToolbarGadget> toolbarGadget_;
     std::shared_ptr<NonModalDialog> activeDialog_;
-    DialogMaker helpDialogMaker_;
-    DialogMaker ratingsDialogMaker_;
     std::vector<std::shared_ptr<platform::Label>> borderLabels_;
     int lockedOrientation_ = 0;
     int checkerColorNo_ = 1;

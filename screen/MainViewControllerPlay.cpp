@@ -12,9 +12,11 @@
 #include "core/ChessFigure.h"
 #include "core/ChessFigureMove.h"
 #include "dialogs/ChooseFigureDialog.h"
+#include "dialogs/HelpDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/NonModalDialog.h"
+#include "dialogs/RatingsDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "dialogs/WithdrawDialog.h"
 #include "platform/foundation/Bundle.h"
@@ -542,15 +544,11 @@ void MainViewController::settingsTapped() {
 }
 
 void MainViewController::helpTapped() {
-    if (!helpDialogMaker_) return;
-    auto dialog = helpDialogMaker_(*this);
-    if (dialog) presentPageFlipDialog(dialog, DialogAnimationTurnShrink, true);
+    presentPageFlipDialog(std::make_shared<HelpDialog>(Rect{}), DialogAnimationTurnShrink, true);
 }
 
 void MainViewController::showRatingsDialog() {
-    if (!ratingsDialogMaker_) return;
-    auto dialog = ratingsDialogMaker_(*this);
-    if (dialog) presentPageFlipDialog(dialog, DialogAnimationTurn, false);
+    presentPageFlipDialog(std::make_shared<RatingsDialog>(this), DialogAnimationTurn, false);
 }
 
 void MainViewController::startUndoThread(bool twoMoves) {

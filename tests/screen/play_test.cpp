@@ -509,25 +509,21 @@ TEST(ResultTable, TextsAndSoundsByModeAndColour) {
 TEST_F(PlayTest, TheThirdCountedWinOpensTheRatingPromptAfterTheResultBox) {
     launchWith(1, "");
     auto& s = screen();
-    int made = 0;
-    s.setRatingsDialogMaker([&made](MainViewController&) {
-        ++made;
-        auto box = std::make_shared<MessageBox>("Rate text");
-        box->setIdentifier("Rate");
-        return box;
-    });
-    RatingsController::setCount(2, "Win");
-    s.presentGameResult(ResultWhiteWon);
-    EXPECT_TRUE(s.needsRatingsDialog());
-    backend_.runFor(1.0);
-    tap("dialog.ok");
-    backend_.runFor(0.45);
-    EXPECT_EQ(made, 0);
-    backend_.runFor(0.1);
-    EXPECT_EQ(made, 1);
-    ASSERT_EQ(dialogClass(), "MessageBox");
-    EXPECT_EQ(screen().activeDialog()->identifier(), "Rate");
+    for (int64_t before : {1, 2}) {
+        SCOPED_TRACE(before);
+        RatingsController::setCount(before, "Win");
+        s.presentGameResult(ResultWhiteWon);
+        EXPECT_EQ(RatingsController::getCountForEvent("Win"), before + 1);
+        EXPECT_EQ(s.needsRatingsDialog(), before == 2);  // the third counted win
+        backend_.runFor(1.0);
+        tap("dialog.ok");
+        backend_.runFor(0.45);
+        EXPECT_EQ(dialogClass(), "");
+        backend_.runFor(0.1);
+        EXPECT_EQ(dialogClass(), before == 2 ? "RatingsDialog" : "");
+    }
     EXPECT_FALSE(s.needsRatingsDialog());
+    EXPECT_FALSE(s.paused());  // the prompt does not stop the clocks
 }
 
 TEST_F(PlayTest, NewGameAndSettingsDialogsPauseTheClocksAndLeaveTheSlotWhenClosed) {
@@ -551,10 +547,18 @@ TEST_F(PlayTest, NewGameAndSettingsDialogsPauseTheClocksAndLeaveTheSlotWhenClose
     EXPECT_EQ(dialogClass(), "SettingsDialog");
     tap("toolbar.help");  // the toolbar takes no touches under a page-flip dialog
     EXPECT_EQ(dialogClass(), "SettingsDialog");
-    s.helpTapped();  // and there is no help page to open yet: the settings stay
-    EXPECT_EQ(dialogClass(), "SettingsDialog");
     backend_.runFor(1.0);
     tap("dialog.ok");
+    backend_.runFor(2.0);
+    EXPECT_EQ(dialogClass(), "");
+    EXPECT_FALSE(s.paused());
+
+    tap("toolbar.help");
+    EXPECT_EQ(dialogClass(), "HelpDialog");
+    EXPECT_EQ(s.activeDialog()->animation(), DialogAnimationTurnShrink);
+    EXPECT_TRUE(s.paused());
+    backend_.runFor(2.0);
+    s.activeDialog()->dismissDialog();
     backend_.runFor(2.0);
     EXPECT_EQ(dialogClass(), "");
     EXPECT_FALSE(s.paused());
