@@ -167,4 +167,29 @@ TEST_F(LinkTest, RematchInvitationReachesTheLastOpponentOverLoopback) {
     EXPECT_TRUE(p.center->isConnectedToGame());
 }
 
+TEST_F(LinkTest, MatingMoveTravelsOnceTheGameEndIsNotified) {
+    startGameWithFirstMove();
+    // Scholar's mate; a names black's moves in its own, turned frame.
+    const auto play = [&](Device& mover, Device& other, const char* from, const char* to) {
+        const size_t count = other.judge->History()->Count();
+        ASSERT_TRUE(mover.judge->PerformMoveFrom(sq(from), sq(to))) << from << to;
+        ASSERT_TRUE(pumpUntil([&] { return other.judge->History()->Count() == count + 1; })) << from << to;
+    };
+    play(a, p, "d2", "d4");
+    play(p, a, "f1", "c4");
+    play(a, p, "g1", "f3");
+    play(p, a, "d1", "h5");
+    play(a, p, "b1", "c3");
+    ASSERT_TRUE(p.judge->PerformMoveFrom(sq("h5"), sq("f7")));
+    EXPECT_EQ(p.judge->Status(), StatusOver);
+    // The judge tells no player that the game ended, so the mating move stays here until the end
+    // is passed on to the remote player.
+    EXPECT_FALSE(pumpUntil([&] { return a.judge->History()->Count() == 7; }, 0.2));
+    p.remote->NotifyAboutGameEnd();
+    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 7; }));
+    EXPECT_EQ(a.judge->Status(), StatusOver);
+    EXPECT_EQ(a.judge->Result(), ResultBlackWon) << "the remote side, white, has won";
+    EXPECT_EQ(a.fen(), p.fen());
+}
+
 }  // namespace
