@@ -1,7 +1,10 @@
 // Scores, known players and rendezvous entries in their files.
+#include <cstdlib>
 #include <fstream>
 
+#include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/Leaderboard.h"
 #include "platform/gamekit/Rendezvous.h"
@@ -96,7 +99,30 @@ TEST_F(StoreTest, SignInFollowsTheIdentity) {
     ASSERT_TRUE(pumpUntil([&] { return called; }));
     EXPECT_FALSE(nobody->isAuthenticated());
     EXPECT_EQ(nobody->playerID(), "");
-    EXPECT_FALSE(LocalPlayer::defaultIdentity().playerID.empty());
+}
+
+TEST_F(StoreTest, DefaultIdentityComesFromTheDefaultsOrTheUserNameAndDataFolder) {
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", (folders.root() + "/config").c_str(), 1);
+    UserDefaults::resetAll();
+
+    const PlayerRecord derived = LocalPlayer::defaultIdentity();
+    EXPECT_EQ(derived.playerID.rfind("L:", 0), 0u) << derived.playerID;
+    EXPECT_FALSE(derived.alias.empty());
+    Folders::setDataDirectoryOverride(folders.root() + "/other-copy");
+    EXPECT_NE(LocalPlayer::defaultIdentity().playerID, derived.playerID) << "another data folder, another player";
+    Folders::setDataDirectoryOverride("");
+
+    UserDefaults::standard()->setString("chosen-id", "GameKitPlayerID");
+    UserDefaults::standard()->setString("Chosen", "GameKitPlayerAlias");
+    const PlayerRecord chosen = LocalPlayer::defaultIdentity();
+    EXPECT_EQ(chosen.playerID, "chosen-id");
+    EXPECT_EQ(chosen.alias, "Chosen");
+
+    if (previous) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    UserDefaults::resetAll();
 }
 
 TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
