@@ -279,7 +279,10 @@ void NonModalDialog::killDialog() {
     removeFromSuperview();
 }
 
-bool NonModalDialog::isLocaleRussian() { return settingsTranslationIs("Настройки"); }
+bool NonModalDialog::isLocaleRussian() {
+    // "й" may come decomposed as "и" and a combining breve.
+    return settingsTranslationIs("Настройки") || settingsTranslationIs("Настрои\xCC\x86ки");
+}
 bool NonModalDialog::isLocaleGerman() { return settingsTranslationIs("Einstellungen"); }
 bool NonModalDialog::isLocaleEnglish() { return settingsTranslationIs("Settings"); }
 bool NonModalDialog::isLocalePolish() { return settingsTranslationIs("Ustawienia"); }

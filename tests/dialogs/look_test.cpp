@@ -64,6 +64,13 @@ TEST_F(LookTest, LocaleTestsMatchExactlyOneLanguage) {
         EXPECT_TRUE(NonModalDialog::isLocaleFrench());
     }
     {
+        // So does a decomposed "й": still Russian, so not English-compatible.
+        ScopedLocale russian("Настрои\xCC\x86ки");
+        EXPECT_TRUE(NonModalDialog::isLocaleRussian());
+        EXPECT_FALSE(NonModalDialog::isLocaleEnglishCompatible());
+        EXPECT_EQ(NonModalDialog::getDefaultFontForID(DialogFontBody)->faceName(), "Noteworthy-Light");
+    }
+    {
         // Case matters.
         ScopedLocale lower("settings");
         EXPECT_FALSE(NonModalDialog::isLocaleEnglish());
