@@ -1,9 +1,11 @@
 // The dialogs as the game screen opens them from its toolbar.
 #include "GameScreenFixture.h"
 #include "core/BoardTypes.h"
+#include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudge.h"
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/SettingsDialog.h"
+#include "screen/ActivityGadget.h"
 
 using namespace platform;
 
@@ -33,6 +35,45 @@ TEST_F(WiringTest, NewGameFromTheToolbarStartsATwoPlayerGame) {
     EXPECT_FALSE(game().boardBorderView()->isHidden());
     EXPECT_TRUE(game().toolbarGadget()->isUserInteractionEnabled());
     EXPECT_DOUBLE_EQ(game().toolbarGadget()->alpha(), 1);
+}
+
+// "Start" while the computer thinks: the old game is cut loose from the screen and the new one
+// starts 0.1 s later; the old search ends against the old judge and its reply never shows.
+TEST_F(WiringTest, NewGameWhileTheComputerThinksNeverShowsTheOldReply) {
+    launch("phone");
+    clock_->setAutoAdvance(false);  // the computer's reply waits on the main loop's time
+    ASSERT_TRUE(backend_.tap("piece.e2"));
+    runFor(0.01);
+    ASSERT_TRUE(backend_.tap("move.e4"));
+    runFor(0.45);  // the move has landed; the reply comes no sooner than 0.7 s after it
+    auto oldJudge = game().judge();
+    ASSERT_EQ(oldJudge->History()->Count(), 1u);
+    ASSERT_TRUE(backend_.tap("toolbar.new"));
+    auto dialog = std::dynamic_pointer_cast<NewGameDialog>(game().activeDialog());
+    ASSERT_TRUE(dialog);
+    runFor(0.05);
+    dialog->okTapped();
+    EXPECT_FALSE(oldJudge->OnMovePerformed());
+    EXPECT_EQ(game().judge(), oldJudge);
+    runFor(0.11);
+    auto newJudge = game().judge();
+    EXPECT_NE(newJudge, oldJudge);
+    runFor(2);
+    settle();
+    runFor(1);
+    EXPECT_EQ(oldJudge->History()->Count(), 2u);  // the old search did end, on the old judge
+    EXPECT_EQ(game().judge(), newJudge);
+    EXPECT_EQ(newJudge->History()->Count(), 0u);
+    EXPECT_FALSE(game().activeDialog());
+    EXPECT_FALSE(game().animationInProgress());
+    // The board shows the opening position of the new game, the local player to move.
+    for (const char* square : {"piece.e2", "piece.d7", "piece.e7"}) {
+        auto* v = backend_.find(square);
+        ASSERT_TRUE(v) << square;
+        EXPECT_FALSE(v->isHidden()) << square;
+    }
+    EXPECT_TRUE(backend_.find("piece.e4")->isHidden());
+    EXPECT_TRUE(game().activityGadget()->isHidden());
 }
 
 TEST_F(WiringTest, SettingsFollowTheScreenWhenItTurns) {
