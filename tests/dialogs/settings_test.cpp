@@ -2,6 +2,7 @@
 #include "core/BoardTypes.h"
 #include "dialogs/SettingsDialog.h"
 #include "dialogs/VoiceChatControl.h"
+#include "gamecenter/GameCenter.h"
 #include "services/DefaultsKeys.h"
 
 using namespace platform;
@@ -136,6 +137,26 @@ TEST_F(SettingsTest, RemoteGameRowsVoiceChatAndLeaderboards) {
     backend_.tap("settings.leaderboards");
     EXPECT_EQ(screen_.calls, (std::vector<std::string>{"dialogClosing", "leaderboardsTapped"}));
     EXPECT_TRUE(defaults()->contains(defaults_keys::kSoundsPreference));
+}
+
+// Without another control the row reads and writes the Game Center service's stored setting,
+// which the service keeps even while the link is not registered.
+TEST_F(SettingsTest, VoiceChatRowUsesTheGameCenterService) {
+    auto center = GameCenter::instance();
+    center->setVoiceChatMuted(false);
+    screen_.gameMode_ = GameModeRemote;
+    auto d = open();
+    EXPECT_TRUE(d->switchMic()->isOn());
+    backend_.tap("settings.voicechat");
+    EXPECT_FALSE(d->switchMic()->isOn());
+    EXPECT_TRUE(center->isVoiceChatMuted());
+    runFor(0.01);
+    backend_.tap("settings.voicechat");
+    EXPECT_FALSE(center->isVoiceChatMuted());
+    runFor(0.01);
+    center->setVoiceChatMuted(true);
+    auto again = flipIn(std::make_shared<SettingsDialog>(&screen_));
+    EXPECT_FALSE(again->switchMic()->isOn());
 }
 
 TEST_F(SettingsTest, RowStepRoundsHalvesAwayFromZero) {
