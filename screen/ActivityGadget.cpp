@@ -41,7 +41,12 @@ void ActivityGadget::stopAnimatingAnimated(bool animated) {
     Animation::animate(
         0.5, 0, AnimationOptionCurveEaseInOut | AnimationOptionAllowUserInteraction, [this] { setAlpha(0); },
         [weak](bool) {
-            if (auto g = weak.lock()) g->setHidden(true);
+            auto g = weak.lock();
+            if (!g) return;
+            g->setHidden(true);
+            // A start that came while the strip faded out (the player answered during the
+            // computer's flight) must not leave the next thinking without the strip.
+            if (g->tryingAnimateON_) g->startAnimatingInternal();
         });
 }
 

@@ -197,6 +197,32 @@ TEST_F(GadgetTest, IndicatorRunsOneTrainAndRestartsOnlyAfterItsChainsEnd) {
     EXPECT_TRUE(a->isHidden());
 }
 
+TEST_F(GadgetTest, IndicatorStartedDuringTheFadeOfAStopShowsOnceTheFadeHasEnded) {
+    auto a = ActivityGadget::create(Rect{0, 410, 320, 10});
+    a->startAnimating();
+    RunLoop::main().runFor(1.0);
+    a->stopAnimating();
+    RunLoop::main().runFor(0.2);
+    a->startAnimating();  // still fading: nothing yet
+    EXPECT_FALSE(a->isHidden());
+    RunLoop::main().runFor(0.35);
+    EXPECT_TRUE(a->isHidden());  // the fade has ended; the old chains are still ending
+    double waited = 0;
+    while (a->isHidden() && waited < 5) {
+        RunLoop::main().runFor(0.05);
+        waited += 0.05;
+    }
+    EXPECT_FALSE(a->isHidden());
+    EXPECT_LE(waited, 1.65);
+    EXPECT_DOUBLE_EQ(a->alpha(), 1.0);
+    // A stop during the fade keeps it hidden.
+    a->stopAnimating();
+    RunLoop::main().runFor(0.2);
+    a->stopAnimating();
+    RunLoop::main().runFor(3.0);
+    EXPECT_TRUE(a->isHidden());
+}
+
 TEST_F(GadgetTest, IndicatorDotsAreLargerOnATablet) {
     Device::applyProfile("tablet");
     auto a = ActivityGadget::create(Rect{0, 0, 768, 10});
