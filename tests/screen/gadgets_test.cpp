@@ -153,6 +153,16 @@ TEST_F(GadgetTest, SizesFollowTheDevice) {
     EXPECT_EQ(ChessScoreGadget::sizeForNumber(0), (Size{414, 67}));
 }
 
+// Turns the main loop until the strip shows (at most 5 s); the time it took.
+double secondsUntilShown(const ActivityGadget& a) {
+    double waited = 0;
+    while (a.isHidden() && waited < 5) {
+        RunLoop::main().runFor(0.05);
+        waited += 0.05;
+    }
+    return waited;
+}
+
 TEST_F(GadgetTest, IndicatorRunsOneTrainAndRestartsOnlyAfterItsChainsEnd) {
     auto a = ActivityGadget::create(Rect{0, 410, 320, 10});
     EXPECT_TRUE(a->isHidden());
@@ -182,11 +192,7 @@ TEST_F(GadgetTest, IndicatorRunsOneTrainAndRestartsOnlyAfterItsChainsEnd) {
     EXPECT_TRUE(a->isHidden());
     a->startAnimating();
     EXPECT_TRUE(a->isHidden());  // waits for the six chains to end
-    double waited = 0;
-    while (a->isHidden() && waited < 5) {
-        RunLoop::main().runFor(0.05);
-        waited += 0.05;
-    }
+    double waited = secondsUntilShown(*a);
     EXPECT_FALSE(a->isHidden());
     EXPECT_LE(waited, 1.65);
     EXPECT_EQ(a->animatingCount(), 1);
@@ -207,11 +213,7 @@ TEST_F(GadgetTest, IndicatorStartedDuringTheFadeOfAStopShowsOnceTheFadeHasEnded)
     EXPECT_FALSE(a->isHidden());
     RunLoop::main().runFor(0.35);
     EXPECT_TRUE(a->isHidden());  // the fade has ended; the old chains are still ending
-    double waited = 0;
-    while (a->isHidden() && waited < 5) {
-        RunLoop::main().runFor(0.05);
-        waited += 0.05;
-    }
+    double waited = secondsUntilShown(*a);
     EXPECT_FALSE(a->isHidden());
     EXPECT_LE(waited, 1.65);
     EXPECT_DOUBLE_EQ(a->alpha(), 1.0);
