@@ -604,6 +604,7 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
     auto firstPlayer = std::make_shared<CheckersPlayer>();
     std::shared_ptr<CheckersPlayer> secondPlayer;
     if (computer) secondPlayer = factory->createAutoPlayer();
+    if (gameMode_ == GameModeRemote) secondPlayer = makeRemotePlayer();
     if (!secondPlayer) secondPlayer = std::make_shared<CheckersPlayer>();  // a second local player
     judge_ = factory->createGameJudgeForBoard(board, firstPlayer, secondPlayer);
     if (!judge_) return;

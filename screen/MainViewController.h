@@ -21,6 +21,8 @@
 
 class ActivityGadget;
 class ChessScoreGadget;
+class GameCenter;
+class RemoteGameDelegate;
 class CheckersBoardData;
 class CheckersGameJudge;
 class Checker;
@@ -144,6 +146,28 @@ public:
     void MoveSkippedDelegate() override;
     void BoardGameEndDelegate(int result) override;
 
+    // Two-device games over the Game Center link (MainViewControllerRemote.cpp).
+    void startRemoteGameWithTurn(int turn);
+    void startRemoteInvitedGameWithTurn(int turn) { startRemoteGameWithTurn(turn); }
+    void flipBoard();
+    void rematchDelayed();
+    void endGameTapped();
+    void surrenderTapped() override;
+    void proposeDrawTapped() override;
+    void leaderboardsTapped() override;
+    void handleDrawPoposition();
+    void handleDrawRejection();
+    void presentRemoteDraw();
+    void presentRemoteSurrender();
+    void presentRemoteDisconnected();
+    void makeForcedUndo();
+    void reportWin();
+    // The link remote games run over: the process-wide one unless another is set.
+    std::shared_ptr<GameCenter> gameCenter();
+    void setGameCenter(std::shared_ptr<GameCenter> center) { gameCenter_ = std::move(center); }
+    // What answers the link for this screen (pass it to GameCenter::registerDelegate).
+    RemoteGameDelegate* remoteGameDelegate();
+
     // Fields.
     bool isInitialLaunch() const { return isInitialLaunch_; }
     bool animationInProgress() const override { return animationInProgress_.load(); }
@@ -196,6 +220,15 @@ private:
     void startUndoThread(bool twoMoves);
     void presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation, bool pause);
     void presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog);
+    // Remote games: the second player, the undo command's case, a declined draw and a game end.
+    std::shared_ptr<CheckersPlayer> makeRemotePlayer();
+    // False (after the sound, or a sign-in) while the link has no connected match or turn.
+    bool remoteBoardTapAllowed();
+    void remoteUndoTapped();
+    void remoteDrawDeclined();
+    void remoteGameEnded(int result);
+    // The game ended on the other device: the box with `text`, the sound, the game stored as over.
+    void presentRemoteEnd(const char* text, const char* sound);
 
     bool isInitialLaunch_ = true;
     // Read by the computer's and the undo's threads while they wait for an animation to end.
@@ -232,4 +265,6 @@ private:
     int boardSizeID_ = 2;
     // The only lock of the program: keeps two writes of the stored record apart.
     std::recursive_mutex saveMutex_;
+    std::shared_ptr<GameCenter> gameCenter_;
+    std::shared_ptr<RemoteGameDelegate> remoteGameDelegate_;
 };

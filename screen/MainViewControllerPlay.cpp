@@ -78,8 +78,7 @@ void MainViewController::after(double delay, std::function<void(MainViewControll
 
 bool MainViewController::checkCanTapBoard() {
     bool can = judge_ && judge_->Status() == StatusPlaying;
-    // No two-device link is ever connected, so a remote game takes no taps.
-    if (gameMode_ == GameModeRemote) can = false;
+    if (can && gameMode_ == GameModeRemote && !remoteBoardTapAllowed()) return false;
     if (can && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) && !isTurnOfPlayer(1)) can = false;
     if (!can) play("Select");
     return can;
@@ -577,8 +576,9 @@ void MainViewController::undoTapped() {
         startUndoThread(false);
     } else if (gameMode_ == GameModeComputer && records > 0 && status == StatusOver && isTurnOfPlayer(2)) {
         startUndoThread(false);
+    } else if (gameMode_ == GameModeRemote) {
+        remoteUndoTapped();
     }
-    // A remote game's rematch and surrender need the two-device link, which is never connected.
 }
 
 // ---- Results and the dialog slot --------------------------------------------------------------
@@ -644,6 +644,7 @@ void MainViewController::presentGameResult(int result) {
     SoundEngine::instance().playSound(resultSoundName(result, gameMode_));
     wasGameEnd_ = true;
     saveGameState();
+    if (gameMode_ == GameModeRemote) remoteGameEnded(result);
     if (result == ResultWhiteWon && gameMode_ == GameModeComputer) {
         int64_t status = RatingsController::getRatingsStatus();
         int64_t wins = RatingsController::getCountForEvent("Win");
@@ -677,8 +678,12 @@ void MainViewController::applyAcceptedWithdraw() {
     wasGameEnd_ = true;
     saveGameState();
     play("Draw");
+    if (gameMode_ == GameModeRemote) remoteGameEnded(ResultDraw);
 }
 
-void MainViewController::applyDeclinedWithdraw() { play("PaperShift"); }
+void MainViewController::applyDeclinedWithdraw() {
+    play("PaperShift");
+    if (gameMode_ == GameModeRemote) remoteDrawDeclined();
+}
 
 void MainViewController::stopActivityGadget() { activityGadget_->stopAnimatingAnimated(false); }

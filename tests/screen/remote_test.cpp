@@ -1,0 +1,167 @@
+// Two game screens in one process, each with its own link, joined by a socket-pair match: moves
+// made by taps on one screen reach the other, and a surrender ends the game on both.
+#include "ScreenFixture.h"
+#include "core/CheckersGameHistory.h"
+#include "core/CheckersGameJudge.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/SurrenderDialog.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/gamekit/Matchmaker.h"
+#include "platform/ui/Label.h"
+#include "screen/ActivityGadget.h"
+#include "screen/MainViewController.h"
+#include "tests/gamecenter/GameCenterTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+// One device's link, signed in, answering for `screen`.
+struct Link {
+    Link(const gctest::TempRoot& root, const std::string& id)
+        : player(std::make_shared<LocalPlayer>(PlayerRecord{id, id})),
+          defaults(std::make_shared<UserDefaults>(root.root() + "/" + id + ".json")),
+          center(std::make_shared<GameCenter>(GameCenter::Environment{player, defaults, "board"})),
+          presenter(std::make_shared<gctest::FakePresenter>()) {
+        center->setPresenter(presenter);
+    }
+    void signIn(MainViewController& screen) {
+        screen.setGameCenter(center);
+        center->registerDelegate(screen.remoteGameDelegate());
+        RunLoop::main().runFor(1.05);
+        ASSERT_TRUE(center->isLoggedIn());
+    }
+
+    std::shared_ptr<LocalPlayer> player;
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<GameCenter> center;
+    std::shared_ptr<gctest::FakePresenter> presenter;
+};
+
+class RemoteGameTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        AudioOutput::forceNull();
+        Matchmaker::setWaitLimit(20.0);
+        launch();
+        backend_.runFor(2.5);
+        // The other device's screen, off the window: driven through its own operations.
+        other_ = std::make_shared<MainViewController>();
+        other_->view();
+        other_->layoutSubviewsInternal();
+        a_.signIn(screen());
+        b_.signIn(*other_);
+    }
+    void TearDown() override {
+        for (Link* l : {&a_, &b_}) {
+            if (auto m = l->center->currentMatch()) m->disconnect();
+            l->player->unregisterAllListeners();
+        }
+        EXPECT_TRUE(waitForThreads(10.0));
+        ScreenFixture::TearDown();
+        other_.reset();
+    }
+
+    // Runs the loop, animations included, until `done` holds.
+    bool pump(const std::function<bool()>& done) {
+        return RunLoop::main().runUntil(
+            [&] {
+                backend_.runFor(0.05);
+                return done();
+            },
+            30.0);
+    }
+    static bool remoteGame(MainViewController& s) {
+        return s.gameMode() == GameModeRemote && s.judge() &&
+               std::dynamic_pointer_cast<RemotePlayer>(s.judge()->SecondPlayer()) != nullptr;
+    }
+    static size_t records(MainViewController& s) { return s.judge()->History()->Count(); }
+    static int index(int x, int y) { return x + 8 * y; }
+
+    // The first screen's link asks for a game in which it moves first; the match joins them.
+    void connect() {
+        a_.center->startNewGameWithTurn(1);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        auto ma = Match::create(fds[0], a_.player->record(), b_.player->record());
+        auto mb = Match::create(fds[1], b_.player->record(), a_.player->record());
+        mb->setDelegate(b_.center);
+        a_.center->matchmakerViewController(nullptr, ma);
+        ASSERT_TRUE(pump([&] {
+            return remoteGame(screen()) && remoteGame(*other_) && b_.center->currentMatch() == mb &&
+                   a_.center->isConnectedToGame();
+        }));
+        // The platform's report that the opponent is connected, as the invited side gets it.
+        b_.center->match(mb, a_.player->record(), PlayerStateConnected);
+        backend_.runFor(1.0);
+    }
+
+    gctest::TempRoot root_;
+    Link a_{root_, "p-alice"};
+    Link b_{root_, "q-bob"};
+    std::shared_ptr<MainViewController> other_;
+};
+
+TEST_F(RemoteGameTest, MovesTappedOnOneScreenReachTheOtherTurned) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    EXPECT_EQ(a.checkerColorNo(), 1);
+    EXPECT_EQ(b.checkerColorNo(), 2);
+    EXPECT_TRUE(b.activityGadget()->alpha() > 0 && !b.activityGadget()->isHidden());  // waits for the opponent
+
+    ASSERT_TRUE(backend_.tap("piece.e2"));
+    backend_.runFor(0.01);
+    ASSERT_TRUE(backend_.tap("move.e4"));
+    ASSERT_TRUE(pump([&] { return records(b) == 1 && !b.animationInProgress(); }));
+    EXPECT_EQ(records(a), 1u);
+    // e2-e4 there is d7-d5 in the other screen's frame: the piece leaves (3, 1) for (3, 3).
+    EXPECT_TRUE(b.checkersW()[index(3, 1)]->isHidden());
+    EXPECT_FALSE(b.checkersW()[index(3, 3)]->isHidden());
+
+    // The answer from the other screen, by its own taps: its pawn in front of the king.
+    b.imageTapped(b.checkersW()[index(3, 6)].get());
+    backend_.runFor(0.01);
+    ASSERT_FALSE(b.possibleMoves()[index(3, 4)]->isHidden());
+    b.possibleMoveTapped(b.possibleMoves()[index(3, 4)].get());
+    ASSERT_TRUE(pump([&] { return records(a) == 2 && !a.animationInProgress(); }));
+    EXPECT_TRUE(a.checkersW()[index(4, 1)]->isHidden());  // e7 here
+    EXPECT_FALSE(a.checkersW()[index(4, 3)]->isHidden());
+    EXPECT_EQ(records(b), 2u);
+    EXPECT_EQ(a.judge()->Status(), StatusPlaying);
+}
+
+TEST_F(RemoteGameTest, ASurrenderEndsTheGameOnBothScreens) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    const int score = a_.center->getCountForEvent("p-alice");
+    ASSERT_TRUE(backend_.tap("piece.d2"));
+    backend_.runFor(0.01);
+    ASSERT_TRUE(backend_.tap("move.d4"));
+    ASSERT_TRUE(pump([&] { return records(b) == 1 && !b.animationInProgress(); }));
+    EXPECT_EQ(records(a), 1u);
+
+    // The undo command of a running remote game opens the surrender dialog and stops the clocks.
+    b.undoTapped();
+    auto dialog = std::dynamic_pointer_cast<SurrenderDialog>(b.activeDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(b.paused());
+    dialog->button1Tapped();
+    EXPECT_EQ(b.judge()->Status(), StatusOver);
+    EXPECT_TRUE(b.wasGameEnd());
+
+    ASSERT_TRUE(pump([&] { return a.judge()->Status() == StatusOver && a.activeDialog() != nullptr; }));
+    EXPECT_TRUE(a.wasGameEnd());
+    EXPECT_EQ(records(a), 2u);
+    EXPECT_EQ(a.judge()->History()->LastMove()->Type(), MoveTypeSurrender);
+    auto box = std::dynamic_pointer_cast<MessageBox>(a.activeDialog());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textLabel()->text(), Bundle::localizedString("Opponent Surrenders"));
+    // Two records make no counted win.
+    EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
+}  // namespace
