@@ -6,6 +6,8 @@
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "screen/ActivityGadget.h"
+#include "services/DefaultsKeys.h"
+#include "services/GameState.h"
 
 using namespace platform;
 
@@ -93,6 +95,38 @@ TEST_F(WiringTest, SettingsFollowTheScreenWhenItTurns) {
     ASSERT_TRUE(backend_.tap("dialog.ok"));
     runFor(1);
     EXPECT_FALSE(game().activeDialog());
+}
+
+// "OK" reaches the running game and the stores: the level goes to the computer and the stored
+// game, the sounds and the rotation lock to their preferences.
+TEST_F(WiringTest, SettingsOkStoresTheLevelSoundsAndRotation) {
+    launch("phone");
+    ASSERT_TRUE(backend_.tap("toolbar.settings"));
+    auto dialog = std::dynamic_pointer_cast<SettingsDialog>(game().activeDialog());
+    ASSERT_TRUE(dialog);
+    runFor(1);
+    auto& slider = *dialog->difficultySlider();
+    double travel = slider.bounds().width() - DialogSlider::kThumbSize;
+    double x = DialogSlider::kThumbSize / 2 + (5.0 - 1) / (slider.maximumValue() - 1) * travel;
+    slider.touchesBegan({x, 20});
+    slider.touchesEnded({x, 20}, true);
+    ASSERT_TRUE(backend_.tap("settings.sounds"));
+    ASSERT_TRUE(backend_.tap("settings.rotation"));
+    EXPECT_EQ(game().lockedOrientation(), 1);  // at once
+    EXPECT_FALSE(SoundEngine::instance().isMuted());  // only on OK
+    ASSERT_TRUE(backend_.tap("dialog.ok"));
+    runFor(1);
+    EXPECT_FALSE(game().activeDialog());
+    EXPECT_EQ(game().difficulty(), 5);
+    EXPECT_TRUE(SoundEngine::instance().isMuted());
+    auto defaults = UserDefaults::standard();
+    EXPECT_FALSE(defaults->boolForKey(defaults_keys::kSoundsPreference));
+    ASSERT_TRUE(defaults->contains(defaults_keys::kRotationPreference));
+    EXPECT_FALSE(defaults->boolForKey(defaults_keys::kRotationPreference));
+    DataManager stored((dir_ / "data").string());
+    auto state = stored.loadGameState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->difficulty(), 5);
 }
 
 TEST_F(WiringTest, CancelResumesTheSameGame) {
