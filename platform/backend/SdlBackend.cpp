@@ -35,10 +35,24 @@ Viewport fit(SDL_Renderer* renderer) {
 
 Point toPoints(const Viewport& v, double px, double py) { return {(px - v.offsetX) / v.scale, (py - v.offsetY) / v.scale}; }
 
-// Window size in pixels for the screen in the current orientation.
-void windowSize(int& w, int& h) {
+// The part of the window's display that a window may take, less the window's frame (a title bar
+// is reserved while the frame is not known yet), so that the toolbar is never below the screen.
+SDL_Rect usableArea(SDL_Window* sdlWindow) {
+    int display = sdlWindow ? std::max(0, SDL_GetWindowDisplayIndex(sdlWindow)) : 0;
+    SDL_Rect area{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) return {0, 0, 0, 0};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!sdlWindow || SDL_GetWindowBordersSize(sdlWindow, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0)
+        top = 32;
+    return {area.x + left, area.y + top, area.w - left - right, area.h - top - bottom};
+}
+
+// Window size for the screen in the current orientation.
+void windowSize(SDL_Window* sdlWindow, int& w, int& h) {
     Rect b = Application::shared().screenBounds();
-    double k = std::min(2.0, 960.0 / std::max(b.width(), b.height()));
+    SDL_Rect area = usableArea(sdlWindow);
+    double k = SdlBackend::windowScale(b.width(), b.height(), area.w, area.h);
     w = static_cast<int>(std::lround(b.width() * k));
     h = static_cast<int>(std::lround(b.height() * k));
 }
@@ -47,11 +61,25 @@ void turn(SDL_Window* sdlWindow, int orientation) {
     auto& app = Application::shared();
     if (!app.rotateTo(orientation)) return;
     int w, h;
-    windowSize(w, h);
+    windowSize(sdlWindow, w, h);
     SDL_SetWindowSize(sdlWindow, w, h);
+    // The turned window stays on its display.
+    SDL_Rect area = usableArea(sdlWindow);
+    if (area.w <= 0 || area.h <= 0) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    int nx = std::max(area.x, std::min(x, area.x + area.w - w));
+    int ny = std::max(area.y, std::min(y, area.y + area.h - h));
+    if (nx != x || ny != y) SDL_SetWindowPosition(sdlWindow, nx, ny);
 }
 
 }  // namespace
+
+double SdlBackend::windowScale(double width, double height, int areaWidth, int areaHeight) {
+    double k = std::min(2.0, 960.0 / std::max(width, height));
+    if (areaWidth > 0 && areaHeight > 0) k = std::min({k, areaWidth / width, areaHeight / height});
+    return k;
+}
 
 int SdlBackend::run() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -60,7 +88,7 @@ int SdlBackend::run() {
         return 1;
     }
     int w, h;
-    windowSize(w, h);
+    windowSize(nullptr, w, h);
     SDL_Window* sdlWindow = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdlWindow) {

@@ -8,6 +8,11 @@ class SdlBackend {
 public:
     // Opens the window and runs until it is closed; returns the exit status.
     static int run();
+
+    // Window units per point for a screen of `width` x `height` points shown in an area of
+    // `areaWidth` x `areaHeight` units: 2, at most 960 units on the long side, and smaller where
+    // the area is smaller (an area of 0 or less is unknown and ignored).
+    static double windowScale(double width, double height, int areaWidth, int areaHeight);
 };
 
 }  // namespace platform
