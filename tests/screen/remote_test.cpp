@@ -164,4 +164,79 @@ TEST_F(RemoteGameTest, ASurrenderEndsTheGameOnBothScreens) {
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
 }
 
+std::string shownText(MainViewController& s) {
+    auto box = std::dynamic_pointer_cast<MessageBox>(s.activeDialog());
+    return box && box->textLabel() ? box->textLabel()->text() : "";
+}
+
+TEST_F(RemoteGameTest, TheMatingMoveReachesTheOtherScreenAndEndsItsGame) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    // Fool's mate; the second screen sees the board turned, so black's e7 is its (3, 6).
+    const auto move = [&](MainViewController& s, int fx, int fy, int tx, int ty, MainViewController& other) {
+        ASSERT_TRUE(s.judge()->PerformMoveFrom(MakeBoardPosition(fx, fy), MakeBoardPosition(tx, ty)));
+        const size_t n = records(s);
+        ASSERT_TRUE(pump([&] { return records(other) == n && !a.animationInProgress() && !b.animationInProgress(); }));
+    };
+    move(a, 5, 6, 5, 5, b);  // f2-f3
+    move(b, 3, 6, 3, 4, a);  // e7-e5
+    move(a, 6, 6, 6, 4, b);  // g2-g4
+    move(b, 4, 7, 0, 3, a);  // Qd8-h4 mate
+    ASSERT_TRUE(pump([&] { return a.wasGameEnd() && b.wasGameEnd(); }));
+    EXPECT_EQ(a.judge()->Status(), StatusOver);
+    EXPECT_EQ(shownText(a), Bundle::localizedString("Opponent won"));
+    EXPECT_EQ(shownText(b), Bundle::localizedString("You won!"));
+}
+
+// A remote game on the first screen replayed to `plies` quiet moves, white (the local side) first.
+void replayRemoteGame(MainViewController& s, int plies) {
+    static const char* const kPlies[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "c2c3",
+                                         "g8f6", "d2d3", "d7d6", "h2h3", "h7h6", "a2a3", "a7a6",
+                                         "b1d2", "c8e6", "c4b3", "d8d7", "d1e2", "d7e7", "e2d1"};
+    std::string moves;
+    for (int i = 0; i < plies; ++i) {
+        const std::string p = kPlies[i];
+        moves += std::string(moves.empty() ? "" : " ") + (i % 2 ? "B[" : "W[") + p.substr(0, 2) + ">" + p.substr(2) + "]";
+    }
+    s.applyGameStartWithMode(GameModeRemote, 1);
+    s.startGameWithComputer(false, true, moves);
+    ASSERT_EQ(s.judge()->History()->Count(), static_cast<size_t>(plies));
+}
+
+
+TEST_F(RemoteGameTest, OpponentsSurrenderCountsAWinOnlyAfterTwentyRecords) {
+    auto& a = screen();
+    for (int plies : {20, 21}) {
+        replayRemoteGame(a, plies);
+        const int score = a_.center->getCountForEvent("p-alice");
+        a.presentRemoteSurrender();
+        EXPECT_EQ(a.judge()->Status(), StatusOver) << plies;
+        EXPECT_TRUE(a.wasGameEnd());
+        EXPECT_EQ(shownText(a), Bundle::localizedString("Opponent Surrenders"));
+        EXPECT_EQ(a_.center->getCountForEvent("p-alice") - score, plies > 20 ? 100 : 0) << plies;
+        backend_.runFor(2.0);
+    }
+}
+
+TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
+    auto& a = screen();
+    replayRemoteGame(a, 21);  // the opponent is to move
+    const int score = a_.center->getCountForEvent("p-alice");
+    a.presentRemoteDisconnected();
+    EXPECT_EQ(a.judge()->Status(), StatusOver);
+    EXPECT_TRUE(a.wasGameEnd());
+    EXPECT_EQ(shownText(a), Bundle::localizedString("Opponent Disconnected"));
+    auto box = a.activeDialog();
+    a.presentRemoteDisconnected();
+    EXPECT_EQ(a.activeDialog(), box);
+    EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+    // Outside a remote game a forced undo and a win report do nothing.
+    a.applyGameStartWithMode(GameModeTwoPlayers, 1);
+    a.reportWin();
+    a.makeForcedUndo();
+    EXPECT_FALSE(a.undoInProgress());
+    EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
 }  // namespace
