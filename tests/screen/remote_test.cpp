@@ -189,6 +189,34 @@ TEST_F(RemoteGameTest, TheMatingMoveReachesTheOtherScreenAndEndsItsGame) {
     EXPECT_EQ(shownText(b), Bundle::localizedString("You won!"));
 }
 
+TEST_F(RemoteGameTest, UndoAfterTheEndAsksForARematchThatStartsNewGamesOnBothScreens) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    a.endGameTapped();
+    a.surrenderTapped();
+    ASSERT_TRUE(pump([&] { return b.judge()->Status() == StatusOver; }));
+    auto oldA = a.judge();
+    auto oldB = b.judge();
+    a_.center->setCurrentStoredPlayerID("p-alice");
+    a_.center->setCurrentStoredOpponentID("q-bob");
+    b.dismissActiveDialog();
+    backend_.runFor(1.0);
+
+    a.undoTapped();
+    // The board hides behind an unseen new-game dialog until the rematch starts.
+    ASSERT_NE(a.activeDialog(), nullptr);
+    EXPECT_EQ(a.activeDialog()->className(), "NewGameDialog");
+    EXPECT_EQ(a.activeDialog()->alpha(), 0);
+    ASSERT_TRUE(pump([&] {
+        return a.judge() != oldA && b.judge() != oldB && remoteGame(a) && remoteGame(b) && !a.activeDialog() &&
+               !b.activeDialog();
+    }));
+    EXPECT_EQ(a.judge()->Status(), StatusPlaying);
+    EXPECT_EQ(records(a), 0u);
+    EXPECT_EQ(a.checkerColorNo() + b.checkerColorNo(), 3);
+}
+
 // A remote game on the first screen replayed to `plies` quiet moves, white (the local side) first.
 void replayRemoteGame(MainViewController& s, int plies) {
     static const char* const kPlies[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "c2c3",
