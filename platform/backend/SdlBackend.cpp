@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -16,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+constexpr double kFrame = 1.0 / 60;
 
 struct Viewport {
     double scale = 1, offsetX = 0, offsetY = 0;
@@ -110,6 +113,9 @@ int SdlBackend::run() {
     {
         SdlPainter painter(renderer);
         bool running = true;
+        // A frame is drawn only when something may have changed: an event, a task of the run
+        // loop, or a tween still running. Drawing every pass kept a whole core busy while idle.
+        bool dirty = true;
         while (running) {
             Viewport v = fit(renderer);
             int wx = 1, wy = 1, px = 1, py = 1;
@@ -118,6 +124,7 @@ int SdlBackend::run() {
             double dpi = double(px) / std::max(1, wx);  // mouse events come in window units
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
+                if (e.type != SDL_MOUSEMOTION) dirty = true;
                 auto window = app.keyWindow();
                 switch (e.type) {
                     case SDL_QUIT: running = false; break;
@@ -158,15 +165,19 @@ int SdlBackend::run() {
                         break;
                 }
             }
-            RunLoop::main().runOnce();
-            if (auto window = app.keyWindow()) {
+            if (RunLoop::main().runOnce() > 0) dirty = true;
+            // One more frame just after the last tween has ended shows its final state.
+            if (Clock::current()->now() <= Animation::animatingUntil() + kFrame) dirty = true;
+            auto window = app.keyWindow();
+            if (window && dirty) {
+                dirty = false;
                 v = fit(renderer);
                 painter.drawFrame(*window, v.scale, v.offsetX, v.offsetY);
                 SDL_RenderPresent(renderer);
             }
             // Sleep until the next due task, at most one frame.
             double next = RunLoop::main().nextDueTime();
-            double wait = 1.0 / 60;
+            double wait = kFrame;
             if (next >= 0) wait = std::clamp(next - Clock::current()->now(), 0.0, wait);
             if (wait > 0) RunLoop::main().waitForWork(wait);
         }

@@ -1,6 +1,7 @@
 #include "platform/ui/Animation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
@@ -10,6 +11,13 @@ namespace platform {
 
 namespace {
 thread_local std::shared_ptr<AnimationGroup> gCurrent;
+std::atomic<double> gAnimatingUntil{0};
+
+void extendAnimatingUntil(double end) {
+    double seen = gAnimatingUntil.load();
+    while (seen < end && !gAnimatingUntil.compare_exchange_weak(seen, end)) {
+    }
+}
 }
 
 double AnimationGroup::progress(double now) const {
@@ -32,6 +40,7 @@ void Animation::animate(double duration, double delay, int options, const std::f
     group->start = Clock::current()->now() + delay;
     group->duration = duration;
     group->options = options;
+    if (duration > 0) extendAnimatingUntil(group->start + duration);
     auto previous = gCurrent;
     gCurrent = duration > 0 ? group : nullptr;
     if (animations) animations();
@@ -41,6 +50,8 @@ void Animation::animate(double duration, double delay, int options, const std::f
 }
 
 std::shared_ptr<AnimationGroup> Animation::current() { return gCurrent; }
+
+double Animation::animatingUntil() { return gAnimatingUntil.load(); }
 
 void Animation::performWithoutAnimation(const std::function<void()>& changes) {
     auto previous = gCurrent;

@@ -41,6 +41,9 @@ public:
     static std::shared_ptr<AnimationGroup> current();
     // Runs `changes` with tweens switched off (inside an animation block too).
     static void performWithoutAnimation(const std::function<void()>& changes);
+    // Clock time at which the last of the tweens started so far ends (0 before the first): the
+    // window draws frames until then and rests while nothing moves.
+    static double animatingUntil();
 };
 
 }  // namespace platform
