@@ -298,6 +298,12 @@ void HtmlView::touchesEnded(Point p, bool inside) {
     Log("web view does not load linked pages");
 }
 
+bool HtmlView::scrollBy(Point delta) {
+    if (!scrollEnabled_) return false;
+    setContentOffset(offset_ - delta.y);
+    return true;
+}
+
 void HtmlView::drawContent(Painter& painter) const {
     View::drawContent(painter);
     Size box = presentationSize();

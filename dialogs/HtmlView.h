@@ -85,6 +85,7 @@ public:
 
     void touchesBegan(platform::Point p) override;
     void touchesEnded(platform::Point p, bool inside) override;
+    bool scrollBy(platform::Point delta) override;
     void drawContent(platform::Painter& painter) const override;
     std::string className() const override { return "HtmlView"; }
 

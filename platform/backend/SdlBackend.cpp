@@ -19,6 +19,8 @@ namespace platform {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// Points the content moves for one notch of the mouse wheel (about two lines of text).
+constexpr double kWheelStep = 30;
 
 struct Viewport {
     double scale = 1, offsetX = 0, offsetY = 0;
@@ -144,6 +146,14 @@ int SdlBackend::run() {
                         else
                             window->touchUp(toPoints(v, e.tfinger.x * px, e.tfinger.y * py));
                         break;
+                    case SDL_MOUSEWHEEL: {
+                        if (e.wheel.which == SDL_TOUCH_MOUSEID || !window) break;
+                        int mx = 0, my = 0;
+                        SDL_GetMouseState(&mx, &my);
+                        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                        if (notches != 0) window->scrollWheel(toPoints(v, mx * dpi, my * dpi), notches * kWheelStep);
+                        break;
+                    }
                     case SDL_KEYDOWN:
                         if (e.key.keysym.sym == SDLK_r || e.key.keysym.sym == SDLK_TAB)
                             turn(sdlWindow, isLandscape(app.statusBarOrientation()) ? OrientationPortrait

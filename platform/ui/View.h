@@ -82,6 +82,9 @@ public:
     virtual void touchesBegan(Point p);
     virtual void touchesEnded(Point p, bool inside);
     virtual void touchesCancelled();
+    // A turn of the mouse wheel moving the content by `delta` (this view's points); true when the
+    // view scrolled. The window offers it to the view under the pointer, then to its parents.
+    virtual bool scrollBy(Point) { return false; }
 
     // Drawing: the backend walks the tree with `render`; subclasses draw their content.
     void render(Painter& painter) const;

@@ -31,6 +31,13 @@ void Window::touchDown(Point p) {
     hit->touchesBegan(hit->convertFromRoot(p));
 }
 
+void Window::scrollWheel(Point p, double dy) {
+    for (View* v = hitTest(p); v; v = v->superview()) {
+        Point a = v->convertFromRoot(p), b = v->convertFromRoot({p.x, p.y + dy});
+        if (v->scrollBy({b.x - a.x, b.y - a.y})) return;
+    }
+}
+
 void Window::touchUp(Point p) {
     auto view = touched_.lock();
     touched_.reset();

@@ -25,6 +25,9 @@ public:
         touchDown(p);
         touchUp(p);
     }
+    // The mouse wheel at `p` moving content down by `dy` window points: the view under the pointer
+    // or the nearest parent that scrolls takes it.
+    void scrollWheel(Point p, double dy);
     // The view a touch at `p` would reach.
     View* hitTestWindow(Point p) { return hitTest(p); }
 
