@@ -24,6 +24,10 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         std::fprintf(stderr, "chess: %s\n%s", error.c_str(), LaunchOptions::usage());
         return 2;
     }
+    if (options.help) {
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: no driver noise
     Device::applyProfile(options.device);
     if (!options.dataDir.empty()) Folders::setDataDirectoryOverride(options.dataDir);

@@ -8,7 +8,7 @@
 namespace platform {
 
 const char* LaunchOptions::usage() {
-    return "usage: chess [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]\n"
+    return "usage: chess [--help] [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]\n"
            "             [--headless [--screenshot FILE] [--after SECONDS]]\n";
 }
 
@@ -33,6 +33,8 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
             }
         } else if (a == "--landscape") {
             out.landscape = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
         } else if (a == "--headless") {
             out.headless = true;
         } else if (a == "--screenshot") {

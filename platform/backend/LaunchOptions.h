@@ -13,6 +13,7 @@ struct LaunchOptions {
     std::string screenshot;
     double after = 0.0;
     std::string dataDir;
+    bool help = false;  // --help or -h: print the usage and start nothing
 
     // False with a message in `error` for an unknown option or a bad value.
     static bool parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error);

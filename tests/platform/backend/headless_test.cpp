@@ -135,6 +135,13 @@ TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
     EXPECT_FALSE(LaunchOptions::parse(3, badDevice, x, error));
     EXPECT_FALSE(LaunchOptions::parse(3, badAfter, x, error));
     EXPECT_FALSE(LaunchOptions::parse(2, missing, x, error));
+    // Asking for help is not an error.
+    const char* help[] = {"chess", "--help"};
+    const char* shortHelp[] = {"chess", "-h"};
+    LaunchOptions h, s;
+    EXPECT_TRUE(LaunchOptions::parse(2, help, h, error) && h.help);
+    EXPECT_TRUE(LaunchOptions::parse(2, shortHelp, s, error) && s.help);
+    EXPECT_FALSE(o.help);
 }
 
 }  // namespace
