@@ -23,8 +23,9 @@ double lookScale() { return tablet() ? 2.0 : shortSide() / 320.0; }
 
 const char* const kClockFace = "Let's go Digital";
 // Our seven-segment face (DSEG7) runs about 30% wider than the clock face the layout was made for;
-// at this share of the size the two clocks fit their boxes without running into each other.
-constexpr double kClockFaceFit = 0.78;
+// at this share of the size the two clocks fit their boxes with a clear gap between them, so they
+// do not read as one long number.
+constexpr double kClockFaceFit = 0.66;
 const char* const kMoveFace = "Arial";
 
 std::string squareText(BoardPosition p, bool mirrored) {
