@@ -584,6 +584,8 @@ void MainViewController::applyGameStartWithMode(int mode, int turn) {
 void MainViewController::startGameWithComputer(bool computer, bool first, const std::string& moves, bool withdraw) {
     if (judge_) judge_->setAllDelegates(nullptr);  // the old game may still be thinking
     judge_.reset();
+    // An undo still running on the old judge can no longer report its end to us.
+    undoInProgress_ = false;
     withdrawNotifiedAtMove_ = 0;
     paused_ = false;
     const bool replay = !moves.empty();

@@ -240,6 +240,30 @@ TEST_F(PlayTest, UndoOfACaptureFadesTheTakenPieceBackAndTwoPlayersUndoOneRecord)
     EXPECT_EQ(s.selectionView()->associatedData()->Position(), MakeBoardPosition(4, 4));
 }
 
+// A new game confirmed while an undo still runs cuts the old judge loose, so that undo never
+// reports its end; the new game's undo must still work.
+TEST_F(PlayTest, ANewGameDuringAnUndoLeavesUndoWorking) {
+    launchWith(2, "W[e2>e4] B[e7>e5]");
+    auto& s = screen();
+    clock_->setAutoAdvance(false);  // the undo thread waits on the main loop's clock
+    tap("toolbar.undo");
+    ASSERT_TRUE(s.undoInProgress());
+    s.startGameWithComputer(false, true, "");  // what the new-game dialog's Start does
+    backend_.runFor(3.0);
+    settle();
+    EXPECT_FALSE(s.undoInProgress());
+    EXPECT_EQ(records(), 0u);
+    tap("piece.e2");
+    tap("move.e4");
+    settle();
+    backend_.runFor(1.0);
+    ASSERT_EQ(records(), 1u);
+    tap("toolbar.undo");
+    settle();
+    backend_.runFor(2.0);
+    EXPECT_EQ(records(), 0u);
+}
+
 TEST_F(PlayTest, UndoDoesNothingWithTooFewRecords) {
     launchWith(1, "");
     tap("toolbar.undo");
