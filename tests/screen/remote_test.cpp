@@ -73,6 +73,13 @@ protected:
             },
             30.0);
     }
+    // Waits until `s` holds `n` records and has shown them: the moves arrive on a thread of their
+    // own and reach the screen afterwards.
+    void awaitRecords(MainViewController& s, size_t n) {
+        ASSERT_TRUE(pump([&] { return records(s) == n && runningThreads() <= matchThreads_; }));
+        backend_.runFor(1.0);
+        ASSERT_FALSE(s.animationInProgress());
+    }
     static bool remoteGame(MainViewController& s) {
         return s.gameMode() == GameModeRemote && s.judge() &&
                std::dynamic_pointer_cast<RemotePlayer>(s.judge()->SecondPlayer()) != nullptr;
@@ -96,12 +103,16 @@ protected:
         // The platform's report that the opponent is connected, as the invited side gets it.
         b_.center->match(mb, a_.player->record(), PlayerStateConnected);
         backend_.runFor(1.0);
+        // Each match end reads on a thread of its own for as long as the match lasts.
+        ASSERT_TRUE(pump([&] { return runningThreads() <= 2; }));
+        matchThreads_ = runningThreads();
     }
 
     gctest::TempRoot root_;
     Link a_{root_, "p-alice"};
     Link b_{root_, "q-bob"};
     std::shared_ptr<MainViewController> other_;
+    int matchThreads_ = 0;
 };
 
 TEST_F(RemoteGameTest, MovesTappedOnOneScreenReachTheOtherTurned) {
@@ -115,7 +126,7 @@ TEST_F(RemoteGameTest, MovesTappedOnOneScreenReachTheOtherTurned) {
     ASSERT_TRUE(backend_.tap("piece.e2"));
     backend_.runFor(0.01);
     ASSERT_TRUE(backend_.tap("move.e4"));
-    ASSERT_TRUE(pump([&] { return records(b) == 1 && !b.animationInProgress(); }));
+    awaitRecords(b, 1);
     EXPECT_EQ(records(a), 1u);
     // e2-e4 there is d7-d5 in the other screen's frame: the piece leaves (3, 1) for (3, 3).
     EXPECT_TRUE(b.checkersW()[index(3, 1)]->isHidden());
@@ -126,7 +137,7 @@ TEST_F(RemoteGameTest, MovesTappedOnOneScreenReachTheOtherTurned) {
     backend_.runFor(0.01);
     ASSERT_FALSE(b.possibleMoves()[index(3, 4)]->isHidden());
     b.possibleMoveTapped(b.possibleMoves()[index(3, 4)].get());
-    ASSERT_TRUE(pump([&] { return records(a) == 2 && !a.animationInProgress(); }));
+    awaitRecords(a, 2);
     EXPECT_TRUE(a.checkersW()[index(4, 1)]->isHidden());  // e7 here
     EXPECT_FALSE(a.checkersW()[index(4, 3)]->isHidden());
     EXPECT_EQ(records(b), 2u);
@@ -141,7 +152,7 @@ TEST_F(RemoteGameTest, ASurrenderEndsTheGameOnBothScreens) {
     ASSERT_TRUE(backend_.tap("piece.d2"));
     backend_.runFor(0.01);
     ASSERT_TRUE(backend_.tap("move.d4"));
-    ASSERT_TRUE(pump([&] { return records(b) == 1 && !b.animationInProgress(); }));
+    awaitRecords(b, 1);
     EXPECT_EQ(records(a), 1u);
 
     // The undo command of a running remote game opens the surrender dialog and stops the clocks.
@@ -176,8 +187,7 @@ TEST_F(RemoteGameTest, TheMatingMoveReachesTheOtherScreenAndEndsItsGame) {
     // Fool's mate; the second screen sees the board turned, so black's e7 is its (3, 6).
     const auto move = [&](MainViewController& s, int fx, int fy, int tx, int ty, MainViewController& other) {
         ASSERT_TRUE(s.judge()->PerformMoveFrom(MakeBoardPosition(fx, fy), MakeBoardPosition(tx, ty)));
-        const size_t n = records(s);
-        ASSERT_TRUE(pump([&] { return records(other) == n && !a.animationInProgress() && !b.animationInProgress(); }));
+        awaitRecords(other, records(s));
     };
     move(a, 5, 6, 5, 5, b);  // f2-f3
     move(b, 3, 6, 3, 4, a);  // e7-e5
