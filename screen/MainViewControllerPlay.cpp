@@ -63,6 +63,30 @@ void waitWhile(const std::atomic<bool>& flag) {
     while (flag.load()) Clock::current()->sleep(kRetryDelay);
 }
 
+// A king step of two files is castling: the rook flies between its corner and the square the king
+// passed (back to the corner on undo), and the king's view is the one beside it. Returns the
+// king's target view, or nothing when the record is no castling.
+std::shared_ptr<TapImageView> flyCastlingRook(const std::vector<std::shared_ptr<TapImageView>>& views,
+                                              const std::shared_ptr<CheckerMove>& m, bool undo) {
+    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
+    BoardPosition from = m->FromPos(), to = m->ToPos();
+    if (!chess || !chess->checker() || chess->checker()->FigureType() != FigureKing ||
+        std::abs(to.HorPos - from.HorPos) < 2)
+        return nullptr;
+    int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
+    auto corner = views[(d > 0 ? 7 : 0) + 8 * row];
+    auto passed = views[from.HorPos + d + 8 * row];
+    auto source = undo ? passed : corner;
+    auto target = undo ? corner : passed;
+    target->setImage(source->image());
+    Rect home = target->frame();
+    target->setFrame(source->frame());
+    target->setHidden(false);
+    source->setHidden(true);
+    Animation::animate(kMoveDuration, 0, kAllowTouches, [target, home] { target->setFrame(home); });
+    return views[from.HorPos + 2 * d + 8 * row];
+}
+
 }  // namespace
 
 void MainViewController::after(double delay, std::function<void(MainViewController&)> fn) {
@@ -285,19 +309,9 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m) {
     std::shared_ptr<TapImageView> beatView;
     if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
 
-    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
-    if (chess && chess->checker() && chess->checker()->FigureType() == FigureKing && std::abs(to.HorPos - from.HorPos) >= 2) {
-        int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
-        auto rookView = checkersW_[(d > 0 ? 7 : 0) + 8 * row];
-        auto rookTarget = checkersW_[from.HorPos + d + 8 * row];
-        toView = checkersW_[from.HorPos + 2 * d + 8 * row];
+    if (auto kingView = flyCastlingRook(checkersW_, m, false)) {
+        toView = kingView;
         beatView.reset();
-        rookTarget->setImage(rookView->image());
-        Rect home = rookTarget->frame();
-        rookTarget->setFrame(rookView->frame());
-        rookTarget->setHidden(false);
-        rookView->setHidden(true);
-        Animation::animate(kMoveDuration, 0, kAllowTouches, [rookTarget, home] { rookTarget->setFrame(home); });
     }
 
     movingCheckerView_->setImage(fromView->image());
@@ -392,19 +406,9 @@ void MainViewController::presentUndoMove(const std::shared_ptr<CheckerMove>& m) 
     std::shared_ptr<TapImageView> beatView;
     if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
 
-    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
-    if (chess && chess->checker() && chess->checker()->FigureType() == FigureKing && std::abs(to.HorPos - from.HorPos) >= 2) {
-        int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
-        auto rookHome = checkersW_[(d > 0 ? 7 : 0) + 8 * row];
-        auto rookCastled = checkersW_[from.HorPos + d + 8 * row];
-        toView = checkersW_[from.HorPos + 2 * d + 8 * row];
+    if (auto kingView = flyCastlingRook(checkersW_, m, true)) {
+        toView = kingView;
         beatView.reset();
-        rookHome->setImage(rookCastled->image());
-        Rect home = rookHome->frame();
-        rookHome->setFrame(rookCastled->frame());
-        rookHome->setHidden(false);
-        rookCastled->setHidden(true);
-        Animation::animate(kMoveDuration, 0, kAllowTouches, [rookHome, home] { rookHome->setFrame(home); });
     }
 
     if (upgraded) toView->setImage(getImageForCheckerMove(m, false));
