@@ -23,6 +23,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLOpener.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -185,4 +186,23 @@ protected:
     std::shared_ptr<platform::ImageView> boardBorder_;
     std::shared_ptr<platform::View> toolbar_, scores_, indicator_;
     platform::HeadlessBackend backend_{1.0};
+};
+
+// Dialogs that open links: the URLs are recorded instead of reaching a browser, and the opener
+// answers `handlerAnswer`.
+class UrlRecordingFixture : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        platform::URLOpener::setHandler([this](const std::string& url) {
+            opened.push_back(url);
+            return handlerAnswer;
+        });
+    }
+    void TearDown() override {
+        platform::URLOpener::setHandler(nullptr);
+        DialogFixture::TearDown();
+    }
+    std::vector<std::string> opened;
+    bool handlerAnswer = true;
 };

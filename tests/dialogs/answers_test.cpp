@@ -20,21 +20,8 @@ public:
     void proposeDrawTapped() override { calls.push_back("proposeDrawTapped"); }
 };
 
-class AnswersTest : public DialogFixture {
+class AnswersTest : public UrlRecordingFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        URLOpener::setHandler([this](const std::string& url) {
-            opened.push_back(url);
-            return handlerAnswer;
-        });
-    }
-    void TearDown() override {
-        URLOpener::setHandler(nullptr);
-        DialogFixture::TearDown();
-    }
-    std::vector<std::string> opened;
-    bool handlerAnswer = true;
     RemoteGameScreen remote_;
 };
 

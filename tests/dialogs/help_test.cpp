@@ -11,19 +11,8 @@ using namespace platform;
 
 namespace {
 
-class HelpTest : public DialogFixture {
+class HelpTest : public UrlRecordingFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        URLOpener::setHandler([this](const std::string& url) {
-            opened.push_back(url);
-            return handlerAnswer;
-        });
-    }
-    void TearDown() override {
-        URLOpener::setHandler(nullptr);
-        DialogFixture::TearDown();
-    }
     std::shared_ptr<HelpDialog> open() {
         auto d = std::make_shared<HelpDialog>(Rect{});
         d->setAnimation(DialogAnimationTurnShrink);
@@ -45,8 +34,6 @@ protected:
         backend_.tapAt(page.convertToRoot({r->frame.midX(), r->frame.midY() - page.contentOffset()}));
     }
 
-    std::vector<std::string> opened;
-    bool handlerAnswer = true;
 };
 
 TEST_F(HelpTest, LinkListLayoutAndLook) {
