@@ -1,5 +1,7 @@
 #include "tools/FontBook.h"
 
+#include "platform/graphics/FontTable.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -14,12 +16,6 @@ namespace {
 std::mutex& ttfLock() {
     static std::mutex m;
     return m;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    size_t e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 bool fileExists(const std::string& path) {
@@ -49,14 +45,7 @@ Mask maskOf(SDL_Surface* s) {
 bool FontBook::load(const std::string& tablePath) {
     std::ifstream in(tablePath);
     if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        faces_[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-    }
+    faces_ = platform::readFontTable(in);
     return faces_.count("DejaVu Sans") > 0;
 }
 

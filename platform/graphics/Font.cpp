@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/FontTable.h"
 
 namespace platform {
 
@@ -40,28 +41,11 @@ FontState& state() {
     return *s;
 }
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 void readTable(const std::string& path) {
     auto& st = state();
-    st.table.clear();
     st.tableLoaded = true;
     std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string face = trim(line.substr(0, eq));
-        std::string file = trim(line.substr(eq + 1));
-        if (!face.empty() && !file.empty()) st.table[face] = file;
-    }
+    st.table = readFontTable(in);
 }
 
 bool ensureTtf() {
