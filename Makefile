@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 
-.PHONY: run test test-slow setup release asan tsan bench clean
+.PHONY: run test test-slow setup release asan tsan bench fuzz clean
 
 setup:
 	@bash scripts/setup
@@ -31,6 +31,13 @@ test: asan tsan
 
 test-slow: asan
 	cd build/asan && ctest -L slow --output-on-failure -j $(JOBS)
+
+# libFuzzer targets, built with clang; run one as build/fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
+fuzz:
+	@bash scripts/setup fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+		-DCHESS_SANITIZE=address,undefined -DCHESS_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 
 bench: release
 	@echo "perft and engine-bench are in build/release/bench/"

@@ -169,7 +169,8 @@ void MainViewController::viewDidLoad() {
 
     buildBorderLabels();
     layoutSubviewsInternal();
-    startThread(&MainViewController::prepareSounds, "prepare sounds");
+    // Sounds not prepared ahead are loaded when first played, so a refused thread costs a delay only.
+    (void)startThread(&MainViewController::prepareSounds, "prepare sounds");
 }
 
 void MainViewController::prepareSounds() {

@@ -35,7 +35,8 @@ bool startXdgOpen(const std::string& url) {
         return false;
     }
     // Reap the handler when it exits, so it leaves no zombie behind.
-    startThread([pid] {
+    // Without a reaper the handler stays a zombie until the game exits: harmless, and logged.
+    (void)startThread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
     }, "xdg-open");

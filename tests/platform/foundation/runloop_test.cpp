@@ -80,10 +80,10 @@ TEST_F(RunLoopTest, SelfRepostingWorkCannotHangRunFor) {
 TEST_F(RunLoopTest, RunOnMainAndWaitFromAnotherThreadRunsOnMain) {
     std::atomic<bool> ranOnMain{false}, returned{false};
     EXPECT_TRUE(RunLoop::isMainThread());
-    startThread([&] {
+    ASSERT_TRUE(startThread([&] {
         RunLoop::main().runOnMainAndWait([&] { ranOnMain = RunLoop::isMainThread(); });
         returned = true;
-    });
+    }));
     EXPECT_TRUE(loop.runUntil([&] { return returned.load(); }, 10.0));
     EXPECT_TRUE(ranOnMain);
     waitForThreads();
