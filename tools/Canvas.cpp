@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics/SdlHandles.h"
+
 namespace assets {
 
 Canvas::Canvas(int width, int height)
@@ -140,12 +142,9 @@ namespace {
 template <class Save>
 bool saveWith(const Canvas& canvas, Save save) {
     std::vector<unsigned char> bytes = canvas.toBytes();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), canvas.width(), canvas.height(),
-                                                        32, canvas.width() * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = save(s);
-    SDL_FreeSurface(s);
-    return ok;
+    platform::SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), canvas.width(), canvas.height(), 32,
+                                                                 canvas.width() * 4, SDL_PIXELFORMAT_RGBA32));
+    return s && save(s.get());
 }
 
 }  // namespace

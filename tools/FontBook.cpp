@@ -1,6 +1,7 @@
 #include "tools/FontBook.h"
 
 #include "platform/graphics/FontTable.h"
+#include "platform/graphics/SdlHandles.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -24,19 +25,17 @@ bool fileExists(const std::string& path) {
 }
 
 // Alpha of a rendered surface (white text on transparent) as a mask.
-Mask maskOf(SDL_Surface* s) {
+Mask maskOf(platform::SdlSurfacePtr s) {
     if (!s) return {};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
+    platform::SdlSurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return {};
     Mask m(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
+    SDL_LockSurface(rgba.get());
     for (int y = 0; y < rgba->h; ++y) {
         const unsigned char* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) m.ref(x, y) = row[x * 4 + 3] / 255.0f;
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    SDL_UnlockSurface(rgba.get());
     return m;
 }
 
@@ -58,20 +57,18 @@ std::string FontBook::pathOf(const std::string& face) const {
 
 Mask FontBook::glyph(const std::string& face, char32_t ch, int pixelSize) const {
     std::lock_guard<std::mutex> lock(ttfLock());
-    TTF_Font* font = TTF_OpenFont(pathOf(face).c_str(), pixelSize);
+    platform::TtfFontPtr font(TTF_OpenFont(pathOf(face).c_str(), pixelSize));
     if (!font) return {};
-    Mask m = maskOf(TTF_RenderGlyph32_Blended(font, Uint32(ch), SDL_Color{255, 255, 255, 255}));
-    TTF_CloseFont(font);
-    return m;
+    return maskOf(
+        platform::SdlSurfacePtr(TTF_RenderGlyph32_Blended(font.get(), Uint32(ch), SDL_Color{255, 255, 255, 255})));
 }
 
 Mask FontBook::text(const std::string& face, const std::string& utf8, int pixelSize) const {
     std::lock_guard<std::mutex> lock(ttfLock());
-    TTF_Font* font = TTF_OpenFont(pathOf(face).c_str(), pixelSize);
+    platform::TtfFontPtr font(TTF_OpenFont(pathOf(face).c_str(), pixelSize));
     if (!font) return {};
-    Mask m = maskOf(TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
-    TTF_CloseFont(font);
-    return m;
+    return maskOf(
+        platform::SdlSurfacePtr(TTF_RenderUTF8_Blended(font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255})));
 }
 
 }  // namespace assets

@@ -49,40 +49,38 @@ bool decodeForDevice(SNDFILE* file, const SF_INFO& info, std::vector<uint8_t>& o
 
 std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::string* error) {
     SF_INFO info {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SoundFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
         if (error) *error = sf_strerror(nullptr);
         return nullptr;
     }
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0 || info.channels > 8) {
-        sf_close(file);
         if (error) *error = "The file holds no sound";
         return nullptr;
     }
     double duration = static_cast<double>(info.frames) / info.samplerate;
     std::shared_ptr<AudioPlayer> player(new AudioPlayer(path, duration));
     if (AudioOutput::open()) {
-        bool ok = decodeForDevice(file, info, player->samples_);
-        if (ok) player->chunk_ = Mix_QuickLoad_RAW(player->samples_.data(), static_cast<Uint32>(player->samples_.size()));
+        bool ok = decodeForDevice(file.get(), info, player->samples_);
+        if (ok)
+            player->chunk_.reset(
+                Mix_QuickLoad_RAW(player->samples_.data(), static_cast<Uint32>(player->samples_.size())));
         if (!player->chunk_) {
-            sf_close(file);
             if (error) *error = "The sound cannot be decoded";
             return nullptr;
         }
     }
-    sf_close(file);
     return player;
 }
 
+// The channel still playing the chunk is halted before the chunk (and then the samples behind it)
+// are freed.
 AudioPlayer::~AudioPlayer() {
-    if (chunk_) {
-        if (ownsChannel()) Mix_HaltChannel(channel_);
-        Mix_FreeChunk(chunk_);
-    }
+    if (ownsChannel()) Mix_HaltChannel(channel_);
 }
 
 bool AudioPlayer::ownsChannel() const {
-    return chunk_ && channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_;
+    return chunk_ && channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_.get();
 }
 
 bool AudioPlayer::prepareToPlay() { return true; }
@@ -93,8 +91,8 @@ bool AudioPlayer::play() {
     ++playCount_;
     if (chunk_) {
         if (ownsChannel()) Mix_HaltChannel(channel_);
-        Mix_VolumeChunk(chunk_, static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
-        channel_ = Mix_PlayChannel(-1, chunk_, loops_);
+        Mix_VolumeChunk(chunk_.get(), static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+        channel_ = Mix_PlayChannel(-1, chunk_.get(), loops_);
         if (channel_ < 0) return false;
     } else {
         AudioOutput::recordPlayed(lastComponent(path_));
@@ -162,7 +160,7 @@ float AudioPlayer::volume() const {
 void AudioPlayer::setVolume(float volume) {
     std::lock_guard lock(mutex_);
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (chunk_) Mix_VolumeChunk(chunk_, static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+    if (chunk_) Mix_VolumeChunk(chunk_.get(), static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
 }
 
 int AudioPlayer::numberOfLoops() const {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
+#include "platform/audio/AudioHandles.h"
 
 namespace platform {
 
@@ -49,7 +49,7 @@ private:
     std::string path_;
     double duration_;
     std::vector<uint8_t> samples_;  // device-format PCM behind chunk_
-    Mix_Chunk* chunk_ = nullptr;
+    MixChunkPtr chunk_;  // after samples_, so it is freed first
     int channel_ = -1;
     double startedAt_ = 0;
     bool playing_ = false;  // null backend: started and not stopped

@@ -8,6 +8,7 @@
 
 #include "platform/backend/SdlPainter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/SdlHandles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -22,25 +23,20 @@ std::shared_ptr<Image> HeadlessBackend::render() const {
     Rect b = window->bounds();
     int w = std::max(1, static_cast<int>(std::lround(b.width() * scale_)));
     int h = std::max(1, static_cast<int>(std::lround(b.height() * scale_)));
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return nullptr;
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!renderer) {
-        SDL_FreeSurface(surface);
-        return nullptr;
-    }
     {
-        SdlPainter painter(renderer);
+        SdlRendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer) return nullptr;
+        SdlPainter painter(renderer.get());
         painter.drawFrame(*window, scale_);
-        SDL_RenderPresent(renderer);
+        SDL_RenderPresent(renderer.get());
     }
-    SDL_DestroyRenderer(renderer);
     auto image = Image::create(w, h, scale_);
-    SDL_LockSurface(surface);
+    SDL_LockSurface(surface.get());
     for (int y = 0; y < h; ++y)
         std::memcpy(image->data() + y * image->pitch(), static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, w * 4);
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
+    SDL_UnlockSurface(surface.get());
     return image;
 }
 

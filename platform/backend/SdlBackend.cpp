@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/SdlHandles.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -92,37 +93,39 @@ int SdlBackend::run() {
         Log("The window system could not start");
         return 1;
     }
+    // Declared first, so SDL shuts down after the renderer and the window are destroyed, on every
+    // way out.
+    struct QuitSdlLast {
+        ~QuitSdlLast() { SDL_Quit(); }
+    } quitSdlLast;
     int w, h;
     windowSize(nullptr, w, h);
-    SDL_Window* sdlWindow = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SdlWindowPtr sdlWindow(SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!sdlWindow) {
         Log("The window could not be opened");
-        SDL_Quit();
         return 1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    SdlRendererPtr renderer(SDL_CreateRenderer(sdlWindow.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) {
         Log("The window could not be drawn");
-        SDL_DestroyWindow(sdlWindow);
-        SDL_Quit();
         return 1;
     }
     auto& app = Application::shared();
     app.launch();
     int status = 0;
     {
-        SdlPainter painter(renderer);
+        SdlPainter painter(renderer.get());
         bool running = true;
         // A frame is drawn only when something may have changed: an event, a task of the run
         // loop, or a tween still running. Drawing every pass kept a whole core busy while idle.
         bool dirty = true;
         while (running) {
-            Viewport v = fit(renderer);
+            Viewport v = fit(renderer.get());
             int wx = 1, wy = 1, px = 1, py = 1;
-            SDL_GetWindowSize(sdlWindow, &wx, &wy);
-            SDL_GetRendererOutputSize(renderer, &px, &py);
+            SDL_GetWindowSize(sdlWindow.get(), &wx, &wy);
+            SDL_GetRendererOutputSize(renderer.get(), &px, &py);
             double dpi = double(px) / std::max(1, wx);  // mouse events come in window units
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -156,8 +159,9 @@ int SdlBackend::run() {
                     }
                     case SDL_KEYDOWN:
                         if (e.key.keysym.sym == SDLK_r || e.key.keysym.sym == SDLK_TAB)
-                            turn(sdlWindow, isLandscape(app.statusBarOrientation()) ? OrientationPortrait
-                                                                                    : OrientationLandscapeLeft);
+                            turn(sdlWindow.get(), isLandscape(app.statusBarOrientation())
+                                                      ? OrientationPortrait
+                                                      : OrientationLandscapeLeft);
                         break;
                     case SDL_WINDOWEVENT:
                         switch (e.window.event) {
@@ -181,9 +185,9 @@ int SdlBackend::run() {
             auto window = app.keyWindow();
             if (window && dirty) {
                 dirty = false;
-                v = fit(renderer);
+                v = fit(renderer.get());
                 painter.drawFrame(*window, v.scale, v.offsetX, v.offsetY);
-                SDL_RenderPresent(renderer);
+                SDL_RenderPresent(renderer.get());
             }
             // Sleep until the next due task, at most one frame.
             double next = RunLoop::main().nextDueTime();
@@ -193,9 +197,6 @@ int SdlBackend::run() {
         }
         app.terminate();  // closing the window or SIGTERM (SDL turns it into SDL_QUIT)
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(sdlWindow);
-    SDL_Quit();
     return status;
 }
 

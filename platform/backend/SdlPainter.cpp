@@ -25,30 +25,21 @@ uint64_t imageSignature(const Image& image) {
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-SdlPainter::~SdlPainter() {
-    for (auto& [_, c] : textures_)
-        if (c.texture) SDL_DestroyTexture(c.texture);
-}
-
 SDL_Texture* SdlPainter::textureFor(const Image& image) {
     uint64_t sig = imageSignature(image);
     auto& c = textures_[&image];
-    if (c.texture && c.signature != sig) {
-        SDL_DestroyTexture(c.texture);
-        c.texture = nullptr;
-    }
+    if (c.texture && c.signature != sig) c.texture.reset();
     if (!c.texture) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.data()), image.pixelWidth(),
-                                                            image.pixelHeight(), 32, image.pitch(),
-                                                            SDL_PIXELFORMAT_RGBA32);
+        SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.data()), image.pixelWidth(),
+                                                           image.pixelHeight(), 32, image.pitch(),
+                                                           SDL_PIXELFORMAT_RGBA32));
         if (!s) return nullptr;
-        c.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_FreeSurface(s);
-        if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        c.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+        if (c.texture) SDL_SetTextureBlendMode(c.texture.get(), SDL_BLENDMODE_BLEND);
         c.signature = sig;
     }
     c.frame = frame_;
-    return c.texture;
+    return c.texture.get();
 }
 
 namespace {
@@ -115,12 +106,10 @@ void SdlPainter::drawFrame(const View& root, double pointScale, double offsetX, 
     scale = pointScale;
     root.render(*this);
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.frame + 2 < frame_) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.frame + 2 < frame_)
             it = textures_.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
 }
 

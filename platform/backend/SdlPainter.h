@@ -6,18 +6,15 @@
 #include <map>
 #include <memory>
 
+#include "platform/graphics/SdlHandles.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/View.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace platform {
 
 class SdlPainter : public Painter {
 public:
     explicit SdlPainter(SDL_Renderer* renderer);
-    ~SdlPainter() override;
     SdlPainter(const SdlPainter&) = delete;
     SdlPainter& operator=(const SdlPainter&) = delete;
 
@@ -30,7 +27,7 @@ public:
 
 private:
     struct Cached {
-        SDL_Texture* texture = nullptr;
+        SdlTexturePtr texture;
         uint64_t signature = 0;
         uint64_t frame = 0;
     };

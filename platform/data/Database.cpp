@@ -10,27 +10,22 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool create, s
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    SqliteDatabasePtr owned(db);  // a failed open still leaves a connection to close
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
-    return std::unique_ptr<Database>(new Database(db));
+    return std::unique_ptr<Database>(new Database(std::move(owned)));
 }
-
-// close_v2: a statement still alive (a read that failed mid-way) keeps the connection until it is
-// finalized, instead of the close failing and the connection leaking.
-Database::~Database() { sqlite3_close_v2(db_); }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return std::make_unique<Statement>(stmt);
+    int rc = sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    SqliteStatementPtr owned(stmt);
+    if (rc != SQLITE_OK) return nullptr;
+    return std::make_unique<Statement>(std::move(owned));
 }
 
 bool Database::execute(const std::string& sql) {
@@ -63,10 +58,10 @@ bool Database::hasColumn(const std::string& table, const std::string& column) {
     return stmt && stmt->bind(1, table) && stmt->bind(2, column) && stmt->step() == Statement::Step::Row;
 }
 
-int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const { return sqlite3_changes(db_.get()); }
 
-std::string Database::lastError() const { return sqlite3_errmsg(db_); }
+std::string Database::lastError() const { return sqlite3_errmsg(db_.get()); }
 
 }  // namespace platform

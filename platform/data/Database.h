@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-struct sqlite3;
+#include "platform/data/SqliteHandles.h"
 
 namespace platform {
 
@@ -15,7 +15,6 @@ class Database {
 public:
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error`.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr);
-    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -39,11 +38,11 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     std::string lastError() const;
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_.get(); }
 
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
+    explicit Database(SqliteDatabasePtr db) : db_(std::move(db)) {}
+    SqliteDatabasePtr db_;
 };
 
 }  // namespace platform

@@ -4,13 +4,11 @@
 
 namespace platform {
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
-
-bool Statement::bindNull(int index) { return sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
-bool Statement::bind(int index, int64_t value) { return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK; }
-bool Statement::bind(int index, double value) { return sqlite3_bind_double(stmt_, index, value) == SQLITE_OK; }
+bool Statement::bindNull(int index) { return sqlite3_bind_null(stmt_.get(), index) == SQLITE_OK; }
+bool Statement::bind(int index, int64_t value) { return sqlite3_bind_int64(stmt_.get(), index, value) == SQLITE_OK; }
+bool Statement::bind(int index, double value) { return sqlite3_bind_double(stmt_.get(), index, value) == SQLITE_OK; }
 bool Statement::bind(int index, const std::string& value) {
-    return sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) ==
+    return sqlite3_bind_text(stmt_.get(), index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) ==
            SQLITE_OK;
 }
 
@@ -29,7 +27,7 @@ bool Statement::bind(int index, const std::optional<bool>& value) {
 }
 
 Statement::Step Statement::step() {
-    int rc = sqlite3_step(stmt_);
+    int rc = sqlite3_step(stmt_.get());
     if (rc == SQLITE_ROW) return Step::Row;
     if (rc == SQLITE_DONE) return Step::Done;
     return Step::Error;
@@ -43,16 +41,16 @@ bool Statement::run() {
 }
 
 void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sqlite3_reset(stmt_.get());
+    sqlite3_clear_bindings(stmt_.get());
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-int64_t Statement::int64At(int column) const { return sqlite3_column_int64(stmt_, column); }
-double Statement::doubleAt(int column) const { return sqlite3_column_double(stmt_, column); }
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL; }
+int64_t Statement::int64At(int column) const { return sqlite3_column_int64(stmt_.get(), column); }
+double Statement::doubleAt(int column) const { return sqlite3_column_double(stmt_.get(), column); }
 std::string Statement::textAt(int column) const {
-    const auto* text = sqlite3_column_text(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
+    const auto* text = sqlite3_column_text(stmt_.get(), column);
+    int size = sqlite3_column_bytes(stmt_.get(), column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : std::string{};
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-struct sqlite3_stmt;
+#include "platform/data/SqliteHandles.h"
 
 namespace platform {
 
@@ -12,8 +12,7 @@ class Statement {
 public:
     enum class Step { Row, Done, Error };
 
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~Statement();
+    explicit Statement(SqliteStatementPtr stmt) : stmt_(std::move(stmt)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -42,7 +41,7 @@ public:
     std::optional<std::string> optionalTextAt(int column) const;
 
 private:
-    sqlite3_stmt* stmt_;
+    SqliteStatementPtr stmt_;
 };
 
 }  // namespace platform

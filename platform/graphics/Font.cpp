@@ -13,6 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/FontTable.h"
+#include "platform/graphics/SdlHandles.h"
 
 namespace platform {
 
@@ -118,15 +119,14 @@ std::shared_ptr<Image> Font::render(const std::string& text, const Color& color,
     TTF_Font* font = openFont(path_, std::max(1, static_cast<int>(std::lround(size_ * scale))));
     if (!font) return nullptr;
     SDL_Color c{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    SdlSurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), c));
     if (!surface) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
+    SdlSurfacePtr rgba(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return nullptr;
     auto image = Image::create(rgba->w, rgba->h, scale);
     uint8_t r = Color::toByte(color.red), g = Color::toByte(color.green), b = Color::toByte(color.blue);
     double a = std::clamp(color.alpha, 0.0, 1.0);
-    SDL_LockSurface(rgba);
+    SDL_LockSurface(rgba.get());
     for (int y = 0; y < rgba->h; ++y) {
         const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
         uint8_t* dst = image->data() + y * image->pitch();
@@ -137,8 +137,7 @@ std::shared_ptr<Image> Font::render(const std::string& text, const Color& color,
             dst[4 * x + 3] = static_cast<uint8_t>(src[4 * x + 3] * a + 0.5);
         }
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    SDL_UnlockSurface(rgba.get());
     return image;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/SdlHandles.h"
 
 namespace platform {
 namespace {
@@ -49,22 +50,21 @@ std::shared_ptr<Image> Image::decode(const uint8_t* bytes, size_t size, double s
     return fromSurface(IMG_Load_RW(rw, 1), scale);
 }
 
-std::shared_ptr<Image> Image::fromSurface(SDL_Surface* loaded, double scale) {
+std::shared_ptr<Image> Image::fromSurface(SDL_Surface* surface, double scale) {
+    SdlSurfacePtr loaded(surface);
     if (!loaded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SdlSurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return nullptr;
     auto image = create(rgba->w, rgba->h, scale);
     if (image) {
-        SDL_LockSurface(rgba);
+        SDL_LockSurface(rgba.get());
         const auto* src = static_cast<const uint8_t*>(rgba->pixels);
         for (int y = 0; y < rgba->h; ++y) {
             std::memcpy(image->data() + static_cast<size_t>(y) * image->pitch(), src + static_cast<size_t>(y) * rgba->pitch,
                         static_cast<size_t>(image->pitch()));
         }
-        SDL_UnlockSurface(rgba);
+        SDL_UnlockSurface(rgba.get());
     }
-    SDL_FreeSurface(rgba);
     return image;
 }
 
@@ -121,19 +121,13 @@ std::vector<uint8_t> Image::encodePNG() const {
 }
 
 bool Image::writePNG(SDL_RWops* rw) const {
-    if (pixels_.empty()) {
-        SDL_RWclose(rw);
-        return false;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
-                                                              pitch(), SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        SDL_RWclose(rw);
-        return false;
-    }
-    bool ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+    SdlRWopsPtr out(rw);
+    if (pixels_.empty()) return false;
+    SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_,
+                                                             32, pitch(), SDL_PIXELFORMAT_RGBA32));
+    if (!surface) return false;
+    // The writer closes the stream itself.
+    return IMG_SavePNG_RW(surface.get(), out.release(), 1) == 0;
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "platform/graphics/SdlHandles.h"
+
 namespace {
 
 std::string bundleDir() {
@@ -60,17 +62,15 @@ struct Picture {
 
 Picture load(const std::string& path) {
     Picture p;
-    SDL_Surface* s = IMG_Load(path.c_str());
+    platform::SdlSurfacePtr s(IMG_Load(path.c_str()));
     if (!s) return p;
-    SDL_Surface* r = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
+    platform::SdlSurfacePtr r(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!r) return p;
     p.w = r->w;
     p.h = r->h;
     p.rgba.resize(size_t(p.w) * p.h * 4);
     for (int y = 0; y < p.h; ++y)
         std::memcpy(&p.rgba[size_t(y) * p.w * 4], static_cast<unsigned char*>(r->pixels) + y * r->pitch, size_t(p.w) * 4);
-    SDL_FreeSurface(r);
     return p;
 }
 
@@ -247,13 +247,12 @@ TEST_F(BundleTest, FontTableNamesAnOpenableFontForEveryFace) {
     for (const char* face : {"Let's go Digital", "Arial", "Arial-BoldMT", "Papyrus", "Noteworthy-Light", "DejaVu Sans"}) {
         SCOPED_TRACE(face);
         ASSERT_TRUE(faces.count(face));
-        TTF_Font* font = TTF_OpenFont(faces[face].c_str(), 20);
-        EXPECT_NE(font, nullptr) << faces[face];
+        platform::TtfFontPtr font(TTF_OpenFont(faces[face].c_str(), 20));
+        EXPECT_NE(font.get(), nullptr) << faces[face];
         if (font) {
             int w = 0, h = 0;
-            EXPECT_EQ(TTF_SizeUTF8(font, "12:34", &w, &h), 0);
+            EXPECT_EQ(TTF_SizeUTF8(font.get(), "12:34", &w, &h), 0);
             EXPECT_GT(w, 0);
-            TTF_CloseFont(font);
         }
     }
 }
