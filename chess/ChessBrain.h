@@ -26,9 +26,9 @@ public:
     // Level 1 searches at this depth when it searches at all.
     static constexpr int kLevelOneDepth = 2;
 
-    // initWithDepth: a brain at `level` with no judge.
+    // A brain at `level` with no judge.
     explicit ChessBrain(int level);
-    // initWithJudge:depth: the same with the judge kept (nothing reads it).
+    // The same with the judge kept (nothing reads it).
     ChessBrain(std::shared_ptr<ChessGameJudge> judge, int level);
 
     void MakeMove() override;

@@ -24,7 +24,7 @@ public:
     virtual void applyGameStartWithMode(int mode, int turn) = 0;
     virtual void applyDifficulty(int level, bool autoDifficulty) = 0;
     virtual void saveGameState() = 0;
-    // The thinking indicator stops at once (activityGadget stopAnimatingAnimated: NO).
+    // The thinking indicator stops at once, with no fade (stopAnimatingAnimated(false)).
     virtual void stopActivityGadget() = 0;
 
     // Promotion choice: sets the move's new kind and performs the move shortly after.

@@ -31,7 +31,7 @@ class HtmlView;
 class HtmlViewDelegate {
 public:
     virtual ~HtmlViewDelegate() = default;
-    // Asked before every load; NO refuses it.
+    // Asked before every load; false refuses it.
     virtual bool webView(HtmlView* webView, const WebURL& request, int navigationType) = 0;
     virtual void webViewDidStartLoad(HtmlView* webView) { (void)webView; }
     virtual void webViewDidFinishLoad(HtmlView* webView) { (void)webView; }

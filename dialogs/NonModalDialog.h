@@ -59,7 +59,7 @@ private:
 
 class NonModalDialog : public platform::View {
 public:
-    // initWithFrame: a panel of the frame's size; subclasses add their controls above it.
+    // A panel of the frame's size; subclasses add their controls above it.
     explicit NonModalDialog(const platform::Rect& frame);
     ~NonModalDialog() override;
 

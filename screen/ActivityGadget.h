@@ -10,7 +10,7 @@
 
 class ActivityGadget : public platform::View {
 public:
-    // initWithFrame: hidden, idle, six dots at the origin.
+    // Hidden, idle, six dots at the origin.
     static std::shared_ptr<ActivityGadget> create(const platform::Rect& frame);
     explicit ActivityGadget(const platform::Rect& frame);
 

@@ -15,7 +15,7 @@ class CheckerMove;
 
 class ChessScoreGadget : public ScoreGadget {
 public:
-    // initWithFrame: builds the labels and pictures and starts the one-second refresh.
+    // Builds the labels and pictures and starts the one-second refresh.
     static std::shared_ptr<ChessScoreGadget> create(const platform::Rect& frame);
     explicit ChessScoreGadget(const platform::Rect& frame);
 

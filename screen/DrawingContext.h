@@ -8,7 +8,7 @@
 
 class DrawingContext {
 public:
-    // initWithSize: nullptr when the size is not positive or too large to allocate.
+    // nullptr when the size is not positive or too large to allocate.
     static std::shared_ptr<DrawingContext> create(platform::Size size);
     explicit DrawingContext(platform::Size size);
 

@@ -40,7 +40,8 @@ class MainViewController : public platform::ViewController,
                            public NonModalDialogDelegate {
 public:
 
-    // initWithNibName:bundle: with nil and nil.
+    // The starting settings, with the board size from the defaults; the views are built later, in
+    // viewDidLoad.
     MainViewController();
     ~MainViewController() override;
 
@@ -263,7 +264,8 @@ private:
     std::shared_ptr<ChessScoreGadget> scoresGadget_;
     int withdrawNotifiedAtMove_ = 0;
     int boardSizeID_ = 2;
-    // The only lock of the program: keeps two writes of the stored record apart.
+    // Keeps two saves of the game into the stored record apart (the judge, the data store and the
+    // other services guard their own state with locks of their own).
     std::recursive_mutex saveMutex_;
     std::shared_ptr<GameCenter> gameCenter_;
     std::shared_ptr<RemoteGameDelegate> remoteGameDelegate_;

@@ -12,7 +12,7 @@
 
 class SnowView : public EffectsView {
 public:
-    // initWithFrame: the view with its frame loop started (first call after 0.1 seconds).
+    // The view with its frame loop started (first call after 0.1 seconds).
     static std::shared_ptr<SnowView> create(const platform::Rect& frame);
     explicit SnowView(const platform::Rect& frame);
 

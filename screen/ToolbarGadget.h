@@ -21,7 +21,7 @@ class ToolbarGadget : public platform::View {
 public:
     using Action = void (ToolbarGadgetDelegate::*)();
 
-    // initWithDelegte: the background and the four buttons; an empty frame.
+    // The background and the four buttons; an empty frame.
     explicit ToolbarGadget(ToolbarGadgetDelegate* delegate);
 
     void addButtonWithType(int type, const std::string& image, Action action);

@@ -12,7 +12,7 @@ inline constexpr const char* kRatingsEventCountPrefix = "RatingsController_Event
 inline constexpr const char* kRatingsStatus = "RatingsController_RatingsStatus";       // int, 0/absent: 1
 inline constexpr const char* kCurrentGCenterPlayer = "current_gcenter_player";      // string, "" = none
 inline constexpr const char* kCurrentGCenterOpponent = "current_gcenter_opponent";  // string, "" = none
-inline constexpr const char* kVoiceChatEnabled = "VoiceChatEnabled";  // bool, absent: NO (muted)
+inline constexpr const char* kVoiceChatEnabled = "VoiceChatEnabled";  // bool, absent: false (muted)
 inline constexpr const char* kGameCenterEventCountPrefix = "GameCenter_EventCount";  // + player id
 
 }  // namespace defaults_keys

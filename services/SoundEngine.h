@@ -1,7 +1,7 @@
 #pragma once
 // Plays the short sound effects by name ("Select", "Drop", "PaperShift", "Queen", "Draw", "Win",
 // "Lost"; each in "<name>.caf" in the bundle). Each sound is loaded once and kept. While muted
-// every operation does nothing and answers YES. The table is guarded: the effects are preloaded
+// every operation does nothing and answers true. The table is guarded: the effects are preloaded
 // on a background thread while the main thread plays.
 #include <map>
 #include <memory>

@@ -27,7 +27,7 @@ public:
     explicit UserDefaults(std::string path);
 
     bool contains(const std::string& key) const;
-    // The "...ForKey" readers give 0 / NO / 0.0 when the key is absent, as the platform does;
+    // The "...ForKey" readers give 0 / false / 0.0 when the key is absent;
     // the "...Value" readers keep absent apart from zero.
     std::optional<int64_t> integerValue(const std::string& key) const;
     std::optional<bool> boolValue(const std::string& key) const;
