@@ -1,6 +1,7 @@
 #include "dialogs/NonModalDialog.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "dialogs/ControlPictures.h"
 #include "platform/foundation/Bundle.h"
@@ -22,9 +23,8 @@ int gTransitionCounter = 1;
 const Color kButtonNormal = Color::rgba(102.0f / 255.0f, 54.0f / 255.0f, 8.0f / 255.0f);
 const Color kButtonDark = Color::rgba(49.0f / 255.0f, 14.0f / 255.0f, 3.0f / 255.0f);
 
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kQuarterPi = 0.7853982f;
-constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
+constexpr float kQuarterPi = std::numbers::pi_v<float> / 4;
 
 Transform3D scaling(double sx, double sy, double sz) {
     Transform3D t;
@@ -45,7 +45,7 @@ Transform3D pageFlipTransform(int style, float turn, double amount = 1.0) {
         step(Transform3D::rotation(turn * kHalfPi * amount, 0, 1, 0));
         step(Transform3D::rotation(turn * kQuarterPi * amount, 1, 0, 0));
     } else {
-        step(Transform3D::rotation(kPi * amount, 1, 1, 1));
+        step(Transform3D::rotation(std::numbers::pi_v<float> * amount, 1, 1, 1));
         step(scaling(part(0.01), part(0.01), 1));
     }
     if (style == DialogAnimationTurnShrink || style == DialogAnimationTurnShrinkShifted)

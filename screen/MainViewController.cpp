@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "chess/ChessGameJudge.h"
@@ -40,7 +41,10 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.1415927;
+// A restored game that the judge would offer a draw counts as offered this many records before the
+// restore, so the next offer (a full interval of 40 records after the last one) comes 10 records
+// after it.
+constexpr int kWithdrawOfferedBeforeRestore = 30;
 
 bool tablet() { return Screen::isPad(); }
 double shortSide() { return Settings::screenSize().width; }
@@ -327,7 +331,7 @@ void MainViewController::layoutBorderLabels() {
         m = c == 320 ? 16 : (w - c) / 2;
     }
     AffineTransform turn =
-        gameMode_ == GameModeTwoPlayers ? AffineTransform::rotation(kPi) : AffineTransform::identity();
+        gameMode_ == GameModeTwoPlayers ? AffineTransform::rotation(std::numbers::pi) : AffineTransform::identity();
     for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {
         int f = checkerColorNo_ == 2 ? i - i % 8 + (7 - i % 8) : i;
         double h = (w - c) / 2 + (c / 8 - m) / 2 + (c / 8) * (f % 8);
@@ -440,8 +444,8 @@ void MainViewController::layoutSubviewsInternal(int o) {
         scoresGadget_->setContentTransform(AffineTransform::identity());
         scoresGadget_->setFrame({(W - gs.width) / 2, (d - gs.height) / 2, gs.width, gs.height});
     } else {
-        scoresGadget_->setTransform(AffineTransform::rotation(-M_PI / 2));
-        scoresGadget_->setContentTransform(AffineTransform::rotation(M_PI / 2));
+        scoresGadget_->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));
+        scoresGadget_->setContentTransform(AffineTransform::rotation(std::numbers::pi / 2));
         scoresGadget_->setFrame({(g - gs.height) / 2, (H - gs.width) / 2, gs.height, gs.width});
     }
     scoresGadget_->layoutSubviewsInternal();
@@ -454,7 +458,7 @@ void MainViewController::layoutSubviewsInternal(int o) {
         double y = wide ? std::round(H - 1.2 * th) : tall ? H - th - 10 : H - th;
         toolbarGadget_->setFrame({(W - tw) / 2, y, tw, th});
     } else {
-        toolbarGadget_->setContentTransform(AffineTransform::rotation(-M_PI / 2));
+        toolbarGadget_->setContentTransform(AffineTransform::rotation(-std::numbers::pi / 2));
         toolbarGadget_->setFrame({(W + X - th) / 2, (H - tw) / 2, th, tw});
     }
 
@@ -464,7 +468,7 @@ void MainViewController::layoutSubviewsInternal(int o) {
         double y = std::min(X + (pad ? 20 : 10), (X + tf.y() + 6 - 10) / 2);
         activityGadget_->setFrame({0, y, W, 10});
     } else {
-        activityGadget_->setTransform(AffineTransform::rotation(M_PI / 2));
+        activityGadget_->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
         double k = pad ? 10 : 2;
         activityGadget_->setFrame({(X + tf.x() + k - 10) / 2, 0, 10, H});
     }
@@ -709,7 +713,7 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
     if (judge_->Status() != StatusOver && judge_->CheckSuggestWithdraw()) {
         auto history = judge_->History();
         int count = history ? static_cast<int>(history->Count()) : 0;
-        withdrawNotifiedAtMove_ = std::max(0, count - 30);
+        withdrawNotifiedAtMove_ = std::max(0, count - kWithdrawOfferedBeforeRestore);
     }
     if (autoPlayer) {
         autoPlayer->setBrain(brain);

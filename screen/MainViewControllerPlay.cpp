@@ -2,6 +2,7 @@
 // judge, the toolbar's commands, results and the dialog slot.
 #include <algorithm>
 #include <cstdlib>
+#include <numbers>
 
 #include "chess/ChessGameJudge.h"
 #include "core/CheckersBoardCell.h"
@@ -38,7 +39,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPi = 3.1415927;
 constexpr double kMoveDuration = 0.4;
 constexpr double kFadeDuration = 0.2;
 constexpr double kRetryDelay = 0.1;
@@ -148,7 +148,8 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
         killCurrentDialog();
         auto dialog = std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2);
         dialog->setDelegate(this);
-        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2)) dialog->setTransform(AffineTransform::rotation(kPi));
+        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2))
+            dialog->setTransform(AffineTransform::rotation(std::numbers::pi));
         dialog->presentDialogOnParent(view());
         activeDialog_ = dialog;
         return;
@@ -482,7 +483,8 @@ void MainViewController::presentNotification(const std::string& text, float dura
     label->setTestId("notice");
     for (View* v : {static_cast<View*>(image.get()), static_cast<View*>(label.get())}) {
         v->setAlpha(0);
-        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2)) v->setTransform(AffineTransform::rotation(kPi));
+        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2))
+            v->setTransform(AffineTransform::rotation(std::numbers::pi));
     }
     view()->addSubview(image);
     view()->addSubview(label);
@@ -642,7 +644,8 @@ void MainViewController::presentGameResult(int result) {
     auto box = std::make_shared<MessageBox>(text);
     box->setIdentifier("GameOver");
     box->setDelegate(this);
-    if (gameMode_ == GameModeTwoPlayers && result == ResultBlackWon) box->setTransform(AffineTransform::rotation(kPi));
+    if (gameMode_ == GameModeTwoPlayers && result == ResultBlackWon)
+        box->setTransform(AffineTransform::rotation(std::numbers::pi));
     box->presentDialogOnParent(view());
     activeDialog_ = box;
     SoundEngine::instance().playSound(resultSoundName(result, gameMode_));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace platform {
 
@@ -87,7 +88,7 @@ void SdlPainter::drawImage(const Image& image, const Rect& r) {
     // software renderer's textured triangles fail on large pictures).
     const AffineTransform& m = transform;
     double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-    double angle = std::atan2(m.b, m.a) * 180.0 / M_PI;
+    double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
     Point c = m.apply(Point{r.midX(), r.midY()});
     double w = r.width() * sx, h = r.height() * sy;
     SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2), static_cast<float>(w),

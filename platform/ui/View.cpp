@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/foundation/Clock.h"
 
@@ -131,8 +132,8 @@ AffineTransform View::presentationTransform() const {
     double target[6] = {to.angle, to.sx, to.sy, to.shear, to.tx, to.ty};
     // Turn the short way round.
     double from0 = tw->from[0];
-    while (target[0] - from0 > M_PI + 1e-9) from0 += 2 * M_PI;
-    while (from0 - target[0] > M_PI + 1e-9) from0 -= 2 * M_PI;
+    while (target[0] - from0 > std::numbers::pi + 1e-9) from0 += 2 * std::numbers::pi;
+    while (from0 - target[0] > std::numbers::pi + 1e-9) from0 -= 2 * std::numbers::pi;
     double k = tw->group->progress(t);
     double v[6];
     for (int i = 0; i < 6; ++i) {
