@@ -1,5 +1,7 @@
-// Every dialog over the real game screen, drawn headless. The pictures go to $DIALOG_SCREENSHOT_DIR
-// when it is set (for looking at them), else to a temporary folder.
+// Every dialog over the real game screen, drawn headless and checked where the view tree says
+// things stand: the dialog's paper over the board's centre, the board dimmed or the toolbar gone
+// around it, and the board back as it was once the dialog has closed. The pictures go to
+// $DIALOG_SCREENSHOT_DIR when it is set (for looking at them), else to a temporary folder.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,8 +22,10 @@
 #include "dialogs/SkinView.h"
 #include "dialogs/SurrenderDialog.h"
 #include "dialogs/WithdrawDialog.h"
+#include "tests/support/ScreenPixels.h"
 
 using namespace platform;
+using namespace screen_pixels;
 
 namespace {
 
@@ -33,20 +37,21 @@ struct Shot {
 
 class DialogScreenshotTest : public GameScreenFixture, public ::testing::WithParamInterface<Shot> {};
 
-// Counts the pixels that differ between two pictures of the same size.
-int differingPixels(const Image& a, const Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-    int n = 0;
-    for (int i = 0; i < a.pixelWidth() * a.pixelHeight(); ++i)
-        n += std::memcmp(a.data() + 4 * i, b.data() + 4 * i, 3) != 0;
-    return n;
-}
-
 TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     auto [name, device, landscape] = GetParam();
     launch(device, landscape);
     auto before = backend_.render();
     ASSERT_TRUE(before);
+    // Where the board, its four middle squares and the toolbar stand before the dialog comes.
+    ASSERT_TRUE(backend_.find("board") && backend_.find("boardBorder") && backend_.find("toolbar"));
+    const Rect boardBox = place(*backend_.find("board")), border = place(*backend_.find("boardBorder"));
+    const Rect toolbar = place(*backend_.find("toolbar"));
+    const Rect centre = middle(boardBox, 0.375);
+    std::vector<Rect> middleSquares;
+    for (const char* square : {"d4", "e4", "d5", "e5"})
+        middleSquares.push_back(middle(place(*backend_.find(std::string("piece.") + square))));
+    // The corner of the board's wooden frame, left free by the dialogs laid over the board.
+    const Rect corner{border.x(), border.y(), border.width() / 20, border.height() / 20};
     std::string shot(name);
     std::shared_ptr<NonModalDialog> dialog;
     auto board = BoardGameFactory::current()->createBoardData();
@@ -109,8 +114,30 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     ASSERT_TRUE(backend_.screenshot(path.string()));
     auto after = Image::load(path.string());
     ASSERT_TRUE(after);
-    // The dialog covers a good part of the screen.
-    EXPECT_GT(differingPixels(*before, *after), before->pixelWidth() * before->pixelHeight() / 8);
+    // The dialog's paper lies on the screen over the board's centre, where the dark squares no
+    // longer show (the skin chooser shows small boards of its own there).
+    const Rect paper = place(*dialog);
+    EXPECT_TRUE(contains(area(*after), paper));
+    EXPECT_TRUE(contains(paper, centre));
+    EXPECT_GT(difference(*before, centre, *after, centre), 25);
+    if (shot != "skins") {
+        for (const Rect& square : middleSquares) {
+            Rgb was = mean(*before, square), is = mean(*after, square);
+            EXPECT_GT(is.lightness(), 140) << is;
+            if (was.lightness() < 150) {
+                EXPECT_GT(is.distance(was), 40) << "dark square still shows: " << is;
+            }
+        }
+    }
+    if (overlay) {
+        // The board around the paper is dimmed.
+        EXPECT_FALSE(overlaps(paper, corner));
+        EXPECT_LT(mean(*after, corner).lightness(), 0.7 * mean(*before, corner).lightness());
+    } else {
+        // The page takes the board's place and the toolbar is gone.
+        EXPECT_GT(coverage(*before, toolbar, Rgb{0, 0, 0}, 60), 0.05);
+        EXPECT_LT(coverage(*after, toolbar, Rgb{0, 0, 0}, 60), 0.01);
+    }
 
     // Mid-transition pictures show the page turn.
     dialog->dismissDialog();
@@ -121,6 +148,10 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     ASSERT_TRUE(closed);
     EXPECT_EQ(screen_.count("dialogClosed"), 1);
     EXPECT_FALSE(dialog->superview());
+    // The board, its frame and the toolbar look as they did before the dialog.
+    EXPECT_LT(difference(*before, boardBox, *closed, boardBox), 1);
+    EXPECT_LT(difference(*before, corner, *closed, corner), 1);
+    EXPECT_LT(difference(*before, toolbar, *closed, toolbar), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogScreenshotTest,

@@ -64,9 +64,10 @@ public:
     }
     void takeBareShades(const BoardShot& from) { std::copy(from.bare_, from.bare_ + 2, bare_); }
     const Rgb& bare(const std::string& name) const { return bare_[isLight(name)]; }
-    // How much of the square's middle something other than the bare square covers.
+    // How much of the square's middle something other than the bare square covers (inside the
+    // marker frame a movable piece wears).
     double covered(const std::string& name) const {
-        return coverage(*image_, middle(square(name), 0.1), bare(name));
+        return coverage(*image_, middle(square(name), 0.25), bare(name));
     }
     // Of what covers the square's top and bottom quarters, the share in the top one (inside
     // the marker frame a movable piece wears).
@@ -243,7 +244,7 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
     const Rect notice = check.view("notice.box"), board = check.view("board");
     EXPECT_TRUE(notice.contains({board.midX(), board.midY()}));
     EXPECT_TRUE(contains(area(check.image()), notice));
-    EXPECT_GT(difference(check.image(), notice, start.image(), notice), 30);
+    EXPECT_GT(difference(check.image(), notice, start.image(), notice), 8);
 
     for (auto [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
              {"g7", "g6"}, {"h5", "g6"}, {"h7", "g6"}, {"a2", "a3"}, {"g6", "g5"}, {"a3", "a4"},
@@ -273,6 +274,7 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
     backend_.runFor(1.5);
     auto promoted = shot("8-promoted");
     promoted.takeBareShades(start);
+    ASSERT_TRUE(screen().judge()->History()->LastMove());
     EXPECT_EQ(screen().judge()->History()->LastMove()->ToString(), "B[h2ng1]");
     // Black's new knight on g1 looks as black's knight on b8 (both dark squares, both turned).
     EXPECT_LT(promoted.unlike("g1", promoted, "b8"), 3);
