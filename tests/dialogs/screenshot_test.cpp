@@ -46,7 +46,7 @@ TEST_P(DialogScreenshotTest, EachDialogIsDrawnOverTheBoard) {
     ASSERT_TRUE(backend_.find("board") && backend_.find("boardBorder") && backend_.find("toolbar"));
     const Rect boardBox = place(*backend_.find("board")), border = place(*backend_.find("boardBorder"));
     const Rect toolbar = place(*backend_.find("toolbar"));
-    const Rect centre = middle(boardBox, 0.375);
+    const Rect centre = middle(boardBox, 0.375);  // the board's middle quarter
     std::vector<Rect> middleSquares;
     for (const char* square : {"d4", "e4", "d5", "e5"})
         middleSquares.push_back(middle(place(*backend_.find(std::string("piece.") + square))));

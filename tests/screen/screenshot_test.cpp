@@ -110,14 +110,14 @@ TEST_P(ScreenshotTest, ShowsTheBoardWhereItsViewsStand) {
 
     // Every light empty square is lighter than every dark one.
     const auto empty = squaresOnRanks("3456");
-    double darkest = 255, lightest = 0;
+    double darkestLight = 255, lightestDark = 0;
     for (const auto& s : empty) {
         if (isLight(s))
-            darkest = std::min(darkest, shot.colour(s).lightness());
+            darkestLight = std::min(darkestLight, shot.colour(s).lightness());
         else
-            lightest = std::max(lightest, shot.colour(s).lightness());
+            lightestDark = std::max(lightestDark, shot.colour(s).lightness());
     }
-    EXPECT_GT(darkest, lightest + 40) << "light squares no lighter than dark ones";
+    EXPECT_GT(darkestLight, lightestDark + 40) << "light squares no lighter than dark ones";
 
     shot.takeBareShades(empty);
     for (const auto& s : empty) EXPECT_LT(shot.covered(s), 0.05) << s << " should be bare";
@@ -148,12 +148,21 @@ TEST_P(ScreenshotTest, ShowsTheBoardWhereItsViewsStand) {
         EXPECT_FALSE(overlaps(label, board)) << id;
         EXPECT_GT(coverage(*image, label, mean(*image, label), 60), 0.02) << id << " shows no letter";
     }
-    // The clocks and the toolbar stand on the screen beside the board, not over it.
+    // The clocks and the toolbar stand on the screen beside the board, not over it: above and
+    // below it upright, left and right of it when the screen is turned.
     for (const char* id : {"score", "toolbar"}) {
         Rect box = shot.view(id);
         EXPECT_TRUE(contains(screen, box)) << id;
         EXPECT_FALSE(overlaps(box, border)) << id;
         EXPECT_GT(coverage(*image, box, Rgb{0, 0, 0}, 60), 0.05) << id << " shows nothing";
+    }
+    const Rect clocks = shot.view("score"), toolbar = shot.view("toolbar");
+    if (landscape) {
+        EXPECT_LE(clocks.maxX(), border.x());
+        EXPECT_GE(toolbar.x(), border.maxX());
+    } else {
+        EXPECT_LE(clocks.maxY(), border.y());
+        EXPECT_GE(toolbar.y(), border.maxY());
     }
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(contains(screen, shot.view("score.time" + std::to_string(i)))) << i;
     settle();
@@ -185,11 +194,19 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
         ASSERT_TRUE(backend_.tap(id)) << id;
         backend_.runFor(0.01);
     };
+    auto play = [&](std::initializer_list<std::pair<const char*, const char*>> moves) {
+        for (auto [from, to] : moves) {
+            tap(std::string("piece.") + from);
+            tap(std::string("move.") + to);
+            backend_.runFor(0.5);
+        }
+    };
+    // On screen now: the view and all its parents neither hidden nor faded out.
     auto shown = [&](const std::string& id) {
-        View* v = backend_.find(id);
-        for (; v; v = v->superview())
+        View* view = backend_.find(id);
+        for (View* v = view; v; v = v->superview())
             if (v->isHidden() || v->presentationAlpha() < 0.01) return false;
-        return backend_.find(id) != nullptr;
+        return view != nullptr;
     };
     // Two players on one device, so every move is made by taps.
     screen().applyGameStartWithMode(2, 1);
@@ -228,12 +245,7 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
     EXPECT_LT(landed.covered("e2"), 0.05);
     EXPECT_LT(landed.covered("e3"), 0.05);
 
-    for (auto [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"f7", "f6"}, {"d1", "h5"}}) {
-        tap(std::string("piece.") + from);
-        tap(std::string("move.") + to);
-        backend_.runFor(0.5);
-    }
+    play({{"f7", "f6"}, {"d1", "h5"}});
     auto check = shot("5-check");
     check.takeBareShades(start);
     // The queen stands on h5 as she stood on d1 (both light squares); the notice of the check
@@ -246,13 +258,8 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
     EXPECT_TRUE(contains(area(check.image()), notice));
     EXPECT_GT(difference(check.image(), notice, start.image(), notice), 8);
 
-    for (auto [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"g7", "g6"}, {"h5", "g6"}, {"h7", "g6"}, {"a2", "a3"}, {"g6", "g5"}, {"a3", "a4"},
-             {"g5", "g4"}, {"b2", "b3"}, {"g4", "g3"}, {"b3", "b4"}, {"g3", "h2"}, {"c2", "c3"}}) {
-        tap(std::string("piece.") + from);
-        tap(std::string("move.") + to);
-        backend_.runFor(0.5);
-    }
+    play({{"g7", "g6"}, {"h5", "g6"}, {"h7", "g6"}, {"a2", "a3"}, {"g6", "g5"}, {"a3", "a4"},
+          {"g5", "g4"}, {"b2", "b3"}, {"g4", "g3"}, {"b3", "b4"}, {"g3", "h2"}, {"c2", "c3"}});
     backend_.runFor(1.0);
     auto beforePromotion = shot("6-before-promotion");
     tap("piece.h2");
@@ -261,8 +268,7 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
     auto promotion = shot("7-promotion");
     // The choice is black's: its paper covers the board's centre and reads from the far side
     // (the OK button above the pieces to choose from).
-    const Rect centre{board.midX() - board.width() / 8, board.midY() - board.height() / 8, board.width() / 4,
-                      board.height() / 4};
+    const Rect centre = middle(board, 0.375);  // the board's middle quarter
     EXPECT_TRUE(shown("dialog.promotion"));
     EXPECT_TRUE(contains(promotion.view("dialog.promotion"), centre));
     EXPECT_TRUE(contains(area(promotion.image()), promotion.view("dialog.promotion")));
@@ -283,12 +289,7 @@ TEST_F(ScreenFixture, PlayedGamePictures) {
 
     screen().applyGameStartWithMode(2, 1);
     backend_.runFor(0.5);
-    for (auto [from, to] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"f2", "f3"}, {"e7", "e5"}, {"g2", "g4"}, {"d8", "h4"}}) {
-        tap(std::string("piece.") + from);
-        tap(std::string("move.") + to);
-        backend_.runFor(0.5);
-    }
+    play({{"f2", "f3"}, {"e7", "e5"}, {"g2", "g4"}, {"d8", "h4"}});
     backend_.runFor(1.0);
     auto result = shot("9-result");
     EXPECT_EQ(screen().judge()->Status(), StatusOver);
