@@ -46,6 +46,12 @@ CheckersGameHistory::MoveList CheckersGameHistory::Moves() const {
     return Moves_;
 }
 
+CheckersGameHistory::MoveList CheckersGameHistory::MovesFrom(size_t first) const {
+    std::lock_guard lock(mutex_);
+    if (first >= Moves_.size()) return {};
+    return MoveList(Moves_.begin() + static_cast<std::ptrdiff_t>(first), Moves_.end());
+}
+
 void CheckersGameHistory::setMoves(MoveList moves) {
     std::lock_guard lock(mutex_);
     Moves_ = std::move(moves);

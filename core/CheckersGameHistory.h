@@ -25,6 +25,8 @@ public:
 
     // A copy of the records, oldest first.
     MoveList Moves() const;
+    // A copy of the records from index `first` on; empty when there are no more.
+    MoveList MovesFrom(size_t first) const;
     void setMoves(MoveList moves);
     size_t Count() const;
     // The newest record, or none.

@@ -86,6 +86,52 @@ void ChessBoardData::applyFen(std::string_view fen) {
     if (outside) platform::Log("FEN placement reaches beyond the board; extra pieces ignored");
 }
 
+std::array<bool, 4> ChessBoardData::castlingRights(const std::shared_ptr<CheckersGameHistory>& history, bool turned,
+                                                   std::shared_ptr<CheckerMove>& last) const {
+    std::lock_guard lock(scanMutex_);
+    CheckersGameHistory::MoveList records;
+    // Go on from the last scan when this history still begins with the records it read (the
+    // last of them, kept alive by the scan, is still in its place); otherwise read it all again.
+    bool resume = history && scan_.history.lock() == history && scan_.turned == turned && scan_.count > 0;
+    if (resume) {
+        records = history->MovesFrom(scan_.count - 1);
+        resume = !records.empty() && records.front() == scan_.last;
+    }
+    if (resume) {
+        records.erase(records.begin());
+    } else {
+        scan_ = CastlingScan{};
+        scan_.history = history;
+        scan_.turned = turned;
+        if (history) records = history->Moves();
+    }
+
+    // A right closes for good once its king or rook moves or the rook is taken.
+    const auto& corners = turned ? kTurnedCorners : kCorners;
+    auto close = [&](BoardPosition p) {
+        const int i = cornerIndex(corners, p);
+        if (i >= 0) scan_.open[static_cast<size_t>(i)] = false;
+    };
+    for (const auto& record : records) {
+        const ChessFigure* piece = movingPiece(record);
+        if (piece == nullptr) continue;
+        if (piece->FigureType() == FigureRook) close(record->FromPos());
+        if (piece->FigureType() == FigureKing) {
+            const int row = record->CheckerType() == 1 ? 0 : 7;
+            close(MakeBoardPosition(0, row));
+            close(MakeBoardPosition(7, row));
+        }
+        const auto* taken = dynamic_cast<const ChessFigure*>(record->BeatChecker().get());
+        if (taken != nullptr && taken->FigureType() == FigureRook) close(record->ToPos());
+    }
+    if (!records.empty()) {
+        scan_.count += records.size();
+        scan_.last = records.back();
+    }
+    last = scan_.last;
+    return scan_.open;
+}
+
 std::string ChessBoardData::ToFenStringWithTurn(int side) const {
     const bool turned = swapped_;
     std::string fen;
@@ -115,28 +161,8 @@ std::string ChessBoardData::ToFenStringWithTurn(int side) const {
     // The chess colour to move is the model side, exchanged on a turned board.
     fen += ((side == 0) != turned) ? " w " : " b ";
 
-    const std::shared_ptr<CheckersGameHistory> moves = history();
-    const CheckersGameHistory::MoveList records = moves ? moves->Moves() : CheckersGameHistory::MoveList{};
-
-    // Castling rights, rebuilt from every step that moved a piece.
-    const auto& corners = turned ? kTurnedCorners : kCorners;
-    std::array<bool, 4> open = {true, true, true, true};
-    auto close = [&](BoardPosition p) {
-        const int i = cornerIndex(corners, p);
-        if (i >= 0) open[static_cast<size_t>(i)] = false;
-    };
-    for (const auto& record : records) {
-        const ChessFigure* piece = movingPiece(record);
-        if (piece == nullptr) continue;
-        if (piece->FigureType() == FigureRook) close(record->FromPos());
-        if (piece->FigureType() == FigureKing) {
-            const int row = record->CheckerType() == 1 ? 0 : 7;
-            close(MakeBoardPosition(0, row));
-            close(MakeBoardPosition(7, row));
-        }
-        const auto* taken = dynamic_cast<const ChessFigure*>(record->BeatChecker().get());
-        if (taken != nullptr && taken->FigureType() == FigureRook) close(record->ToPos());
-    }
+    std::shared_ptr<CheckerMove> last;
+    const std::array<bool, 4> open = castlingRights(history(), turned, last);
     bool any = false;
     for (size_t i = 0; i < open.size(); ++i)
         if (open[i]) {
@@ -147,11 +173,11 @@ std::string ChessBoardData::ToFenStringWithTurn(int side) const {
 
     // En passant: the square the last step's pawn passed over in a double step.
     fen += ' ';
-    const ChessFigure* lastPiece = records.empty() ? nullptr : movingPiece(records.back());
+    const ChessFigure* lastPiece = last ? movingPiece(last) : nullptr;
     bool passed = false;
     if (lastPiece != nullptr && lastPiece->FigureType() == FigurePawn) {
-        const BoardPosition from = records.back()->FromPos();
-        const BoardPosition to = records.back()->ToPos();
+        const BoardPosition from = last->FromPos();
+        const BoardPosition to = last->ToPos();
         if ((from.VerPos == 1 && to.VerPos == 3) || (from.VerPos == 6 && to.VerPos == 4)) {
             int column = from.HorPos;
             int row = (from.VerPos + to.VerPos) / 2;

@@ -242,6 +242,26 @@ TEST(ChessBoardData, CastlingRightsFromTheHistory) {
         g.special(MoveTypeSurrender);
         EXPECT_EQ(castling(g), "KQkq");
     }
+    {
+        // The rights follow a history that is taken back, replaced or swapped for another, even
+        // where each reading goes on from the one before.
+        Game g(corners);
+        g.step("a2", "a3");
+        EXPECT_EQ(castling(g), "KQkq");
+        g.step("e1", "e2");
+        EXPECT_EQ(castling(g), "kq");
+        g.history->RemoveLastRoutedMove();
+        EXPECT_EQ(castling(g), "KQkq");
+        g.history->AddMove(std::make_shared<ChessFigureMove>(g.board, sq("h2"), sq("h3"), MoveTypeMove));
+        EXPECT_EQ(castling(g), "KQkq");
+        g.step("h1", "h2");
+        EXPECT_EQ(castling(g), "Qkq");
+        g.board->setHistory(std::make_shared<CheckersGameHistory>());
+        EXPECT_EQ(castling(g), "KQkq");
+        g.board->setSwapped(true);
+        g.board->setHistory(g.history);
+        EXPECT_EQ(castling(g), "KQk");  // the same rook step names another corner on a turned board
+    }
 }
 
 }  // namespace
