@@ -619,7 +619,7 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
 
     if (replay && !replayMoves(moves, first, withdraw)) {
         // The dropped judge runs nothing further: its players never heard of their turn.
-        Log("Stored game could not be replayed; dropped history: " + moves);
+        keepUnreplayableHistory(moves);
         judge_.reset();
         startGameWithComputer(computer, first, std::string(), false);
         return;
@@ -720,6 +720,20 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
         autoPlayer->setBrainController(controller);
     }
     return true;
+}
+
+// The fresh game's first save replaces the stored record, so its history is copied out first.
+void MainViewController::keepUnreplayableHistory(const std::string& moves) {
+    auto dm = DataManager::instance();
+    if (!dm || !dm->isPersistent()) {
+        Log("Stored game could not be replayed; it stays in the store, which this run does not write");
+        return;
+    }
+    if (auto path = dm->keepUnreplayableHistory(moves)) {
+        Log("Stored game could not be replayed; its history is kept in " + *path);
+    } else {
+        Log("Stored game could not be replayed, and its history could not be kept beside the store");
+    }
 }
 
 void MainViewController::applyCheckerColorNo(int n) {

@@ -210,6 +210,7 @@ private:
     }
     // Replays the stored moves on the new judge; false (after logging) when a step fails.
     bool replayMoves(const std::string& moves, bool first, bool withdraw);
+    void keepUnreplayableHistory(const std::string& moves);
     // Runs `fn` on the main thread (at once when already there).
     void onMain(const std::function<void()>& fn);
     // Posts `fn` on the main run loop after `delay` seconds; it runs only while the screen lives.

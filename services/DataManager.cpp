@@ -1,5 +1,8 @@
 #include "services/DataManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/data/Database.h"
@@ -96,64 +99,139 @@ DataManager::DataManager(std::string documentsDirectory) : folder_(std::move(doc
 
 DataManager::~DataManager() = default;
 
+using Failure = platform::Database::Failure;
+
 void DataManager::ensureOpen() {
     if (opened_) return;
     opened_ = true;
+    if (!platform::Folders::dataWritable()) {
+        openForReading();
+        unsaved_ = true;
+        return;
+    }
     if (!platform::Folders::ensureDirectory(folder_)) {
         platform::Log("Unresolved error: the documents folder cannot be made; the game is not saved");
+        unsaved_ = true;
         return;
     }
     std::string error;
-    if (tryOpen(error)) return;
-    recoverFromDamage(error);
+    switch (tryOpen(error)) {
+        case Failure::None:
+            return;
+        case Failure::Damaged:
+            recoverFromDamage(error);
+            return;
+        case Failure::Busy:
+            platform::Log("Unresolved error " + error + ": the store is in use by another program and left as it is; " +
+                          "the game is not saved this time");
+            runUnsaved();
+            return;
+        case Failure::Unwritable:
+            platform::Log("Unresolved error " + error + ": the store cannot be written now; it is read, and every " +
+                          "save tries again");
+            openForReading();
+            retryWriting_ = true;
+            return;
+    }
 }
 
-// Moves the unusable store aside and starts a fresh one; without one the game is not saved.
+void DataManager::runUnsaved() {
+    db_.reset();
+    writable_ = false;
+    retryWriting_ = false;
+    unsaved_ = true;
+}
+
+// Opens an existing store to read it as it is: the game is restored though it cannot be saved
+// now. A run that may write the folder opens it for writing when the file allows, so that a
+// journal left by a write that failed half-way is rolled back rather than blocking the read.
+void DataManager::openForReading() {
+    db_.reset();
+    writable_ = false;
+    if (!platform::Folders::fileExists(storePath())) return;
+    std::string error;
+    Failure failure = Failure::None;
+    if (platform::Folders::dataWritable()) {
+        db_ = platform::Database::open(storePath(), false, &error, &failure);
+        if (db_ && db_->checkIntegrity() != Failure::None) db_.reset();
+    }
+    if (!db_) {
+        db_ = platform::Database::openReadOnly(storePath(), &error, &failure);
+        if (db_) failure = db_->checkIntegrity();
+    }
+    if (failure != Failure::None) {
+        platform::Log("Stored game cannot be read: " + (db_ ? db_->lastError() : error));
+        db_.reset();
+    }
+}
+
+bool DataManager::retryWriting() {
+    if (writable_) return true;
+    if (!retryWriting_) return false;
+    std::string error;
+    Failure failure = tryOpen(error);
+    if (failure == Failure::None) {
+        platform::Log("The store can be written again");
+        return true;
+    }
+    openForReading();
+    return false;
+}
+
+// Moves the damaged store aside and starts a fresh one; without one the game is not saved.
 void DataManager::recoverFromDamage(const std::string& error) {
     platform::Log("Unresolved error " + error + ", the store is moved aside and a new one made");
     db_.reset();
-    moveStoreAside();
+    writable_ = false;
+    if (!moveStoreAside()) {
+        runUnsaved();
+        return;
+    }
     for (auto& record : records_) {
         std::lock_guard lock(record->mutex_);
         record->rowId_.reset();
         record->changed_ = true;
     }
     std::string again;
-    if (!tryOpen(again)) {
+    if (tryOpen(again) != Failure::None) {
         platform::Log("Unresolved error " + again + ", the game is not saved");
-        db_.reset();
+        runUnsaved();
     }
 }
 
-bool DataManager::tryOpen(std::string& error) {
-    db_ = platform::Database::open(storePath(), true, &error);
-    if (!db_) return false;
-    if (!db_->isIntact()) {
-        error = "store damaged: " + db_->lastError();
-        db_.reset();
-        return false;
+Failure DataManager::tryOpen(std::string& error) {
+    writable_ = false;
+    Failure failure = Failure::None;
+    auto db = platform::Database::open(storePath(), true, &error, &failure);
+    if (!db) return failure;
+    failure = db->checkIntegrity();
+    if (failure != Failure::None) {
+        error = failure == Failure::Damaged ? "store damaged: " + db->lastError() : db->lastError();
+        return failure;
     }
-    if (!migrate(error)) {
+    db_ = std::move(db);
+    failure = migrate(error);
+    if (failure != Failure::None) {
         db_.reset();
-        return false;
+        return failure;
     }
-    return true;
+    writable_ = true;
+    return Failure::None;
 }
 
 // Brings a store of any older version up to date by adding the attributes it lacks, keeping
 // every stored value; a store that is already current is left untouched (so a read-only file
 // still loads).
-bool DataManager::migrate(std::string& error) {
+Failure DataManager::migrate(std::string& error) {
+    // The reason and its kind are taken before a rollback replaces them.
+    auto fail = [&] {
+        error = db_->lastError();
+        return db_->lastFailure();
+    };
     int version = db_->userVersion();
-    if (version < 0) {
-        error = db_->lastError();
-        return false;
-    }
+    if (version < 0) return fail();
     auto exists = db_->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
-    if (!exists) {
-        error = db_->lastError();
-        return false;
-    }
+    if (!exists) return fail();
     std::vector<std::string> changes;
     if (exists->step() != platform::Statement::Step::Row) {
         std::string create = "CREATE TABLE GameState (id INTEGER PRIMARY KEY";
@@ -166,44 +244,66 @@ bool DataManager::migrate(std::string& error) {
             }
         }
     }
-    if (changes.empty() && version >= kSchemaVersion) return true;
+    if (changes.empty() && version >= kSchemaVersion) return Failure::None;
     platform::Transaction tx(*db_);
     bool ok = tx.active();
     for (const auto& sql : changes) ok = ok && db_->execute(sql);
     if (ok && version < kSchemaVersion) ok = db_->setUserVersion(kSchemaVersion);
     ok = ok && tx.commit();
-    if (!ok) error = db_->lastError();
-    return ok;
+    return ok ? Failure::None : fail();
 }
 
-void DataManager::moveStoreAside() {
+bool DataManager::moveStoreAside() {
     std::string path = storePath();
     std::string aside = platform::Folders::asideName(path, "damaged");
+    bool moved = true;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         std::string from = path + suffix;
         if (!platform::Folders::fileExists(from)) continue;
         if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0) {
             platform::Log("Damaged store cannot be moved aside");
+            moved = false;
         }
     }
+    return moved;
+}
+
+// The attributes for a SELECT: a store opened for reading keeps its older schema, whose missing
+// attributes read as absent.
+std::string DataManager::selectList() {
+    if (writable_) return columnList();
+    std::string list;
+    for (const auto& c : kColumns) {
+        list += list.empty() ? "" : ", ";
+        list += db_->hasColumn("GameState", c.name) ? c.name : "NULL";
+    }
+    return list;
 }
 
 bool DataManager::isPersistent() {
     std::lock_guard lock(mutex_);
     ensureOpen();
-    return db_ != nullptr;
+    return !unsaved_ && (writable_ || retryWriting_);
 }
 
 std::shared_ptr<GameState> DataManager::loadGameState() {
     std::lock_guard lock(mutex_);
     ensureOpen();
     if (!db_) return nullptr;
-    auto select = db_->prepare("SELECT rowid, " + columnList() + " FROM GameState ORDER BY rowid LIMIT 1");
+    // A store read as it is may be new and still empty.
+    if (!writable_ && !db_->hasColumn("GameState", "moves")) return nullptr;
+    auto select = db_->prepare("SELECT rowid, " + selectList() + " FROM GameState ORDER BY rowid LIMIT 1");
     auto step = select ? select->step() : platform::Statement::Step::Error;
     if (step == platform::Statement::Step::Error) {
         // A store that cannot be read would otherwise gain a second record beside the unreadable
-        // one at the next save: set it aside instead.
-        recoverFromDamage(db_->lastError());
+        // one at the next save: set it aside when it is damaged, else write nothing this run.
+        Failure failure = db_->lastFailure();
+        if (failure == Failure::Damaged && !unsaved_) {
+            recoverFromDamage(db_->lastError());
+        } else {
+            platform::Log("Unresolved error " + db_->lastError() + ", the game is not saved this time");
+            runUnsaved();
+        }
         return nullptr;
     }
     if (step == platform::Statement::Step::Done) return nullptr;
@@ -275,8 +375,8 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     }
     if (changed.empty()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
-    if (!db_) {
-        platform::Log("Database error: no store is open, the game is not saved");
+    if (unsaved_ || !retryWriting()) {
+        platform::Log("Database error: no store can be written, the game is not saved");
         return false;
     }
     std::vector<GameStateValues> written;
@@ -294,6 +394,28 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
         if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
     }
     return true;
+}
+
+std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {
+    std::lock_guard lock(mutex_);
+    if (!platform::Folders::dataWritable() || !platform::Folders::ensureDirectory(folder_)) return std::nullopt;
+    std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return std::nullopt;
+    size_t done = 0;
+    while (done < moves.size()) {
+        ssize_t n = ::write(fd, moves.data() + done, moves.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    // The record is overwritten by the next save, so the copy must be on the disk first.
+    bool ok = done == moves.size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        return std::nullopt;
+    }
+    return path;
 }
 
 void DataManager::setDelegate(std::weak_ptr<DataManagerDelegate> delegate) {

@@ -2,19 +2,22 @@
 // Owner of the stored-game database "Checkers.sqlite" in the documents folder: one table per
 // entity, each save one transaction, the schema version in PRAGMA user_version.
 //
-// A damaged or unreadable store never stops the game: it is moved aside under a time-stamped
-// name (never deleted) and a fresh store is made; when even that fails the game runs without
-// saving. All operations are serialised by the manager's lock.
+// A damaged store never stops the game: it is moved aside under a time-stamped name (never
+// deleted) and a fresh store is made. Trouble that is not the file's fault never sets it aside:
+// a store that another program keeps locked is left alone and this run goes unsaved; a full disk
+// or a read-only file or folder opens the store for reading, so the game is restored, and every
+// save tries again to write. When the data folder is not ours to write (see
+// platform::Folders::dataWritable) the store is only read. All operations are serialised by the
+// manager's lock.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/data/Database.h"
 #include "services/GameState.h"
 
-namespace platform {
-class Database;
-}
 
 class DataManagerDelegate {
 public:
@@ -47,6 +50,11 @@ public:
     // whether the store now holds the records as they are in memory.
     bool saveGameState(const std::shared_ptr<GameState>& state);
 
+    // Keeps a stored history that could not be replayed beside the store, as
+    // "Checkers.unreplayable-<time>.txt", before a fresh game replaces it; the file's path, or
+    // nullopt when this run writes nothing or the file cannot be written.
+    std::optional<std::string> keepUnreplayableHistory(const std::string& moves);
+
     std::string applicationDocumentsDirectory() const { return folder_; }
     std::string storePath() const { return folder_ + "/" + kStoreFileName; }
     // False while the game runs without saving (no store could be opened or made).
@@ -57,10 +65,16 @@ public:
 
 private:
     void ensureOpen();
-    bool tryOpen(std::string& error);
-    bool migrate(std::string& error);
-    void moveStoreAside();
+    // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
+    platform::Database::Failure tryOpen(std::string& error);
+    platform::Database::Failure migrate(std::string& error);
+    bool moveStoreAside();
     void recoverFromDamage(const std::string& error);
+    void openForReading();
+    // After a failed open for writing: may the store be written now?
+    bool retryWriting();
+    void runUnsaved();
+    std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
                       std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error);
 
@@ -68,6 +82,9 @@ private:
     std::string folder_;
     bool opened_ = false;
     std::unique_ptr<platform::Database> db_;
+    bool writable_ = false;       // db_ is open for writing and its schema is current
+    bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
+    bool unsaved_ = false;        // this run saves nothing
     std::vector<std::shared_ptr<GameState>> records_;
     std::weak_ptr<DataManagerDelegate> delegate_;
 };

@@ -16,6 +16,41 @@
 #include "platform/foundation/Thread.h"
 
 namespace platform {
+namespace {
+
+constexpr const char* kAlreadyOpenTitle = "Chess";
+constexpr const char* kAlreadyOpenText = "Chess is already open.";
+
+void messageBox(const char* title, const char* text) { SdlBackend::showMessage(title, text); }
+
+AlertFunction& alertHook() {
+    static AlertFunction hook = messageBox;
+    return hook;
+}
+
+}  // namespace
+
+void setApplicationAlertForTests(AlertFunction alert) { alertHook() = alert ? std::move(alert) : messageBox; }
+
+bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& lock) {
+    auto attempt = InstanceLock::tryAcquire(folder);
+    switch (attempt.outcome) {
+        case InstanceLock::Outcome::Acquired:
+            lock = std::move(attempt.lock);
+            return true;
+        case InstanceLock::Outcome::HeldElsewhere:
+            Log("chess: the game is already open with the data folder " + folder);
+            // Started from a launcher, nobody reads the terminal.
+            alertHook()(kAlreadyOpenTitle, kAlreadyOpenText);
+            return false;
+        case InstanceLock::Outcome::Unavailable:
+            break;
+    }
+    // Nothing keeps another copy from writing the store, so this one writes none.
+    Log("chess: " + attempt.reason + "; the game runs without saving");
+    Folders::setDataWritable(false);
+    return true;
+}
 
 int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
     LaunchOptions options;
@@ -32,10 +67,13 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     Device::applyProfile(options.device);
     if (!options.dataDir.empty()) Folders::setDataDirectoryOverride(options.dataDir);
     std::string folder = Folders::dataDirectory();
-    Folders::ensureDirectory(folder);
-    auto lock = InstanceLock::acquire(folder);
-    if (!lock) {
-        std::fprintf(stderr, "chess: another copy of the game is running with the data folder %s\n", folder.c_str());
+    std::unique_ptr<InstanceLock> lock;  // held until the program ends
+    if (options.headless) {
+        // A headless run only pictures the game: it reads the stored game and the settings but
+        // writes neither, so it needs no lock and makes no folder.
+        Folders::setDataWritable(false);
+        Folders::setSettingsWritable(false);
+    } else if (!claimDataFolder(folder, lock)) {
         return 1;
     }
     RunLoop::markMainThread();

@@ -87,6 +87,10 @@ double SdlBackend::windowScale(double width, double height, int areaWidth, int a
     return k;
 }
 
+bool SdlBackend::showMessage(const char* title, const char* text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0;
+}
+
 int SdlBackend::run() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

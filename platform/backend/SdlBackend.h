@@ -9,6 +9,10 @@ public:
     // Opens the window and runs until it is closed; returns the exit status.
     static int run();
 
+    // A small message box over the desktop with one OK button, for a word the user must see
+    // before the program ends; false when no window can be shown (no display).
+    static bool showMessage(const char* title, const char* text);
+
     // Window units per point for a screen of `width` x `height` points shown in an area of
     // `areaWidth` x `areaHeight` units: 2, at most 960 units on the long side, and smaller where
     // the area is smaller (an area of 0 or less is unknown and ignored).

@@ -6,18 +6,55 @@
 
 namespace platform {
 
-std::unique_ptr<Database> Database::open(const std::string& path, bool create, std::string* error) {
+Database::Failure Database::classify(int resultCode) {
+    switch (resultCode & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return Failure::None;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Failure::Busy;
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_NOLFS:
+        case SQLITE_AUTH:
+        case SQLITE_PROTOCOL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_ABORT:
+            return Failure::Unwritable;
+        default:
+            return Failure::Damaged;
+    }
+}
+
+std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,
+                                                  Failure* failure) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     SqliteDatabasePtr owned(db);  // a failed open still leaves a connection to close
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (failure) *failure = classify(db ? sqlite3_extended_errcode(db) : rc);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
+    if (failure) *failure = Failure::None;
     return std::unique_ptr<Database>(new Database(std::move(owned)));
+}
+
+std::unique_ptr<Database> Database::open(const std::string& path, bool create, std::string* error,
+                                         Failure* failure) {
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), error, failure);
+}
+
+std::unique_ptr<Database> Database::openReadOnly(const std::string& path, std::string* error, Failure* failure) {
+    return openWithFlags(path, SQLITE_OPEN_READONLY, error, failure);
 }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {
@@ -48,9 +85,17 @@ bool Database::setUserVersion(int version) {
     return execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-bool Database::isIntact() {
+Database::Failure Database::checkIntegrity() {
     auto stmt = prepare("PRAGMA quick_check");
-    return stmt && stmt->step() == Statement::Step::Row && stmt->textAt(0) == "ok";
+    if (!stmt) return lastFailure();
+    if (stmt->step() != Statement::Step::Row) return lastFailure();
+    return stmt->textAt(0) == "ok" ? Failure::None : Failure::Damaged;
+}
+
+Database::Failure Database::lastFailure() const {
+    Failure f = classify(sqlite3_extended_errcode(db_.get()));
+    // An error whose code was lost still means something went wrong.
+    return f == Failure::None ? Failure::Damaged : f;
 }
 
 bool Database::hasColumn(const std::string& table, const std::string& column) {

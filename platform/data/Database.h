@@ -13,8 +13,22 @@ class Statement;
 
 class Database {
 public:
-    // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error`.
-    static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr);
+    // What kind of trouble an error is. Only Damaged says anything about the file itself.
+    enum class Failure {
+        None,
+        Busy,        // another connection holds a lock longer than the busy timeout
+        Unwritable,  // the disk is full, the file or its folder is read-only or cannot be opened
+        Damaged,     // the file is not a database, or not one this program can read
+    };
+    static Failure classify(int resultCode);
+
+    // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
+    // its kind in `failure`.
+    static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
+                                          Failure* failure = nullptr);
+    // Opens an existing file for reading only.
+    static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string* error = nullptr,
+                                                  Failure* failure = nullptr);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -31,7 +45,11 @@ public:
     int userVersion();
     bool setUserVersion(int version);
     // PRAGMA quick_check answers "ok".
-    bool isIntact();
+    bool isIntact() { return checkIntegrity() == Failure::None; }
+    // None when quick_check answers "ok", Damaged when it finds damage, else why it could not run.
+    Failure checkIntegrity();
+    // The kind of the last error on this connection.
+    Failure lastFailure() const;
     bool hasColumn(const std::string& table, const std::string& column);
 
     int64_t lastInsertRowId() const;
@@ -42,6 +60,8 @@ public:
 
 private:
     explicit Database(SqliteDatabasePtr db) : db_(std::move(db)) {}
+    static std::unique_ptr<Database> openWithFlags(const std::string& path, int flags, std::string* error,
+                                                   Failure* failure);
     SqliteDatabasePtr db_;
 };
 

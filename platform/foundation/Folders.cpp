@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,9 @@ std::string& dataOverride() {
     static std::string s;
     return s;
 }
+
+std::atomic<bool> dataWritableFlag{true};
+std::atomic<bool> settingsWritableFlag{true};
 
 std::string xdgFolder(const char* variable, const char* fallback) {
     if (const char* v = std::getenv(variable); v && *v == '/') return v;
@@ -46,6 +50,11 @@ void Folders::setDataDirectoryOverride(const std::string& path) {
     dataOverride() = path;
 }
 
+void Folders::setDataWritable(bool writable) { dataWritableFlag = writable; }
+bool Folders::dataWritable() { return dataWritableFlag; }
+void Folders::setSettingsWritable(bool writable) { settingsWritableFlag = writable; }
+bool Folders::settingsWritable() { return settingsWritableFlag; }
+
 bool Folders::ensureDirectory(const std::string& path) {
     if (path.empty()) return false;
     for (size_t pos = 1;; ++pos) {
@@ -63,15 +72,15 @@ bool Folders::fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string Folders::asideName(const std::string& path, const std::string& tag) {
+std::string Folders::asideName(const std::string& path, const std::string& tag, const std::string& extension) {
     auto seconds = static_cast<std::time_t>(Clock::current()->wallTime());
     std::tm utc {};
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::string base = path + "." + tag + "-" + stamp;
-    std::string name = base;
-    for (int n = 1; fileExists(name); ++n) name = base + "-" + std::to_string(n);
+    std::string name = base + extension;
+    for (int n = 1; fileExists(name); ++n) name = base + "-" + std::to_string(n) + extension;
     return name;
 }
 

@@ -2,30 +2,49 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/foundation/Folders.h"
-#include "platform/foundation/Log.h"
 
 namespace platform {
 
-std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& folder) {
+InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
+    Attempt attempt;
     if (!Folders::ensureDirectory(folder)) {
-        Log("Instance lock: data folder cannot be created");
-        return nullptr;
+        attempt.reason = "the data folder " + folder + " cannot be created";
+        return attempt;
     }
     std::string path = folder + "/.instance.lock";
+    // Opened for reading when the folder or the file is read-only: flock works on either.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
     if (fd < 0) {
-        Log("Instance lock: lock file cannot be opened");
-        return nullptr;
+        attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(errno) + ")";
+        return attempt;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
         ::close(fd);
-        Log("Another copy of the game is using the data folder");
-        return nullptr;
+        if (error == EWOULDBLOCK) {
+            attempt.outcome = Outcome::HeldElsewhere;
+        } else {
+            attempt.reason = "the lock file " + path + " cannot be locked (" + std::strerror(error) + ")";
+        }
+        return attempt;
     }
-    return std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
+    attempt.outcome = Outcome::Acquired;
+    attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
+    return attempt;
 }
 
 InstanceLock::~InstanceLock() {

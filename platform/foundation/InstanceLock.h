@@ -8,9 +8,20 @@ namespace platform {
 
 class InstanceLock {
 public:
-    // nullptr when another process (or another lock in this one) holds the folder's lock, or the
-    // lock file cannot be opened.
-    static std::unique_ptr<InstanceLock> acquire(const std::string& folder);
+    enum class Outcome {
+        Acquired,
+        HeldElsewhere,  // another copy (or another lock in this process) holds the folder
+        Unavailable,    // the folder or its lock file cannot be made or locked: no copy to blame
+    };
+    struct Attempt {
+        Outcome outcome = Outcome::Unavailable;
+        std::unique_ptr<InstanceLock> lock;  // set when acquired
+        std::string reason;                  // why not, in plain words, when unavailable
+    };
+
+    static Attempt tryAcquire(const std::string& folder);
+    // The lock, or nullptr for any failure.
+    static std::unique_ptr<InstanceLock> acquire(const std::string& folder) { return tryAcquire(folder).lock; }
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -79,6 +79,10 @@ void UserDefaults::load() {
         values_ = std::move(parsed);
         return;
     }
+    if (!Folders::settingsWritable()) {
+        Log("User defaults file damaged; read as empty");
+        return;
+    }
     std::string aside = Folders::asideName(path_, "damaged");
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
         Log("User defaults file damaged; kept aside and read as empty");
@@ -148,6 +152,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
+    if (!Folders::settingsWritable()) return true;  // kept in memory for this run only
     auto slash = path_.rfind('/');
     if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
         Log("User defaults folder cannot be created");

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
 
 #include "ScreenFixture.h"
 #include "core/CheckersBoardCell.h"
@@ -9,9 +11,11 @@
 #include "core/CheckersAutoPlayer.h"
 #include "core/CheckersPlayerBrain.h"
 #include "core/ChessFigure.h"
+#include "platform/backend/ApplicationMain.h"
 #include "platform/foundation/Log.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
+#include "services/DefaultsKeys.h"
 #include "services/GameState.h"
 
 using namespace platform;
@@ -142,7 +146,18 @@ TEST_P(ReplayFailureTest, AFreshGameStartsAndTheDroppedHistoryIsLogged) {
     launch();
     auto& s = screen();
     EXPECT_TRUE(log.contains(GetParam().logLine));
-    EXPECT_TRUE(log.contains(std::string("dropped history: ") + GetParam().moves));
+    // The history is kept beside the store before anything can overwrite it; the log names the
+    // file rather than repeating a text that may be megabytes long.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "data")) {
+        auto name = e.path().filename().string();
+        if (name.starts_with("Checkers.unreplayable-") && name.ends_with(".txt")) kept.push_back(e.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().moves);
+    EXPECT_TRUE(log.contains("its history is kept in " + kept[0].string()));
+    EXPECT_FALSE(log.contains(GetParam().moves));
     ASSERT_TRUE(s.judge());
     EXPECT_EQ(s.judge()->History()->Count(), 0u);
     EXPECT_EQ(s.judge()->Status(), StatusPlaying);
@@ -160,6 +175,39 @@ INSTANTIATE_TEST_SUITE_P(Histories, ReplayFailureTest,
                                            BadHistory{"W[e2>e4", "Move str len != 8"},
                                            BadHistory{"W[z9>e4]", "Judge perform move failed"},
                                            BadHistory{"W[e2>e4] B[e7>e0]", "Judge perform move failed"}));
+
+// The program run that only pictures the game, as the README gives it, on a folder with a game in
+// progress: it writes its picture and not a byte of the stored game or the settings.
+TEST_F(GameStartTest, TheProgramsScreenshotRunChangesNeitherTheStoredGameNorTheSettings) {
+    store(game("W[e2>e4] B[e7>e5]"));
+    auto settings = UserDefaults::standard();
+    settings->setBool(true, defaults_keys::kSoundsPreference);
+    ASSERT_TRUE(settings->synchronize());
+    UserDefaults::resetAll();
+    auto files = [&] {
+        std::map<std::string, std::string> bytes;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+            if (!e.is_regular_file() || e.path().parent_path() == dir_ / "out") continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    };
+    const auto before = files();
+    std::filesystem::create_directories(dir_ / "out");
+    const std::string shot = (dir_ / "out" / "shot.png").string();
+    std::vector<std::string> args = {"chess", "--headless", "--device", "phone-6", "--data-dir",
+                                     (dir_ / "data").string(), "--screenshot", shot, "--after", "3"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    int status = ApplicationMain(static_cast<int>(argv.size()), argv.data(),
+                                 [] { return std::make_shared<AppDelegate>(); });
+    Folders::setDataWritable(true);
+    Folders::setSettingsWritable(true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(files(), before);
+}
 
 TEST_F(GameStartTest, StoredValuesOutsideTheirSetsFallBackToDefaults) {
     struct Case {

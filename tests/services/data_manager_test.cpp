@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "tests/services/FaultyDisk.h"
 #include "tests/services/TempFolder.h"
 
 using platform::Database;
@@ -289,4 +290,123 @@ TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASeco
     fillGame(*game);
     ASSERT_TRUE(manager.saveGameState(game));
     EXPECT_EQ(records(), 1);
+}
+
+// Another program keeps the store locked past the busy wait: the store is not set aside and this
+// run writes nothing, so the game is there again at the next start.
+TEST_F(DataManagerTest, ALockedStoreIsLeftAsItIsAndRestoredOnceTheLockGoes) {
+    {
+        DataManager first(temp.path());
+        auto game = first.createGameState();
+        fillGame(*game);
+        ASSERT_TRUE(first.saveGameState(game));
+    }
+    const std::string bytes = temp.read("Checkers.sqlite");
+    auto locker = Database::open(store(), false);
+    ASSERT_TRUE(locker && locker->execute("BEGIN EXCLUSIVE"));
+    {
+        platform::LogCapture log;
+        DataManager manager(temp.path());
+        EXPECT_EQ(manager.loadGameState(), nullptr);
+        EXPECT_FALSE(manager.isPersistent());
+        EXPECT_TRUE(log.contains("in use by another program"));
+        auto fresh = manager.createGameState();
+        fillGame(*fresh);
+        fresh->setMoves("W[d2>d4]");
+        EXPECT_FALSE(manager.saveGameState(fresh));
+    }
+    ASSERT_TRUE(locker->execute("ROLLBACK"));
+    locker.reset();
+    EXPECT_EQ(countAside(temp.path()), 0);
+    EXPECT_EQ(temp.read("Checkers.sqlite"), bytes);
+    DataManager next(temp.path());
+    auto loaded = next.loadGameState();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+}
+
+// A store of an older schema that cannot be brought up to date now (a write-protected file, a
+// full disk) is read as it is, so the game is restored; every save tries again and the first
+// that can write brings the store up to date.
+TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) {
+    enum class Fault { ReadOnly, Full };
+    for (Fault fault : {Fault::ReadOnly, Fault::Full}) {
+        SCOPED_TRACE(fault == Fault::ReadOnly ? "read-only" : "full disk");
+        TempFolder folder;
+        const std::string path = folder.file("Checkers.sqlite");
+        {
+            auto db = Database::open(path, true);
+            ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, "
+                                    "moves TEXT, difficulty INTEGER)"));
+            ASSERT_TRUE(db->execute("INSERT INTO GameState (gameMode, moves, difficulty) VALUES (2, 'W[e2>e4]', 5)"));
+        }
+        const std::string bytes = folder.read("Checkers.sqlite");
+        FaultyDisk disk;
+        (fault == Fault::ReadOnly ? disk.readOnly : disk.full) = true;
+        platform::LogCapture log;
+        DataManager manager(folder.path());
+        auto game = manager.loadGameState();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->moves(), "W[e2>e4]");
+        EXPECT_EQ(game->gameMode(), 2);
+        EXPECT_EQ(game->difficulty(), 5);
+        EXPECT_EQ(game->player1Color(), std::nullopt);
+        EXPECT_TRUE(manager.isPersistent());  // the game screen goes on saving
+
+        game->setMoves("W[e2>e4] B[e7>e5]");
+        EXPECT_FALSE(manager.saveGameState(game));
+        EXPECT_TRUE(game->hasChanges());
+        EXPECT_EQ(countAside(folder.path()), 0);
+        EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
+
+        disk.readOnly = disk.full = false;
+        EXPECT_TRUE(manager.saveGameState(game));
+        EXPECT_FALSE(game->hasChanges());
+        DataManager reopened(folder.path());
+        auto loaded = reopened.loadGameState();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+        EXPECT_EQ(loaded->difficulty(), 5);
+        EXPECT_EQ(scalar(path, "SELECT count(*) FROM GameState"), 1);
+        EXPECT_EQ(scalar(path, "PRAGMA user_version"), DataManager::kSchemaVersion);
+    }
+}
+
+// A run that may not write the data folder (a screenshot run, a folder whose lock cannot be had)
+// reads the game and never creates, migrates, saves or sets aside anything.
+TEST_F(DataManagerTest, ARunThatMayNotWriteTheFolderOnlyReads) {
+    {
+        DataManager first(temp.path());
+        auto game = first.createGameState();
+        fillGame(*game);
+        ASSERT_TRUE(first.saveGameState(game));
+    }
+    TempFolder empty;
+    TempFolder damaged;
+    damaged.write("Checkers.sqlite", std::string(5000, 'Z'));
+    const std::string bytes = temp.read("Checkers.sqlite");
+    struct ReadOnlyRun {
+        ReadOnlyRun() { platform::Folders::setDataWritable(false); }
+        ~ReadOnlyRun() { platform::Folders::setDataWritable(true); }
+    };
+    auto run = std::make_unique<ReadOnlyRun>();
+    DataManager manager(temp.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->moves(), "W[e2>e4] B[e7>e5]");
+    EXPECT_FALSE(manager.isPersistent());
+    game->setMoves("W[d2>d4]");
+    EXPECT_FALSE(manager.saveGameState(game));
+    EXPECT_EQ(manager.keepUnreplayableHistory("W[e2>e5]"), std::nullopt);
+
+    DataManager none(empty.path());
+    EXPECT_EQ(none.loadGameState(), nullptr);
+    DataManager broken(damaged.path());
+    EXPECT_EQ(broken.loadGameState(), nullptr);
+    run.reset();
+
+    EXPECT_EQ(temp.read("Checkers.sqlite"), bytes);
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+    EXPECT_EQ(countAside(damaged.path()), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -47,6 +48,42 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
     EXPECT_EQ(InstanceLock::acquire(temp.path() + "/data"), nullptr);
     first.reset();
     EXPECT_NE(InstanceLock::acquire(temp.path() + "/data"), nullptr);
+}
+
+// Only a lock someone holds means another copy; a folder or lock file that cannot be had is a
+// different failure, with its reason.
+TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
+    TempFolder temp;
+    auto held = InstanceLock::acquire(temp.path() + "/held");
+    ASSERT_NE(held, nullptr);
+    temp.write("file", "a file where a folder should be");
+    std::filesystem::create_directories(temp.path() + "/dir-lock/.instance.lock");  // not a file
+    struct Case {
+        std::string folder;
+        InstanceLock::Outcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {temp.path() + "/free", InstanceLock::Outcome::Acquired, ""},
+        {temp.path() + "/held", InstanceLock::Outcome::HeldElsewhere, ""},
+        {temp.path() + "/file/data", InstanceLock::Outcome::Unavailable, "cannot be created"},
+        {temp.path() + "/dir-lock", InstanceLock::Outcome::Unavailable, "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto attempt = InstanceLock::tryAcquire(c.folder);
+        EXPECT_EQ(attempt.outcome, c.outcome);
+        EXPECT_EQ(attempt.lock != nullptr, c.outcome == InstanceLock::Outcome::Acquired);
+        EXPECT_NE(attempt.reason.find(c.reason), std::string::npos) << attempt.reason;
+    }
+    if (::geteuid() != 0) {  // the superuser writes into any folder
+        std::filesystem::create_directories(temp.path() + "/read-only");
+        std::filesystem::permissions(temp.path() + "/read-only", std::filesystem::perms::owner_read |
+                                                                     std::filesystem::perms::owner_exec);
+        auto attempt = InstanceLock::tryAcquire(temp.path() + "/read-only");
+        EXPECT_EQ(attempt.outcome, InstanceLock::Outcome::Unavailable);
+        std::filesystem::permissions(temp.path() + "/read-only", std::filesystem::perms::owner_all);
+    }
 }
 
 TEST(Device, ProfilesSetTheEmulatedScreen) {
