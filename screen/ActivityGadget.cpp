@@ -94,7 +94,9 @@ void ActivityGadget::animation2Frame(std::optional<std::pair<int, int>> step) {
         }
         step = std::make_pair(0, 1);
     }
-    auto [i, stage] = *step;
+    // Plain copies: clang 14 cannot capture structured bindings in the lambdas below.
+    const int i = step->first;
+    const int stage = step->second;
     if (i < 0 || i >= static_cast<int>(items_.size())) {
         --animatingCount_;
         return;
