@@ -1,5 +1,6 @@
 #include "engine/EnginePosition.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/HashTables.h"
@@ -48,6 +49,21 @@ inline void gain_material(EnginePosition* pos, int side, int kind) {
     if (kind != KING) pos->kind_mask[side] |= 1 << (kind - 1);
 }
 
+// The part of the position an undo record keeps from before its move, and its return.
+inline void save_state(const EnginePosition* pos, UndoRecord* record) {
+    record->castling_rights = pos->castling_rights;
+    record->ep_square = pos->ep_square;
+    record->hash_key = pos->hash_key;
+    record->pawn_hash_key = pos->pawn_hash_key;
+}
+
+inline void restore_state(EnginePosition* pos, const UndoRecord* record) {
+    pos->castling_rights = record->castling_rights;
+    pos->ep_square = record->ep_square;
+    pos->hash_key = record->hash_key;
+    pos->pawn_hash_key = record->pawn_hash_key;
+}
+
 // Rights lost when a piece leaves or is taken on a corner square.
 inline int corner_rights(int square) {
     switch (square) {
@@ -56,6 +72,40 @@ inline int corner_rights(int square) {
     case H8: return CASTLE_BLACK_KING;
     case A8: return CASTLE_BLACK_QUEEN;
     default: return 0;
+    }
+}
+
+// Castling (Do) and its undo: king and rook leave their squares and stand on the others'. All
+// four squares lie on the back rank between the king and the corner; the corner ends every line
+// through it and the squares the two land on were shut in by them, so only the lines through the
+// king's square open (castling) or close (undo). Castling also swaps the keys; the undo takes them
+// back from the record.
+template <bool Do>
+void do_castling(EnginePosition* pos, int us, EngineMove move) {
+    const int from = move_from(move), to = move_to(move);
+    const bool king_side = move & MOVE_CASTLE_KING;
+    const int rook_from = king_side ? from + 3 : from - 4;
+    const int rook_to = king_side ? from + 1 : from - 1;
+    const int king_leaves = Do ? from : to, king_lands = Do ? to : from;
+    const int rook_leaves = Do ? rook_from : rook_to, rook_lands = Do ? rook_to : rook_from;
+    remove_attacks(pos, king_leaves);
+    remove_attacks(pos, rook_leaves);
+    take_piece(pos, us, KING, king_leaves);
+    take_piece(pos, us, ROOK, rook_leaves);
+    put_piece(pos, us, KING, king_lands);
+    put_piece(pos, us, ROOK, rook_lands);
+    if (Do)
+        extend_rays(pos, from);
+    else
+        cut_rays(pos, from);
+    add_attacks(pos, KING, us, king_lands);
+    add_attacks(pos, ROOK, us, rook_lands);
+    pos->king_square[us] = king_lands;
+    if (Do) {
+        toggle_keys(pos, us, KING, from);
+        toggle_keys(pos, us, KING, to);
+        toggle_keys(pos, us, ROOK, rook_from);
+        toggle_keys(pos, us, ROOK, rook_to);
     }
 }
 
@@ -117,10 +167,7 @@ void cut_rays(EnginePosition* pos, int square) {
 
 void make_move(EnginePosition* pos, EngineMove move) {
     UndoRecord* record = pos->undo_top;
-    record->castling_rights = pos->castling_rights;
-    record->ep_square = pos->ep_square;
-    record->hash_key = pos->hash_key;
-    record->pawn_hash_key = pos->pawn_hash_key;
+    save_state(pos, record);
     record->captured = 0;
     const int us = pos->side_to_move, them = us ^ 1;
     const int from = move_from(move), to = move_to(move);
@@ -128,23 +175,7 @@ void make_move(EnginePosition* pos, EngineMove move) {
     int rights = pos->castling_rights;
 
     if (move & MOVE_CASTLE_MASK) {
-        const bool king_side = move & MOVE_CASTLE_KING;
-        const int rook_from = king_side ? from + 3 : from - 4;
-        const int rook_to = king_side ? from + 1 : from - 1;
-        remove_attacks(pos, from);
-        remove_attacks(pos, rook_from);
-        take_piece(pos, us, KING, from);
-        take_piece(pos, us, ROOK, rook_from);
-        put_piece(pos, us, KING, to);
-        put_piece(pos, us, ROOK, rook_to);
-        extend_rays(pos, from);
-        add_attacks(pos, KING, us, to);
-        add_attacks(pos, ROOK, us, rook_to);
-        pos->king_square[us] = to;
-        toggle_keys(pos, us, KING, from);
-        toggle_keys(pos, us, KING, to);
-        toggle_keys(pos, us, ROOK, rook_from);
-        toggle_keys(pos, us, ROOK, rook_to);
+        do_castling<true>(pos, us, move);
         rights &= ~(castle_rights_mask[us][0] | castle_rights_mask[us][1]);
         fifty = 0;
     } else {
@@ -216,6 +247,7 @@ void make_move(EnginePosition* pos, EngineMove move) {
     pos->undo_top->fifty_count = fifty;
     pos->side_to_move = them;
     pos->hash_key ^= zobrist_ep_keys[ZOBRIST_SIDE_KEY];
+    assert(position_is_consistent(pos));
 }
 
 void unmake_move(EnginePosition* pos, EngineMove move) {
@@ -226,19 +258,7 @@ void unmake_move(EnginePosition* pos, EngineMove move) {
     const int from = move_from(move), to = move_to(move);
 
     if (move & MOVE_CASTLE_MASK) {
-        const bool king_side = move & MOVE_CASTLE_KING;
-        const int rook_from = king_side ? from + 3 : from - 4;
-        const int rook_to = king_side ? from + 1 : from - 1;
-        remove_attacks(pos, to);
-        remove_attacks(pos, rook_to);
-        take_piece(pos, us, KING, to);
-        take_piece(pos, us, ROOK, rook_to);
-        put_piece(pos, us, KING, from);
-        put_piece(pos, us, ROOK, rook_from);
-        cut_rays(pos, from);
-        add_attacks(pos, KING, us, from);
-        add_attacks(pos, ROOK, us, rook_from);
-        pos->king_square[us] = from;
+        do_castling<false>(pos, us, move);
     } else {
         const int placed = code_kind(pos->board[to]);
         const int kind = (move & MOVE_PROMOTION_MASK) ? PAWN : placed;
@@ -269,20 +289,15 @@ void unmake_move(EnginePosition* pos, EngineMove move) {
         if (kind == KING) pos->king_square[us] = from;
     }
 
-    pos->castling_rights = record->castling_rights;
-    pos->ep_square = record->ep_square;
-    pos->hash_key = record->hash_key;
-    pos->pawn_hash_key = record->pawn_hash_key;
+    restore_state(pos, record);
+    assert(position_is_consistent(pos));
 }
 
 void make_null_move(EnginePosition* pos) {
     UndoRecord* record = pos->undo_top;
     record->move = MOVE_NULL;
     record->captured = 0;
-    record->ep_square = pos->ep_square;
-    record->castling_rights = pos->castling_rights;
-    record->hash_key = pos->hash_key;
-    record->pawn_hash_key = pos->pawn_hash_key;
+    save_state(pos, record);
     ++pos->undo_top;
     ++pos->ply_count;
     pos->undo_top->fifty_count = 0;
@@ -292,16 +307,15 @@ void make_null_move(EnginePosition* pos) {
     }
     pos->side_to_move ^= 1;
     pos->hash_key ^= zobrist_ep_keys[ZOBRIST_SIDE_KEY];
+    assert(position_is_consistent(pos));
 }
 
 void unmake_null_move(EnginePosition* pos) {
     const UndoRecord* record = --pos->undo_top;
     --pos->ply_count;
     pos->side_to_move ^= 1;
-    pos->ep_square = record->ep_square;
-    pos->castling_rights = record->castling_rights;
-    pos->hash_key = record->hash_key;
-    pos->pawn_hash_key = record->pawn_hash_key;
+    restore_state(pos, record);
+    assert(position_is_consistent(pos));
 }
 
 void rebuild_position(EnginePosition* pos) {
@@ -334,6 +348,33 @@ void rebuild_position(EnginePosition* pos) {
     if (pos->side_to_move == BLACK) pos->hash_key ^= zobrist_ep_keys[ZOBRIST_SIDE_KEY];
     // The key of "no en-passant square" (entry 0) is applied too, as make_move does.
     pos->hash_key ^= zobrist_ep_keys[pos->ep_square];
+}
+
+const char* position_inconsistency(const EnginePosition* pos) {
+    // The rebuild starts from board and occupancy, so those two must first say the same.
+    for (int square = 0; square < 64; ++square) {
+        const int code = pos->board[square];
+        const bool white = pos->pieces[WHITE][0] & square_bit(square);
+        const bool black = pos->pieces[BLACK][0] & square_bit(square);
+        if (white != (code > 0) || black != (code < 0)) return "board";
+    }
+    EnginePosition rebuilt;
+    std::memcpy(static_cast<void*>(&rebuilt), pos, sizeof rebuilt);
+    rebuild_position(&rebuilt);
+    if (std::memcmp(pos->attacks_from, rebuilt.attacks_from, sizeof pos->attacks_from) != 0 ||
+        std::memcmp(pos->attacks_to, rebuilt.attacks_to, sizeof pos->attacks_to) != 0)
+        return "attack maps";
+    if (std::memcmp(pos->pieces, rebuilt.pieces, sizeof pos->pieces) != 0) return "piece sets";
+    if (pos->sliders != rebuilt.sliders) return "sliders";
+    if (pos->hash_key != rebuilt.hash_key) return "hash key";
+    if (pos->pawn_hash_key != rebuilt.pawn_hash_key) return "pawn hash key";
+    for (int side = WHITE; side <= BLACK; ++side) {
+        if (pos->material[side] != rebuilt.material[side]) return "material";
+        if (pos->non_pawn_material[side] != rebuilt.non_pawn_material[side]) return "non-pawn material";
+        if (pos->kind_mask[side] != rebuilt.kind_mask[side]) return "kind mask";
+        if (pos->king_square[side] != rebuilt.king_square[side]) return "king square";
+    }
+    return nullptr;
 }
 
 bool side_in_check(const EnginePosition* pos, int side) {

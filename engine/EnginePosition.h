@@ -52,6 +52,15 @@ void unmake_null_move(EnginePosition* pos);
 // move, castling rights and en-passant square.
 void rebuild_position(EnginePosition* pos);
 
+// Where the position disagrees with itself, or nullptr when it does not: "board" when board and
+// occupancy sets (pieces[side][0]) tell different stories, else the first part of the incremental
+// state ("attack maps", "piece sets", "sliders", "hash key", "pawn hash key", "material",
+// "non-pawn material", "kind mask", "king square") that differs from what rebuild_position makes
+// of them. Debug builds check it after every make and unmake (it costs a rebuild; release builds
+// skip it).
+const char* position_inconsistency(const EnginePosition* pos);
+inline bool position_is_consistent(const EnginePosition* pos) { return position_inconsistency(pos) == nullptr; }
+
 // True when a piece of the other side attacks the king of `side`.
 bool side_in_check(const EnginePosition* pos, int side);
 

@@ -38,8 +38,10 @@ constexpr int ROOK = 4;
 constexpr int QUEEN = 5;
 constexpr int KING = 6;
 
-// Move word bits.
+// Move word bits: the from-square in bits 0-5, the to-square in bits 6-11, flags above.
 constexpr EngineMove MOVE_FROM_MASK = 0x3F;
+constexpr int MOVE_TO_SHIFT = 6;
+constexpr EngineMove MOVE_TO_MASK = MOVE_FROM_MASK << MOVE_TO_SHIFT;
 constexpr EngineMove MOVE_CAPTURE = 0x2000;
 constexpr EngineMove MOVE_CASTLE_KING = 0x4000;
 constexpr EngineMove MOVE_CASTLE_QUEEN = 0x8000;
@@ -56,17 +58,18 @@ constexpr EngineMove MOVE_PROMOTION_MASK = 0x1E0000;
 // A move is quiet when none of these bits (capture, promotions, en passant) is set.
 constexpr EngineMove MOVE_NOT_QUIET_MASK = 0x3E2000;
 
-// The four castling words.
-constexpr EngineMove WHITE_CASTLE_KING_MOVE = 0x4184;   // e1-g1
-constexpr EngineMove BLACK_CASTLE_KING_MOVE = 0x4FBC;   // e8-g8
-constexpr EngineMove WHITE_CASTLE_QUEEN_MOVE = 0x8084;  // e1-c1
-constexpr EngineMove BLACK_CASTLE_QUEEN_MOVE = 0x8EBC;  // e8-c8
-
-constexpr int move_from(EngineMove move) { return move & 0x3F; }
-constexpr int move_to(EngineMove move) { return (move >> 6) & 0x3F; }
+constexpr int move_from(EngineMove move) { return move & MOVE_FROM_MASK; }
+constexpr int move_to(EngineMove move) { return (move & MOVE_TO_MASK) >> MOVE_TO_SHIFT; }
 constexpr EngineMove make_move_word(int from, int to, EngineMove flags = 0) {
-    return from | (to << 6) | flags;
+    return from | (to << MOVE_TO_SHIFT) | flags;
 }
+
+// The four castling words (the king's move).
+constexpr EngineMove WHITE_CASTLE_KING_MOVE = make_move_word(E1, G1, MOVE_CASTLE_KING);
+constexpr EngineMove BLACK_CASTLE_KING_MOVE = make_move_word(E8, G8, MOVE_CASTLE_KING);
+constexpr EngineMove WHITE_CASTLE_QUEEN_MOVE = make_move_word(E1, C1, MOVE_CASTLE_QUEEN);
+constexpr EngineMove BLACK_CASTLE_QUEEN_MOVE = make_move_word(E8, C8, MOVE_CASTLE_QUEEN);
+
 constexpr bool move_is_quiet(EngineMove move) { return (move & MOVE_NOT_QUIET_MASK) == 0; }
 // Piece kind a promotion word turns the pawn into, 0 when the move is no promotion.
 constexpr int promotion_kind(EngineMove move) {

@@ -185,7 +185,8 @@ uint64_t perft(EnginePosition* pos, int depth) {
 }
 
 bool move_is_pseudo_legal(const EnginePosition* pos, EngineMove move) {
-    constexpr EngineMove known_bits = 0x3FFFFF & ~0x1000;
+    constexpr EngineMove known_bits = MOVE_FROM_MASK | MOVE_TO_MASK | MOVE_CAPTURE | MOVE_CASTLE_MASK |
+                                      MOVE_DOUBLE_STEP | MOVE_PROMOTION_MASK | MOVE_EN_PASSANT;
     if (!move || (move & ~known_bits)) return false;
     const int us = pos->side_to_move;
     const int from = move_from(move), to = move_to(move);

@@ -22,8 +22,17 @@ uint64_t next_clock_check = 1000;
 namespace {
 
 constexpr int MAX_ROOT_MOVES = 256;
+// Half-width of the window around the last iteration's score, and the step a failed root
+// re-search widens by, in engine units (a pawn is 1000).
 constexpr int ASPIRATION = 250;
 constexpr int WIDENED = 1500;
+// The clock counts hundredths of a second. The soft limit (no new root move after it) is the
+// target time; the panic limit 85% of it.
+constexpr double TICKS_PER_SECOND = 100;
+constexpr double PANIC_TICKS_PER_TARGET_SECOND = 85;
+// From this iteration on, a confirmed mate score stops the search and the measured node rate
+// sets how often the clock is read.
+constexpr int SETTLED_ITERATION = 4;
 
 std::function<int64_t()>& clock_source() {
     static std::function<int64_t()> source;
@@ -41,12 +50,15 @@ int search_root_child(SearchContext* c, int alpha, int beta, int depth, int type
     return depth < 0 ? -quiescence_search(c, -beta, -alpha) : -search_node(c, -beta, -alpha, depth, type);
 }
 
+// "12. " before a white move; "12. .. " before a black one when asked for, else nothing.
 std::string move_number_prefix(const EnginePosition* p, bool with_dots) {
     char buffer[32];
     if (p->side_to_move == WHITE)
         std::snprintf(buffer, sizeof buffer, "%d. ", (p->ply_count + 1) / 2 + 1);
+    else if (with_dots)
+        std::snprintf(buffer, sizeof buffer, "%d. .. ", p->ply_count / 2 + 1);
     else
-        std::snprintf(buffer, sizeof buffer, with_dots ? "%d. .. " : "", p->ply_count / 2 + 1);
+        return "";
     return buffer;
 }
 
@@ -196,12 +208,12 @@ EngineMove iterative_root_search(EnginePosition* p) {
         return legal[0];
     }
 
-    k.soft_limit = k.clock_start + static_cast<int64_t>(100 * target);
-    k.panic_limit = k.clock_start + static_cast<int64_t>(85 * target);
-    k.hard_limit = k.clock_start + static_cast<int64_t>(100 * maximum);
+    k.soft_limit = k.clock_start + static_cast<int64_t>(TICKS_PER_SECOND * target);
+    k.panic_limit = k.clock_start + static_cast<int64_t>(PANIC_TICKS_PER_TARGET_SECOND * target);
+    k.hard_limit = k.clock_start + static_cast<int64_t>(TICKS_PER_SECOND * maximum);
 
     prepare_search(p);
-    tt_generation = (tt_generation + 1) % 64;
+    tt_generation = (tt_generation + 1) & TT_GENERATION_MASK;
     SearchContext* c = search_new(p);
     search_nodes = quiescence_nodes = 0;
     next_clock_check = k.check_interval;
@@ -213,7 +225,7 @@ EngineMove iterative_root_search(EnginePosition* p) {
     c->root_move_count = n;
     int best = p->material[side] - p->material[side ^ 1];
     if (move_is_quiet(moves[0])) record_killer(c, moves[0]);
-    max_ply = 63;
+    max_ply = SEARCH_PLY_LIMIT;
 
     bool have_mate = false;
     int previous_mate = 0;
@@ -228,7 +240,7 @@ EngineMove iterative_root_search(EnginePosition* p) {
             make_move(p, move);
             // Checks are searched a ply deeper; quiet children of the first iteration go
             // straight to the quiescence search.
-            const int depth = side_in_check(p, side ^ 1) ? 16 * (t - 1) : 16 * (t - 2);
+            const int depth = side_in_check(p, side ^ 1) ? ONE_PLY * (t - 1) : ONE_PLY * (t - 2);
             const int type = i == 0 ? NODE_PV : NODE_ALL;
             int score = search_root_child(c, alpha, beta, depth, type);
             if (search_abort) {
@@ -276,7 +288,7 @@ EngineMove iterative_root_search(EnginePosition* p) {
         }
         if (stop || search_abort) break;
 
-        if (stop_mode == 1 && t >= 4 && is_mate_score(best)) {
+        if (stop_mode == 1 && t >= SETTLED_ITERATION && is_mate_score(best)) {
             const int last = have_mate ? previous_mate : 0;
             if (have_mate && last > MATE_BOUND && best >= last) stop = true;
             if (best <= last && last < MATE_BOUND) stop = true;
@@ -286,7 +298,7 @@ EngineMove iterative_root_search(EnginePosition* p) {
             previous_mate = best;
         }
         sort_root_moves(moves, counts, n);
-        if (t >= 4) {
+        if (t >= SETTLED_ITERATION) {
             const int64_t elapsed = k.clock_now - k.clock_start;
             k.check_interval = elapsed > 0 ? std::max<uint64_t>(1, total_nodes() / elapsed) : 1000;
         }
@@ -303,7 +315,7 @@ EngineMove play_best_move(EnginePosition* p) {
     const EngineMove move = iterative_root_search(copy);
     position_free(copy);
     if (move) {
-        const double used = std::round((engine_clock.clock_now - engine_clock.clock_start) / 100.0);
+        const double used = std::round((engine_clock.clock_now - engine_clock.clock_start) / TICKS_PER_SECOND);
         charge_clock(p, used);
         make_move(p, move);
         best_move_result = move;

@@ -11,7 +11,7 @@
 #include "engine/See.h"
 #include "engine/Tables.h"
 
-int max_ply = 63;
+int max_ply = SEARCH_PLY_LIMIT;
 std::atomic<bool> search_abort{false};
 uint64_t search_nodes = 0;
 uint64_t quiescence_nodes = 0;
@@ -19,6 +19,29 @@ bool collect_eval_stats = false;
 EvalLookupStats eval_stats;
 
 namespace {
+
+// Depths count in sixteenths of a ply (ONE_PLY); margins in engine units (a pawn is 1000).
+
+// The null move is searched this much shallower than the node.
+constexpr int NULL_MOVE_REDUCTION = 3 * ONE_PLY;
+// A null-move cut-off is trusted without verification when the side keeps at least this much
+// non-pawn material (a queen's worth): with that much on the board zugzwang is unlikely.
+constexpr int NULL_MOVE_TRUSTED_MATERIAL = 11000;
+// A null move that fails high but not its verification hints at zugzwang: the node is extended.
+constexpr int ZUGZWANG_EXTENSION = 3 * ONE_PLY / 4;
+// Internal iterative deepening searches this much shallower for a first move.
+constexpr int IID_REDUCTION = 2 * ONE_PLY;
+// A move that gives check is extended by this much (half as much beyond twice the iteration).
+constexpr int GIVES_CHECK_EXTENSION = ONE_PLY;
+// A passed pawn's push to the seventh or eighth rank is extended by a ply while the enemy has at
+// most this much non-pawn material (a queen's worth).
+constexpr int PASSED_PAWN_EXTENSION = ONE_PLY;
+constexpr int PASSED_PAWN_MAX_ENEMY_MATERIAL = 11000;
+// Futility pruning of a move that gives no check, by the material it wins at once: with less
+// than a ply left, one that cannot reach alpha even with FUTILITY_MARGIN more is not searched;
+// with one to two plies left, one short by EXTENDED_FUTILITY_MARGIN is searched a ply shallower.
+constexpr int FUTILITY_MARGIN = 3000;
+constexpr int EXTENDED_FUTILITY_MARGIN = 6000;
 
 // Loops over the squares of a set where the order does not matter.
 #define FOR_EACH_SQUARE(sq, set) \
@@ -73,16 +96,17 @@ int check_extension(const EnginePosition* p) {
     const int king = p->king_square[side];
     const SquareSet own = p->pieces[side][0];
     const SquareSet checkers = p->attacks_to[king] & p->pieces[side ^ 1][0];
-    if (checkers & (checkers - 1)) return count_flights(p, side, checkers, 2) < 2 ? 12 : 4;
+    if (checkers & (checkers - 1))
+        return count_flights(p, side, checkers, 2) < 2 ? ONE_REPLY_EXTENSION : CHECK_EXTENSION;
 
     const int checker = any_square(checkers);
-    const int extension = checker == move_to(previous_move(p)) ? 0 : 4;
+    const int extension = checker == move_to(previous_move(p)) ? 0 : CHECK_EXTENSION;
     int replies = count_flights(p, side, checkers, 2);
     if (replies > 1) return extension;
     FOR_EACH_SQUARE(sq, p->attacks_to[checker] & own & ~square_bit(king)) {
         if (!is_pinned(p, sq, side) && ++replies > 1) return extension;
     }
-    if (!(checkers & p->sliders)) return 12;
+    if (!(checkers & p->sliders)) return ONE_REPLY_EXTENSION;
     // Interpositions: pieces that can move to a square between, and a pawn that can step there.
     const SquareSet movers = own & ~p->pieces[side][KING] & ~p->pieces[side][PAWN];
     const int pawn_code = side == WHITE ? PAWN : -PAWN;
@@ -95,7 +119,7 @@ int check_extension(const EnginePosition* p) {
             ++replies > 1)
             return extension;
     }
-    return 12;
+    return ONE_REPLY_EXTENSION;
 }
 
 namespace {
@@ -109,6 +133,7 @@ int recapture_extension(const EnginePosition* p, EngineMove move, EngineMove pre
     const int taken_before = std::abs((p->undo_top - 1)->captured);
     const int taken_now = std::abs(p->board[move_to(move)]);
     if (taken_now == KING || recapture_class(taken_before) != recapture_class(taken_now)) return 0;
+    // In sixteenths of a ply, by the kind taken.
     static constexpr int bonus[7] = {0, 6, 8, 8, 10, 12, 0};
     return bonus[taken_now];
 }
@@ -119,7 +144,7 @@ bool passed_pawn_push(const EnginePosition* p, EngineMove move, int side) {
     const int to = move_to(move);
     const int rank = square_rank(to);
     if (side == WHITE ? rank < 6 : rank > 1) return false;
-    if (p->non_pawn_material[side ^ 1] > 11000) return false;
+    if (p->non_pawn_material[side ^ 1] > PASSED_PAWN_MAX_ENEMY_MATERIAL) return false;
     SquareSet ahead = forward_file_spans[side][to];
     if (square_file(to) > 0) ahead |= forward_file_spans[side][to - 1];
     if (square_file(to) < 7) ahead |= forward_file_spans[side][to + 1];
@@ -223,21 +248,22 @@ NodeResult node_body(SearchContext* c, int alpha, int beta, int depth, int type)
     default: break;
     }
 
-    // Null move (three plies less), verified when the side is short of material.
+    // Null move, verified when the side is short of material.
     if (type == NODE_ALL && !threat && !in_check) {
+        const int null_depth = depth - NULL_MOVE_REDUCTION;
         make_null_move(p);
-        const int score = depth > 47 ? -search_node(c, -beta, 1 - beta, depth - 48, NODE_CUT)
-                                     : -quiescence_search(c, -beta, 1 - beta);
+        const int score = null_depth >= 0 ? -search_node(c, -beta, 1 - beta, null_depth, NODE_CUT)
+                                          : -quiescence_search(c, -beta, 1 - beta);
         unmake_null_move(p);
         if (search_abort) return {score, 0};
         if (score < beta) {
             if (score <= -MATE_BOUND) threat = 1;
         } else {
-            if (p->non_pawn_material[side] >= 11000) return {score, 0};
-            const int verified = depth > 47 ? search_node(c, beta - 1, beta, depth - 48, NODE_VERIFY)
-                                            : quiescence_search(c, beta - 1, beta);
+            if (p->non_pawn_material[side] >= NULL_MOVE_TRUSTED_MATERIAL) return {score, 0};
+            const int verified = null_depth >= 0 ? search_node(c, beta - 1, beta, null_depth, NODE_VERIFY)
+                                                 : quiescence_search(c, beta - 1, beta);
             if (verified >= beta) return {verified, 0};
-            extension += 12;
+            extension += ZUGZWANG_EXTENSION;
         }
     }
 
@@ -245,15 +271,15 @@ NodeResult node_body(SearchContext* c, int alpha, int beta, int depth, int type)
     const int futility_base = lazy_margin + p->material[side] - p->material[opponent];
 
     // Internal iterative deepening finds a first move for a wide window without one.
-    if (beta != alpha + 1 && depth > 32 && !move_is_pseudo_legal(p, hash_move)) {
-        search_node(c, alpha, beta, depth - 32, NODE_PV);
+    if (beta != alpha + 1 && depth > IID_REDUCTION && !move_is_pseudo_legal(p, hash_move)) {
+        search_node(c, alpha, beta, depth - IID_REDUCTION, NODE_PV);
         hash_move = c->best_move_by_ply[ply + 1];
     }
     picker_set_hash_move(c, hash_move);
 
     // Beyond twice the iteration extensions are halved, which keeps the tree finite.
     const bool deep = ply > 2 * c->iteration;
-    const int check_step = deep ? 8 : 16;
+    const int check_step = deep ? GIVES_CHECK_EXTENSION / 2 : GIVES_CHECK_EXTENSION;
     const EngineMove previous = previous_move(p);
 
     const int alpha_in = alpha;
@@ -268,15 +294,17 @@ NodeResult node_body(SearchContext* c, int alpha, int beta, int depth, int type)
         if ((move & MOVE_CASTLE_MASK) && !castle_legal(p, move)) continue;
 
         int x = extension + recapture_extension(p, move, previous);
-        if (std::abs(p->board[move_from(move)]) == PAWN && passed_pawn_push(p, move, side)) x += 16;
+        if (std::abs(p->board[move_from(move)]) == PAWN && passed_pawn_push(p, move, side))
+            x += PASSED_PAWN_EXTENSION;
         if (deep) x /= 2;
-        int new_depth = depth - 16 + x;
+        int new_depth = depth - ONE_PLY + x;
 
         if (futility && !move_gives_check(p, move)) {
             const int gain = futility_base + material_gain(p, move);
             int estimate = INT_MIN;
             if (new_depth < 0 && gain <= alpha) estimate = gain;
-            else if (new_depth >= 0 && new_depth <= 15 && gain + 3000 <= alpha) estimate = gain + 3000;
+            else if (new_depth >= 0 && new_depth < ONE_PLY && gain + FUTILITY_MARGIN <= alpha)
+                estimate = gain + FUTILITY_MARGIN;
             if (estimate != INT_MIN) {
                 if (estimate > best) {
                     best = estimate;
@@ -285,7 +313,8 @@ NodeResult node_body(SearchContext* c, int alpha, int beta, int depth, int type)
                 }
                 continue;
             }
-            if (new_depth >= 16 && new_depth <= 31 && gain + 6000 <= alpha) new_depth -= 16;
+            if (new_depth >= ONE_PLY && new_depth < 2 * ONE_PLY && gain + EXTENDED_FUTILITY_MARGIN <= alpha)
+                new_depth -= ONE_PLY;
         }
 
         make_move(p, move);
@@ -364,8 +393,8 @@ int material_gain(const EnginePosition* p, EngineMove move) {
     } else {
         const int code = p->board[move_from(move)];
         const int rank = square_rank(to);
-        if (code == PAWN && rank >= 6) gain += 3500;
-        if (code == -PAWN && rank <= 1) gain += 3500;
+        if (code == PAWN && rank >= 6) gain += SEVENTH_RANK_PAWN_GAIN;
+        if (code == -PAWN && rank <= 1) gain += SEVENTH_RANK_PAWN_GAIN;
     }
     return gain;
 }

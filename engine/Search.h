@@ -13,7 +13,9 @@ constexpr int NODE_CUT = 1;
 constexpr int NODE_ALL = 2;
 constexpr int NODE_VERIFY = 3;
 
-// Plies below the root at which every node ends with score 0.
+// Plies below the root at which every node ends with score 0: max_ply, which the root sets to
+// SEARCH_PLY_LIMIT before each search.
+constexpr int SEARCH_PLY_LIMIT = 63;
 extern int max_ply;
 // Set to end the running search; each node then unwinds with what it has.
 extern std::atomic<bool> search_abort;
@@ -39,12 +41,17 @@ int quiescence_search(SearchContext* context, int alpha, int beta);
 // discovered checks are not tried).
 bool mate_threat(const EnginePosition* position, int side);
 
-// Extension in sixteenths of a ply for the side to move, which stands in check: 12 when it has at
-// most one reply, else 4 (0 for a direct check by the piece that just moved).
+// Extensions of the side in check, in sixteenths of a ply.
+constexpr int ONE_REPLY_EXTENSION = 3 * ONE_PLY / 4;
+constexpr int CHECK_EXTENSION = ONE_PLY / 4;
+// Extension for the side to move, which stands in check: ONE_REPLY_EXTENSION when it has at most
+// one reply, else CHECK_EXTENSION (0 for a direct check by the piece that just moved).
 int check_extension(const EnginePosition* position);
 
-// Material the move wins at once: the captured piece, a promotion's gain, and 3500 for a pawn
-// reaching its seventh rank.
+// What material_gain counts for a pawn reaching its seventh rank.
+constexpr int SEVENTH_RANK_PAWN_GAIN = 3500;
+// Material the move wins at once: the captured piece, a promotion's gain, and
+// SEVENTH_RANK_PAWN_GAIN for a pawn reaching its seventh rank.
 int material_gain(const EnginePosition* position, EngineMove move);
 
 // History update for a quiet best move, then the transposition-table store at the context's ply.

@@ -11,31 +11,9 @@ using namespace engine_test;
 
 namespace {
 
-// Compares everything make_move keeps incrementally with a rebuild of the same board.
+// Everything make_move keeps incrementally equals a rebuild of the same board.
 void expect_matches_rebuild(const EnginePosition* pos, const char* context) {
-    EnginePosition rebuilt;
-    std::memcpy(static_cast<void*>(&rebuilt), pos, sizeof rebuilt);
-    rebuild_position(&rebuilt);
-    EXPECT_EQ(std::memcmp(pos->attacks_from, rebuilt.attacks_from, sizeof pos->attacks_from), 0) << context;
-    EXPECT_EQ(std::memcmp(pos->attacks_to, rebuilt.attacks_to, sizeof pos->attacks_to), 0) << context;
-    EXPECT_EQ(std::memcmp(pos->pieces, rebuilt.pieces, sizeof pos->pieces), 0) << context;
-    EXPECT_EQ(pos->sliders, rebuilt.sliders) << context;
-    EXPECT_EQ(pos->hash_key, rebuilt.hash_key) << context;
-    EXPECT_EQ(pos->pawn_hash_key, rebuilt.pawn_hash_key) << context;
-    for (int side = WHITE; side <= BLACK; ++side) {
-        EXPECT_EQ(pos->material[side], rebuilt.material[side]) << context;
-        EXPECT_EQ(pos->non_pawn_material[side], rebuilt.non_pawn_material[side]) << context;
-        EXPECT_EQ(pos->kind_mask[side], rebuilt.kind_mask[side]) << context;
-        EXPECT_EQ(pos->king_square[side], rebuilt.king_square[side]) << context;
-    }
-    for (int s = 0; s < 64; ++s) {
-        int code = pos->board[s];
-        if (code) {
-            EXPECT_TRUE(pos->pieces[code > 0 ? WHITE : BLACK][code > 0 ? code : -code] & square_bit(s));
-        } else {
-            EXPECT_FALSE(occupied_squares(pos) & square_bit(s));
-        }
-    }
+    EXPECT_STREQ(position_inconsistency(pos), nullptr) << context;
 }
 
 // Deterministic walk generator (tests keep away from the process-wide random source).
@@ -162,6 +140,31 @@ TEST(EnginePosition, KeyIncludesTheNoEnPassantKey) {
     ASSERT_EQ(ep->ep_square, E3);
     PositionPtr no_ep = read_position("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
     EXPECT_EQ(ep->hash_key ^ no_ep->hash_key, zobrist_ep_keys[E3] ^ zobrist_ep_keys[0]);
+}
+
+TEST(EnginePosition, ConsistencyCheckNamesWhatDiffersFromARebuild) {
+    const struct {
+        void (*corrupt)(EnginePosition*);
+        const char* part;
+    } cases[] = {
+        {[](EnginePosition* p) { p->attacks_to[E4] ^= square_bit(G1); }, "attack maps"},
+        {[](EnginePosition* p) { p->pieces[WHITE][KNIGHT] ^= square_bit(B1); }, "piece sets"},
+        {[](EnginePosition* p) { p->board[E4] = KNIGHT; }, "board"},
+        {[](EnginePosition* p) { p->board[E2] = 0; }, "board"},
+        {[](EnginePosition* p) { p->sliders ^= square_bit(A1); }, "sliders"},
+        {[](EnginePosition* p) { p->hash_key ^= 1; }, "hash key"},
+        {[](EnginePosition* p) { p->pawn_hash_key ^= 1; }, "pawn hash key"},
+        {[](EnginePosition* p) { p->material[BLACK] += 1; }, "material"},
+        {[](EnginePosition* p) { p->non_pawn_material[WHITE] -= 1; }, "non-pawn material"},
+        {[](EnginePosition* p) { p->kind_mask[BLACK] &= ~(1 << (QUEEN - 1)); }, "kind mask"},
+        {[](EnginePosition* p) { p->king_square[WHITE] = E2; }, "king square"},
+    };
+    for (const auto& c : cases) {
+        PositionPtr pos = read_position(START_FEN);
+        ASSERT_STREQ(position_inconsistency(pos.get()), nullptr);
+        c.corrupt(pos.get());
+        EXPECT_STREQ(position_inconsistency(pos.get()), c.part);
+    }
 }
 
 TEST(EnginePosition, SideInCheck) {
