@@ -21,19 +21,20 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
     std::string path = folder + "/.instance.lock";
     // Opened for reading when the folder or the file is read-only: flock works on either.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
     if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
         fd = -1;
-        errno = EISDIR;
+        error = EISDIR;
     }
     if (fd < 0) {
-        attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(errno) + ")";
+        attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(error) + ")";
         return attempt;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
+        error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
             attempt.outcome = Outcome::HeldElsewhere;
