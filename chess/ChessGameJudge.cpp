@@ -1,5 +1,7 @@
 #include "chess/ChessGameJudge.h"
 
+#include <mutex>
+
 #include "core/ChessBoardData.h"
 
 ChessGameJudge::ChessGameJudge(std::shared_ptr<CheckersBoardData> board, std::shared_ptr<CheckersPlayer> firstPlayer,
@@ -36,6 +38,8 @@ void ChessGameJudge::setUpgradeFigureType(int type) {
 }
 
 bool ChessGameJudge::isCheck() {
+    // The board is read under the judge's lock, so no step can be applied to it meanwhile.
+    std::lock_guard lock(stateMutex());
     const auto rules = chessRules();
     return rules && rules->isCheck();
 }

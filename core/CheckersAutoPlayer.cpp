@@ -3,7 +3,14 @@
 #include "core/CheckersGameJudge.h"
 #include "core/CheckersPlayerBrain.h"
 #include "core/CheckersPlayerBrainController.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+
+namespace {
+// How long a computer's turn waits before asking again for a thread the system refused.
+constexpr double kThreadRetryDelay = 0.5;
+}  // namespace
 
 std::shared_ptr<CheckersAutoPlayer> CheckersAutoPlayer::create(std::shared_ptr<CheckersPlayerBrain> brain,
                                                                std::shared_ptr<CheckersPlayerBrainController> controller) {
@@ -26,18 +33,40 @@ void CheckersAutoPlayer::useBrainController(std::shared_ptr<CheckersPlayerBrainC
 
 void CheckersAutoPlayer::NotifyAboutYourTurn() {
     CheckersPlayer::NotifyAboutYourTurn();
+    const uint64_t turn = ++turns_;
+    if (!brain()) return;
+    if (auto controller = brainController()) controller->Control();
+    startMove(turn);
+}
+
+void CheckersAutoPlayer::startMove(uint64_t turn) {
     auto brain = this->brain();
     if (!brain) return;
-    if (auto controller = brainController()) controller->Control();
     // The thread keeps the whole game alive until the brain is done with it.
-    std::shared_ptr<CheckersPlayer> self = weak_from_this().lock();
+    std::shared_ptr<CheckersAutoPlayer> self =
+        std::static_pointer_cast<CheckersAutoPlayer>(weak_from_this().lock());
     std::shared_ptr<CheckersGameJudge> judge = this->judge();
-    platform::startThread(
-        [brain = std::move(brain), self = std::move(self), judge = std::move(judge)] {
-            (void)self, (void)judge;
-            brain->MakeMove();
+    if (platform::startThread(
+            [brain = std::move(brain), self, judge] {
+                (void)self, (void)judge;
+                brain->MakeMove();
+            },
+            "computer move"))
+        return;
+    // The system refused a thread (thread or process limits). The game waits and asks again from
+    // the main loop, for as long as this turn is still the computer's.
+    platform::Log("The computer's move is tried again shortly");
+    std::weak_ptr<CheckersAutoPlayer> weak = self;
+    platform::RunLoop::main().post(
+        [weak, turn] {
+            auto me = weak.lock();
+            auto judge = me ? me->judge() : nullptr;
+            if (!judge || me->turns_.load() != turn || judge->Status() != StatusPlaying ||
+                judge->CurrentPlayer() != me)
+                return;
+            me->startMove(turn);
         },
-        "computer move");
+        kThreadRetryDelay);
 }
 
 std::shared_ptr<CheckersPlayerBrain> CheckersAutoPlayer::brain() const {

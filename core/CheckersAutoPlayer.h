@@ -3,6 +3,8 @@
 // brain's MakeMove on a new background thread. That thread holds the judge, the player and the
 // brain until MakeMove returns, so a game replaced meanwhile stays alive for its search and is
 // freed after it.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +25,8 @@ public:
     void useBrainController(std::shared_ptr<CheckersPlayerBrainController> controller);
 
     // Sets IsMyTurn; with a brain, tells the controller and starts MakeMove on a new thread.
-    // Without a brain (taken away during a replay) it starts nothing.
+    // Without a brain (taken away during a replay) it starts nothing. When no thread can be had,
+    // the main run loop tries again a little later while the turn is still this player's.
     void NotifyAboutYourTurn() override;
 
     std::shared_ptr<CheckersPlayerBrain> brain() const;
@@ -33,6 +36,10 @@ public:
     void setBrainController(std::shared_ptr<CheckersPlayerBrainController> controller);
 
 private:
+    void startMove(uint64_t turn);
+
+    // Counts the turns this player was told of, so a delayed start belongs to one turn only.
+    std::atomic<uint64_t> turns_{0};
     mutable std::mutex autoMutex_;
     std::shared_ptr<CheckersPlayerBrain> brain_;
     std::shared_ptr<CheckersPlayerBrainController> brainController_;

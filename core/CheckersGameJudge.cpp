@@ -1,5 +1,7 @@
 #include "core/CheckersGameJudge.h"
 
+#include <utility>
+
 #include "core/CheckersBoardData.h"
 #include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudgeDelegate.h"
@@ -9,7 +11,33 @@
 namespace {
 double clockNow() { return platform::Clock::current()->now(); }
 bool isResult(int result) { return result == ResultWhiteWon || result == ResultBlackWon || result == ResultDraw; }
+
+thread_local CheckersGameJudge* reportingJudge = nullptr;
+
+// Names the judge whose callback runs on this thread for as long as the callback runs.
+class ReportScope {
+public:
+    explicit ReportScope(CheckersGameJudge* judge) : previous_(std::exchange(reportingJudge, judge)) {}
+    ~ReportScope() { reportingJudge = previous_; }
+    ReportScope(const ReportScope&) = delete;
+    ReportScope& operator=(const ReportScope&) = delete;
+
+private:
+    CheckersGameJudge* previous_;
+};
+
+// Makes one callback when the slot is set, naming the judge for its duration.
+template <class Call>
+void report(CheckersGameJudge* judge, CheckersGameJudgeDelegate* delegate, Call&& call) {
+    if (!delegate) return;
+    ReportScope scope(judge);
+    call(*delegate);
+}
 }  // namespace
+
+std::shared_ptr<CheckersGameJudge> CheckersGameJudge::reporting() {
+    return reportingJudge ? reportingJudge->weak_from_this().lock() : nullptr;
+}
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -121,8 +149,9 @@ void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType,
         PossibleMoves_ = movesForTurnLocked();
         board = data_;
         current = CurrentPlayer_;
+        ++changes_;
     }
-    if (auto delegate = OnGameStart()) delegate->BoardGameStartDelegate(board);
+    report(this, OnGameStart(), [&](CheckersGameJudgeDelegate& d) { d.BoardGameStartDelegate(board); });
     if (current) current->NotifyAboutYourTurn();
 }
 
@@ -146,8 +175,9 @@ bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) {
 bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
     std::shared_ptr<CheckerMove> step;
     std::shared_ptr<CheckersGameHistory> history;
-    std::shared_ptr<CheckersPlayer> mover;
+    std::shared_ptr<CheckersPlayer> mover, toMove;
     bool turnOver = false;
+    uint64_t change = 0;
     {
         Lock lock(mutex_);
         if (Status_ != StatusPlaying || !Rules_ || !History_) return false;
@@ -167,17 +197,28 @@ bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
         } else {
             mover = CurrentPlayer_;
         }
+        toMove = CurrentPlayer_;
+        change = ++changes_;
     }
-    if (auto delegate = OnMovePerformed()) delegate->MovePerformedDelegate(step, history, mover);
+    report(this, OnMovePerformed(),
+           [&](CheckersGameJudgeDelegate& d) { d.MovePerformedDelegate(step, history, mover); });
+    // The player to move is the one taken with the move, never read again: a step made from inside
+    // the callback (the other side answering while this one is shown) or an undo has moved the game
+    // on, and that later change tells whoever it concerns. Reading the current player here would
+    // wake the same player twice for one position.
+    if (!unchangedSince(change)) return true;
     if (!turnOver) {
         // The same side goes on; no result is asked for in the middle of a turn.
-        if (mover) mover->NotifyAboutYourTurn();
+        if (toMove) toMove->NotifyAboutYourTurn();
         return true;
     }
-    if (CheckGameStatus() != StatusOver) {
-        if (auto current = CurrentPlayer()) current->NotifyAboutYourTurn();
-    }
+    if (CheckGameStatus() != StatusOver && unchangedSince(change) && toMove) toMove->NotifyAboutYourTurn();
     return true;
+}
+
+bool CheckersGameJudge::unchangedSince(uint64_t change) const {
+    Lock lock(mutex_);
+    return changes_ == change;
 }
 
 void CheckersGameJudge::ChangeTurn() {
@@ -195,17 +236,20 @@ bool CheckersGameJudge::CanSkipMove(int side) {
 
 bool CheckersGameJudge::SkipMove(int side) {
     if (!CanSkipMove(side)) return false;
+    std::shared_ptr<CheckersPlayer> next;
+    uint64_t change = 0;
     {
         Lock lock(mutex_);
         if (!History_) return false;
         History_->AddMove(makeSpecialMove(MoveTypeSkip));
         ChangeTurn();
         PossibleMoves_ = movesForTurnLocked();
+        next = CurrentPlayer_;
+        change = ++changes_;
     }
-    if (auto delegate = OnMoveSkipped()) delegate->MoveSkippedDelegate();
-    if (CheckGameStatus() != StatusOver) {
-        if (auto current = CurrentPlayer()) current->NotifyAboutYourTurn();
-    }
+    report(this, OnMoveSkipped(), [&](CheckersGameJudgeDelegate& d) { d.MoveSkippedDelegate(); });
+    if (!unchangedSince(change)) return true;
+    if (CheckGameStatus() != StatusOver && unchangedSince(change) && next) next->NotifyAboutYourTurn();
     return true;
 }
 
@@ -224,7 +268,7 @@ int CheckersGameJudge::CheckGameStatus() {
     }
     if (isResult(result)) {
         // The delegate still sees the game being played; the clocks stop right after it.
-        if (auto delegate = OnGameEnd()) delegate->BoardGameEndDelegate(result);
+        report(this, OnGameEnd(), [&](CheckersGameJudgeDelegate& d) { d.BoardGameEndDelegate(result); });
         Lock lock(mutex_);
         bankAllClocks();
         Status_ = StatusOver;
@@ -244,6 +288,7 @@ void CheckersGameJudge::DeclareWithdraw() {
     Result_ = ResultDraw;
     bankAllClocks();
     Status_ = StatusOver;
+    ++changes_;
     if (History_) History_->AddMove(makeSpecialMove(MoveTypeDraw));
 }
 
@@ -254,6 +299,7 @@ void CheckersGameJudge::DeclareSurrender() {
     else if (TurnCheckerType_ == 0) Result_ = ResultBlackWon;
     bankAllClocks();
     Status_ = StatusOver;
+    ++changes_;
     if (History_) History_->AddMove(makeSpecialMove(MoveTypeSurrender));
 }
 
@@ -276,6 +322,8 @@ std::shared_ptr<CheckerRoutedMove> CheckersGameJudge::takeBackLastRouteLocked() 
 void CheckersGameJudge::reopenIfOverLocked() {
     if (Status_ != StatusOver) return;
     Status_ = StatusPlaying;
+    // A reopened game has no result yet; a kept one would be saved beside "playing".
+    Result_ = ResultNone;
     restartClocks();
 }
 
@@ -285,7 +333,8 @@ void CheckersGameJudge::reportUndone(const std::shared_ptr<CheckerRoutedMove>& r
     if (!route) return;
     const auto& moves = route->list();
     for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-        if (auto delegate = OnMoveUndone()) delegate->MoveUndoneDelegate(*it, history, player);
+        report(this, OnMoveUndone(),
+               [&](CheckersGameJudgeDelegate& d) { d.MoveUndoneDelegate(*it, history, player); });
     }
 }
 
@@ -303,6 +352,7 @@ void CheckersGameJudge::UndoLastRoutedMove() {
         Lock lock(mutex_);
         if (!History_ || History_->Count() == 0) return;
         markSequenceCorrupted();
+        ++changes_;
         route = takeBackLastRouteLocked();
         // The turn goes back to the side whose records were undone.
         if (routeSide(route) != TurnCheckerType_) ChangeTurn();
@@ -312,7 +362,7 @@ void CheckersGameJudge::UndoLastRoutedMove() {
         player = opponentLocked();
     }
     reportUndone(route, history, player);
-    if (auto delegate = OnMoveUndone()) delegate->MoveUndoEnded();
+    report(this, OnMoveUndone(), [&](CheckersGameJudgeDelegate& d) { d.MoveUndoEnded(); });
 }
 
 void CheckersGameJudge::UndoTwoLastRoutedMoves() {
@@ -323,6 +373,7 @@ void CheckersGameJudge::UndoTwoLastRoutedMoves() {
         Lock lock(mutex_);
         if (!History_ || History_->Count() < 2) return;
         markSequenceCorrupted();
+        ++changes_;
         newer = takeBackLastRouteLocked();
         older = takeBackLastRouteLocked();
         // The side of the oldest undone record moves next. Usually that is already the side to
@@ -337,7 +388,7 @@ void CheckersGameJudge::UndoTwoLastRoutedMoves() {
     }
     reportUndone(newer, history, opponent);
     reportUndone(older, history, current);
-    if (auto delegate = OnMoveUndone()) delegate->MoveUndoEnded();
+    report(this, OnMoveUndone(), [&](CheckersGameJudgeDelegate& d) { d.MoveUndoEnded(); });
 }
 
 // --- Pause and resume ---

@@ -8,6 +8,7 @@
 // state is guarded by one mutex, which is never held while a delegate or a player is called. The
 // game screen saves from Snapshot(). Make judges with create() (or a subclass's create()).
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -144,6 +145,9 @@ public:
     void setOnGameStart(CheckersGameJudgeDelegate* d) { OnGameStart_.store(d); }
     // Sets (or, with nullptr, clears) all five slots.
     void setAllDelegates(CheckersGameJudgeDelegate* d);
+    // The judge whose delegate callback is running on the calling thread, or none outside one.
+    // A delegate serving one game after another tells by it whether a report is from its game.
+    static std::shared_ptr<CheckersGameJudge> reporting();
 
 protected:
     // Held while the judge's state is read or changed; recursive so that rules and subclasses may
@@ -164,11 +168,16 @@ private:
     std::shared_ptr<CheckerRoutedMove> takeBackLastRouteLocked();
     void reopenIfOverLocked();
     // Called without the lock.
+    // True while no step, undo, skip, declaration or new beginning came after the one that
+    // returned `change`.
+    bool unchangedSince(uint64_t change) const;
     void reportUndone(const std::shared_ptr<CheckerRoutedMove>& route,
                       const std::shared_ptr<CheckersGameHistory>& history,
                       const std::shared_ptr<CheckersPlayer>& player);
 
     mutable std::recursive_mutex mutex_;
+    // Counts the changes of the game's course (steps, undos, skips, declarations, beginnings).
+    uint64_t changes_ = 0;
     int Status_ = StatusNotStarted;
     int Result_ = ResultNone;
     std::shared_ptr<CheckersBoardData> data_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudge.h"
 #include "platform/foundation/Clock.h"
@@ -242,7 +245,8 @@ TEST_F(JudgeTest, UndoReopensAFinishedGameAndNotifiesNobody) {
     judge->UndoLastRoutedMove();
     EXPECT_EQ(log.take(), (Events{"undone W[a2>a3]", "undo ended"}));
     EXPECT_EQ(judge->Status(), StatusPlaying);
-    EXPECT_EQ(judge->Result(), ResultWhiteWon);
+    EXPECT_EQ(judge->Result(), ResultNone);  // the reopened game has no result to be saved with it
+    EXPECT_EQ(judge->Snapshot().Result, ResultNone);
     EXPECT_EQ(judge->TurnCheckerType(), 0);
     EXPECT_EQ(judge->CurrentPlayer(), first);
     EXPECT_EQ(board->picture(), start);
@@ -259,6 +263,48 @@ TEST_F(JudgeTest, UndoReopensAFinishedGameAndNotifiesNobody) {
 
     judge->UndoLastRoutedMove();  // empty history: nothing
     EXPECT_TRUE(log.take().empty());
+}
+
+// The other side steps while this step is still being shown (from inside its callback, as a tap
+// on the game screen can). Each step tells the next player once, and only the newest step asks
+// for the result.
+TEST(JudgeSteps, AStepMadeWhileTheLastIsShownWakesTheNextPlayerOnce) {
+    struct AnsweringDelegate : RecordingDelegate {
+        using RecordingDelegate::RecordingDelegate;
+        void MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
+                                   const std::shared_ptr<CheckersGameHistory>& history,
+                                   const std::shared_ptr<CheckersPlayer>& player) override {
+            RecordingDelegate::MovePerformedDelegate(move, history, player);
+            if (auto step = std::exchange(answer, nullptr)) step();
+        }
+        std::function<void()> answer;
+    };
+    for (const int answerResult : {ResultNone, ResultWhiteWon}) {
+        SCOPED_TRACE(answerResult);
+        platform::ScopedVirtualClock clock;
+        EventLog log;
+        auto board = TestBoard::create();
+        for (int x = 0; x < 4; ++x) board->put(x, 6, 0);
+        for (int x = 4; x < 8; ++x) board->put(x, 1, 1);
+        auto rules = std::make_shared<ScriptedRules>(board);
+        auto judge = CheckersGameJudge::create(board, rules, std::make_shared<LoggingPlayer>(log),
+                                               std::make_shared<LoggingPlayer>(log));
+        AnsweringDelegate answering(log, judge.get());
+        judge->setAllDelegates(&answering);
+        judge->BeginGameWithFirstPlayerCheckerType(0, false, 0, 0, 0);
+        log.take();
+        answering.answer = [&] {
+            rules->result = answerResult;
+            EXPECT_TRUE(judge->PerformMoveFrom(sq("b2"), sq("b3")));
+        };
+        ASSERT_TRUE(judge->PerformMoveFrom(sq("e7"), sq("e6")));  // the computer's step
+        const Events expected = answerResult == ResultNone
+                                    ? Events{"performed B[e7>e6] by 1", "performed W[b2>b3] by 0", "turn 1"}
+                                    : Events{"performed B[e7>e6] by 1", "performed W[b2>b3] by 0", "end 0 status 1"};
+        EXPECT_EQ(log.take(), expected);
+        EXPECT_EQ(judge->Result(), answerResult);
+        EXPECT_EQ(judge->History()->Count(), 2u);
+    }
 }
 
 TEST_F(JudgeTest, UndoTwoTakesBackBothTurnsAndKeepsTheSideToMove) {

@@ -8,6 +8,8 @@
 #include "core/CheckersPlayerBrain.h"
 #include "core/CheckersPlayerBrainController.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "tests/core/ScriptedGame.h"
 
@@ -148,6 +150,45 @@ TEST(AutoPlayer, ComputerTurnRunsOnItsOwnThreadAndMovesThroughTheJudge) {
     EXPECT_GE(clock->now() - before, 0.7);
     EXPECT_EQ(game.judge->CurrentPlayer(), game.first);
     EXPECT_EQ(log.take(), (std::vector<std::string>{"turn 0"}));
+}
+
+// The system refuses the computer's threads for a while: the game keeps waiting, the main loop
+// asks again, and the move arrives once a thread can be had.
+TEST(AutoPlayer, RefusedThreadsAreAskedForAgainUntilTheMoveArrives) {
+    platform::ScopedVirtualClock clock;
+    auto& loop = platform::RunLoop::main();
+    loop.clear();
+    platform::LogCapture logs;
+    auto brain = std::make_shared<FirstStepBrain>();
+    auto controller = std::make_shared<CountingController>();
+    auto player = CheckersAutoPlayer::create(brain, controller);
+    EventLog log;
+    Game game(log, player);
+    platform::failNextThreadStarts(2);
+    game.judge->BeginGameWithFirstPlayerCheckerType(0, false, 0, 0, 0);
+    EXPECT_EQ(platform::runningThreads(), 0);
+    EXPECT_TRUE(logs.contains("computer move cannot be started"));
+    EXPECT_TRUE(logs.contains("tried again"));
+    EXPECT_EQ(loop.pendingCount(), 1);
+
+    loop.runFor(0.5);  // the second try is refused too
+    EXPECT_EQ(platform::runningThreads(), 0);
+    EXPECT_EQ(game.judge->History()->Count(), 0u);
+    loop.runFor(0.5);
+    ASSERT_TRUE(platform::waitForThreads());
+    EXPECT_EQ(game.judge->History()->ToString(), "B[e7>e6]");
+    EXPECT_EQ(controller->calls, 1);  // one turn, however many tries
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"turn 0"}));
+
+    // A retry left over from a turn that is no longer the computer's starts nothing.
+    platform::failNextThreadStarts(1);
+    player->NotifyAboutYourTurn();
+    game.judge->setCurrentPlayer(game.first);
+    loop.runFor(1.0);
+    EXPECT_EQ(platform::runningThreads(), 0);
+    EXPECT_EQ(game.judge->History()->Count(), 1u);
+    EXPECT_EQ(loop.pendingCount(), 0);
+    loop.clear();
 }
 
 TEST(AutoPlayer, ReplacedGameLivesUntilItsSearchEndsAndIsThenFreed) {
