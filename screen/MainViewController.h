@@ -105,7 +105,8 @@ public:
     void applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move);
 
     // Move and undo presentation (main thread).
-    void presentMove(const std::shared_ptr<CheckerMove>& move);
+    // `check`: the step left the other side in check with a reply, read when it was reported.
+    void presentMove(const std::shared_ptr<CheckerMove>& move, bool check);
     void presentUndoMove(const std::shared_ptr<CheckerMove>& move);
     void presentCheckerBeat(const std::shared_ptr<platform::View>& view);
     void presentCheckerUnbeat(const std::shared_ptr<platform::View>& view);

@@ -22,6 +22,7 @@
 #include "dialogs/WithdrawDialog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/ui/Animation.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr double kMoveDuration = 0.4;
 constexpr double kFadeDuration = 0.2;
 constexpr double kRetryDelay = 0.1;
+// How long an undo waits before asking again for a thread the system refused.
+constexpr double kThreadRetryDelay = 0.5;
 constexpr int kAllowTouches = AnimationOptionAllowUserInteraction;
 // A further draw offer needs this many more records than the last one.
 constexpr int kWithdrawInterval = 40;
@@ -101,7 +104,9 @@ void MainViewController::after(double delay, std::function<void(MainViewControll
 // ---- Taps and move selection ------------------------------------------------------------------
 
 bool MainViewController::checkCanTapBoard() {
-    bool can = judge_ && judge_->Status() == StatusPlaying;
+    // During an undo the judge has already taken the records back while the board still shows
+    // them going; a move now would be ordered against the remaining undo steps by chance.
+    bool can = judge_ && judge_->Status() == StatusPlaying && !undoInProgress_;
     if (can && gameMode_ == GameModeRemote && !remoteBoardTapAllowed()) return false;
     if (can && (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) && !isTurnOfPlayer(1)) can = false;
     if (!can) play("Select");
@@ -134,6 +139,10 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
     // the first has made the move and the marker has gone, when the other side is to move.
     if (!judge_ || !v || (v->tapEventSelector() == TapImageView::TapEvent::PossibleMoveTapped && v->isHidden()))
         return;
+    if (undoInProgress_) {
+        play("Select");
+        return;
+    }
     BoardPosition to = positionOf(v);
     auto selected = selectionView_ ? selectionView_->associatedData() : nullptr;
     BoardPosition from = selected ? selected->Position() : NoPosition;
@@ -235,15 +244,28 @@ void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBo
     });
 }
 
+namespace {
+// Whether the step being reported left the other side in check with a reply (a mate gets the
+// result instead). Read now, through the reporting judge and under its lock: by the time the main
+// thread shows the step, the computer may be applying its answer to the same board.
+bool reportedStepGivesCheck() {
+    auto chess = std::dynamic_pointer_cast<ChessGameJudge>(CheckersGameJudge::reporting());
+    if (!chess) return false;
+    auto moves = chess->PossibleMoves();
+    return moves && !moves->empty() && chess->isCheck();
+}
+}  // namespace
+
 void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
                                                const std::shared_ptr<CheckersGameHistory>&,
                                                const std::shared_ptr<CheckersPlayer>&) {
+    const bool check = reportedStepGivesCheck();
     if (RunLoop::isMainThread()) {
-        presentMove(move);
+        presentMove(move, check);
         return;
     }
     waitWhile(animationInProgress_);
-    onMain([this, move] { presentMove(move); });
+    onMain([this, move, check] { presentMove(move, check); });
 }
 
 void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>& move,
@@ -260,7 +282,10 @@ void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>& 
 }
 
 void MainViewController::MoveUndoEnded() {
-    onMain([this] {
+    auto from = CheckersGameJudge::reporting();
+    onMain([this, from] {
+        // The end of an undo of a game replaced meanwhile is no news for this one.
+        if (!from || from != judge_) return;
         undoInProgress_ = false;
         // An undo that reopened a finished game leaves it unfinished in the stored record too.
         if (judge_ && judge_->Status() == StatusPlaying) wasGameEnd_ = false;
@@ -282,11 +307,17 @@ void MainViewController::MoveSkippedDelegate() {
 }
 
 void MainViewController::BoardGameEndDelegate(int result) {
+    // A result found by an old game's thread just before a new game cut it loose is dropped, as
+    // its moves are.
+    std::weak_ptr<CheckersGameJudge> from = CheckersGameJudge::reporting();
+    auto present = [from, result](MainViewController& s) {
+        if (auto judge = from.lock(); judge && judge == s.judge_) s.presentGameResult(result);
+    };
     if (RunLoop::isMainThread()) {
-        after(0, [result](MainViewController& s) { s.presentGameResult(result); });
+        after(0, present);
         return;
     }
-    onMain([this, result] { presentGameResult(result); });
+    onMain([this, present] { present(*this); });
 }
 
 // ---- Move and undo presentation ---------------------------------------------------------------
@@ -295,10 +326,10 @@ bool MainViewController::isCurrentGameMove(const std::shared_ptr<CheckerMove>& m
     return move && judge_ && move->Data() == judge_->data();
 }
 
-void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m) {
+void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool check) {
     if (!isCurrentGameMove(m)) return;
     if (animationInProgress_) {
-        after(kRetryDelay, [m](MainViewController& s) { s.presentMove(m); });
+        after(kRetryDelay, [m, check](MainViewController& s) { s.presentMove(m, check); });
         return;
     }
     animationInProgress_ = true;
@@ -334,10 +365,7 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m) {
     else if (firstToMove)
         activityGadget_->stopAnimating();
 
-    if (auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge_)) {
-        auto moves = judge_->PossibleMoves();
-        if (chessJudge->isCheck() && moves && !moves->empty()) presentCheck();
-    }
+    if (check) presentCheck();
 
     auto moving = movingCheckerView_;
     Rect target = toView->frame();
@@ -559,14 +587,21 @@ void MainViewController::showRatingsDialog() {
 void MainViewController::startUndoThread(bool twoMoves) {
     undoInProgress_ = true;
     auto judge = judge_;
-    startThread(
-        [judge, twoMoves] {
-            if (twoMoves)
-                judge->UndoTwoLastRoutedMoves();
-            else
-                judge->UndoLastRoutedMove();
-        },
-        twoMoves ? "undo two moves" : "undo one move");
+    if (startThread(
+            [judge, twoMoves] {
+                if (twoMoves)
+                    judge->UndoTwoLastRoutedMoves();
+                else
+                    judge->UndoLastRoutedMove();
+            },
+            twoMoves ? "undo two moves" : "undo one move"))
+        return;
+    // The system refused a thread. The undo stays under way (taps wait) and is asked for again
+    // shortly, unless a new game has replaced this one meanwhile.
+    Log("The undo is tried again shortly");
+    after(kThreadRetryDelay, [judge, twoMoves](MainViewController& s) {
+        if (s.judge_ == judge && s.undoInProgress_) s.startUndoThread(twoMoves);
+    });
 }
 
 void MainViewController::undoTapped() {

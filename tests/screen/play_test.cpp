@@ -1,12 +1,17 @@
 // Playing on the game screen by taps: selection, moves, the computer's replies, undo, promotion,
 // results and the toolbar's dialogs, all on the virtual clock.
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "ScreenFixture.h"
+#include "core/CheckersAutoPlayer.h"
 #include "core/CheckersBoardCell.h"
 #include "core/CheckersBoardData.h"
 #include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudge.h"
+#include "core/CheckersPlayerBrain.h"
 #include "core/ChessFigure.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/NonModalDialog.h"
@@ -14,6 +19,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
 #include "services/GameState.h"
@@ -264,6 +270,160 @@ TEST_F(PlayTest, ANewGameDuringAnUndoLeavesUndoWorking) {
     EXPECT_EQ(records(), 0u);
 }
 
+// While an undo runs the judge has already taken the records back: a piece the player could move
+// again is not selected and its target takes no move until the undo has ended.
+TEST_F(PlayTest, TapsDuringAnUndoOnlyClick) {
+    launchWith(1, "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
+    auto& s = screen();
+    clock_->setAutoAdvance(false);  // the undo thread waits on the main loop's clock
+    tap("toolbar.undo");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return s.animationInProgress(); }));
+    ASSERT_LT(records(), 4u);
+    AudioOutput::clearPlayedSounds();
+    tap("piece.d2");
+    EXPECT_EQ(count("Select"), 1);
+    EXPECT_FALSE(markerShown("d4"));
+    (void)backend_.tap("move.d4");  // would be the move if the tap had selected d2
+    s.possibleMoveTapped(s.possibleMoves()[index("d4")].get());
+    backend_.runFor(0.01);
+    clock_->setAutoAdvance(true);
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] {
+            backend_.runFor(0.1);
+            return !s.undoInProgress();
+        },
+        60.0));
+    settle();
+    backend_.runFor(1.0);
+    EXPECT_EQ(records(), 2u);
+    EXPECT_EQ(storedMoves(), "W[e2>e4] B[e7>e5]");
+    EXPECT_TRUE(pieceShown("d2"));
+    tap("piece.d2");  // after the undo the board takes taps again
+    EXPECT_TRUE(markerShown("d4"));
+}
+
+// The system refuses a thread now and then: the undo and the computer's move wait a moment and
+// are asked for again, and the game goes on.
+TEST_F(PlayTest, ARefusedThreadDelaysTheUndoAndTheComputersMoveWithoutEndingTheGame) {
+    launchWith(1, "W[e2>e4] B[e7>e5]", 1);
+    auto& s = screen();
+    LogCapture logs;
+    failNextThreadStarts(1);
+    tap("toolbar.undo");
+    EXPECT_TRUE(logs.contains("undo is tried again"));
+    EXPECT_TRUE(s.undoInProgress());
+    EXPECT_EQ(records(), 2u);
+    tap("piece.d2");  // still an undo under way: a click only
+    EXPECT_TRUE(s.selectionView()->isHidden());
+    backend_.runFor(1.0);
+    settle();
+    backend_.runFor(2.0);
+    EXPECT_FALSE(s.undoInProgress());
+    EXPECT_EQ(records(), 0u);
+
+    failNextThreadStarts(1);
+    tap("piece.e2");
+    tap("move.e4");
+    EXPECT_TRUE(logs.contains("computer's move is tried again"));
+    EXPECT_FALSE(s.activityGadget()->isHidden());  // the computer still counts as thinking
+    awaitRecords(2);
+    EXPECT_TRUE(s.isTurnOfPlayer(1));
+    EXPECT_EQ(s.judge()->Status(), StatusPlaying);
+}
+
+// The computer's thread loaded the screen as its judge's delegate just before a new game cut the
+// old judge loose; what that judge reports afterwards (a mate, the end of an undo) is not news
+// for the new game.
+TEST_F(PlayTest, AnOldGamesLateResultAndUndoEndAreDropped) {
+    launchWith(2, "W[e2>e4] B[e7>e5] W[f1>c4] B[b8>c6] W[d1>h5] B[g8>f6]");
+    auto& s = screen();
+    auto old = s.judge();
+    s.startGameWithComputer(false, true, "");
+    backend_.runFor(1.0);
+    tap("piece.e2");
+    tap("move.e4");
+    backend_.runFor(1.0);
+    ASSERT_EQ(records(), 1u);
+    failNextThreadStarts(1000);  // the new game's undo waits for a thread meanwhile
+    tap("toolbar.undo");
+    ASSERT_TRUE(s.undoInProgress());
+
+    old->setAllDelegates(&s);
+    auto lateReports = [&](std::function<void()> work) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        RunLoop::main().runUntil([&] {
+            backend_.runFor(0.1);
+            return done.load();
+        });
+        worker.join();
+        backend_.runFor(1.0);
+    };
+    lateReports([&] { EXPECT_TRUE(old->PerformMoveFrom(MakeBoardPosition(7, 3), MakeBoardPosition(5, 1))); });
+    EXPECT_EQ(old->Status(), StatusOver);
+    EXPECT_EQ(dialogClass(), "");
+    EXPECT_FALSE(s.wasGameEnd());
+    lateReports([&] { old->UndoLastRoutedMove(); });
+    EXPECT_TRUE(s.undoInProgress());
+    old->setAllDelegates(nullptr);
+
+    failNextThreadStarts(0);
+    backend_.runFor(1.0);
+    settle();
+    backend_.runFor(1.0);
+    EXPECT_FALSE(s.undoInProgress());
+    EXPECT_EQ(records(), 0u);
+    EXPECT_EQ(storedMoves(), "");
+}
+
+// The player moves while the computer's reply is still being shown (its thread waits for the
+// flight in front of it): only the player's move wakes the computer, so one search runs, and the
+// board is never read while the computer's answer is applied to it. Run under ThreadSanitizer too.
+TEST_F(PlayTest, AMoveWhileTheComputersReplyIsShownIsAnsweredOnce) {
+    launchWith(1, "", 1);
+    settle();
+    auto& s = screen();
+    auto computer = std::dynamic_pointer_cast<CheckersAutoPlayer>(s.judge()->SecondPlayer());
+    ASSERT_TRUE(computer && computer->brain());
+    auto brain = computer->brain();
+    brain->setMinMakeMoveTime(0);
+    clock_->setAutoAdvance(false);  // the flights end only when the test lets the clock move
+    tap("piece.e2");
+    tap("move.e4");
+    ASSERT_TRUE(s.animationInProgress());
+    // The reply is made and its thread waits for the player's flight to end.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return records() == 2; }, 60.0));
+    ASSERT_TRUE(s.isTurnOfPlayer(1));
+    brain->setMinMakeMoveTime(5000);  // the answer to the next move waits a while on the clock
+    tap("piece.g1");
+    tap("move.f3");
+    ASSERT_EQ(records(), 3u);
+    const double t0 = clock_->now();
+    RunLoop::main().runUntil(
+        [&] {
+            backend_.runFor(0.05);
+            return clock_->now() >= t0 + 2.0;
+        },
+        60.0);
+    // The reply's thread has shown it and ended; the answer to g1-f3 is the only search.
+    RunLoop::main().runUntil([] { return runningThreads() <= 1; }, 2.0);
+    EXPECT_EQ(runningThreads(), 1);
+    RunLoop::main().runUntil(
+        [&] {
+            backend_.runFor(0.1);
+            return records() >= 4 && !s.animationInProgress() && runningThreads() == 0;
+        },
+        60.0);
+    settle();
+    EXPECT_EQ(records(), 4u);
+    EXPECT_TRUE(s.isTurnOfPlayer(1));
+    EXPECT_EQ(s.judge()->Status(), StatusPlaying);
+    EXPECT_EQ(storedMoves(), s.judge()->History()->ToString());
+}
+
 TEST_F(PlayTest, UndoDoesNothingWithTooFewRecords) {
     launchWith(1, "");
     tap("toolbar.undo");
@@ -439,8 +599,16 @@ TEST_F(PlayTest, MatingTheComputerShowsTheResultCountsTheWinAndUndoReopens) {
     backend_.runFor(1.0);
     EXPECT_EQ(records(), 6u);
     EXPECT_EQ(s.judge()->Status(), StatusPlaying);
+    EXPECT_EQ(s.judge()->Result(), ResultNone);
     EXPECT_FALSE(s.wasGameEnd());
     EXPECT_EQ(storedMoves(), "W[e2>e4] B[e7>e5] W[f1>c4] B[b8>c6] W[d1>h5] B[g8>f6]");
+    {
+        // Stored as a game in play with no result, not as playing and won.
+        DataManager dm((dir_ / "data").string());
+        auto v = dm.loadGameState()->values();
+        EXPECT_EQ(v.gameState, 2);
+        EXPECT_EQ(v.gameResult, 1);
+    }
 }
 
 TEST_F(PlayTest, TheComputerMatesAndTheResultIsAnnouncedFromItsThread) {
