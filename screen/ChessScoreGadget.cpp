@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Screen.h"
+#include "services/Durations.h"
 
 using namespace platform;
 
@@ -113,7 +114,9 @@ void ChessScoreGadget::showTime(double t1, double t2) {
     const char* sep = p ? ":" : "";
     double times[2] = {t1, t2};
     for (int k = 0; k < 2; ++k) {
-        double t = std::isfinite(times[k]) && times[k] > 0 ? times[k] : 0;
+        // Bounded before the integer minutes are taken: a clock restored from a damaged record
+        // could exceed what the text (and an integer) can hold.
+        const double t = clampedGameDuration(times[k]);
         long minutes = static_cast<long>(t / 60);
         long seconds = static_cast<long>(t) % 60;
         char buf[64];

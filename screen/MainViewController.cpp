@@ -33,6 +33,7 @@
 #include "services/DataManager.h"
 #include "services/DefaultsKeys.h"
 #include "services/Design.h"
+#include "services/Durations.h"
 #include "services/GameState.h"
 #include "services/Settings.h"
 #include "services/SoundEngine.h"
@@ -95,9 +96,7 @@ int validOneOrTwo(std::optional<int64_t> v, int fallback) {
     if (!v) return fallback;
     return *v == 1 || *v == 2 ? static_cast<int>(*v) : 1;
 }
-double validDuration(std::optional<double> v) {
-    return v && std::isfinite(*v) && *v > 0 ? *v : 0.0;
-}
+double validDuration(std::optional<double> v) { return clampedGameDuration(v); }
 bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
 int storedStatus(int status) {

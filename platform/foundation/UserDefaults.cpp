@@ -102,7 +102,12 @@ std::optional<int64_t> UserDefaults::integerValue(const std::string& key) const 
     if (it == values_.end()) return std::nullopt;
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
     if (it->is_number_integer()) return it->get<int64_t>();
-    if (it->is_number_float()) return static_cast<int64_t>(it->get<double>());
+    if (it->is_number_float()) {
+        // Only a number an integer can hold converts; 1e300 or NaN reads as no value.
+        const double d = it->get<double>();
+        if (!(d >= -9.2e18 && d <= 9.2e18)) return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
     return std::nullopt;
 }
 

@@ -13,9 +13,11 @@
 #include "core/ChessFigure.h"
 #include "platform/backend/ApplicationMain.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
 #include "services/DefaultsKeys.h"
+#include "services/Durations.h"
 #include "services/GameState.h"
 
 using namespace platform;
@@ -236,6 +238,37 @@ TEST_F(GameStartTest, StoredValuesOutsideTheirSetsFallBackToDefaults) {
         EXPECT_EQ(s.difficulty(), c.expectLevel);
         ASSERT_TRUE(s.judge());
         EXPECT_EQ(s.judge()->initialDuration1(), 0.0);
+        settle();
+    }
+}
+
+// A damaged record's clocks are cut to a hundred hours, both when the game is replayed and when
+// the clocks are restored on return to the foreground; the clock text stays within its digits.
+TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
+    for (const double huge : {1e18, 1e300, 1e308}) {
+        SCOPED_TRACE(huge);
+        TearDown();
+        SetUp();
+        auto v = game("W[e2>e4] B[e7>e5]");
+        v.initialDuration = huge, v.initialDuration1 = huge, v.initialDuration2 = 30;
+        store(v);
+        launch();
+        auto& s = screen();
+        ASSERT_TRUE(s.judge());
+        s.judge()->pauseGame();
+        s.setPaused(true);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(s.judge()->initialDuration(), kLongestGameDuration);
+            EXPECT_EQ(s.judge()->initialDuration1(), kLongestGameDuration);
+            EXPECT_EQ(s.judge()->initialDuration2(), 30);
+            s.scoresGadget()->showTime();
+            auto* minutes = dynamic_cast<Label*>(backend_.find("score.time0"));
+            auto* seconds = dynamic_cast<Label*>(backend_.find("score.time2"));
+            ASSERT_TRUE(minutes && seconds);
+            EXPECT_EQ(minutes->text(), "6000:");
+            EXPECT_EQ(seconds->text(), "00");
+            s.restoreTimers();  // the foreground's path reads the record again
+        }
         settle();
     }
 }

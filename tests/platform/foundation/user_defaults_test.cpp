@@ -62,6 +62,15 @@ TEST_F(UserDefaultsTest, NumbersAndBooleansReadAcrossTypesLikeThePlatform) {
     EXPECT_TRUE(defaults->boolForKey("count"));
     EXPECT_EQ(defaults->integerValue("text"), std::nullopt);
     EXPECT_EQ(defaults->stringForKey("count"), std::nullopt);
+    // Fractions are cut; a number no integer can hold is no integer at all.
+    const struct {
+        double stored;
+        std::optional<int64_t> read;
+    } rows[] = {{2.9, 2}, {-2.9, -2}, {1e18, 1000000000000000000}, {1e300, std::nullopt}, {-1e308, std::nullopt}};
+    for (const auto& row : rows) {
+        defaults->setDouble(row.stored, "level");
+        EXPECT_EQ(defaults->integerValue("level"), row.read) << row.stored;
+    }
 }
 
 TEST_F(UserDefaultsTest, UnsavedValuesAreNotOnDiskAndWritesLeaveNoTemporaryFile) {
