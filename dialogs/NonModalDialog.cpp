@@ -154,8 +154,10 @@ void NonModalDialog::presentDialogOnParent(const std::shared_ptr<View>& parent) 
     shadowView_->setAlpha(0);
     shadowView_->setHidden(false);
     setAlpha(0);
+    // A dialog turned to face a player is turned from the start: only the zoom is animated, so
+    // the box does not swing round while it grows.
     AffineTransform t0 = transform();
-    setTransform(AffineTransform::scale(0.1, 0.1));
+    setTransform(AffineTransform::scale(0.1, 0.1).concat(t0));
     if (parent) {
         parent->addSubview(shadowView_);
         parent->addSubview(sharedSelf());

@@ -97,7 +97,15 @@ TEST_F(BaseTest, OverlayWithAHalfTurnReturnsToItsTurnButLeavesWithoutIt) {
     auto box = std::make_shared<MessageBox>("Player 2 won!");
     box->setTransform(AffineTransform::rotation(M_PI));
     box->presentDialogOnParent(root_);
-    runFor(0.6);
+    // The turn is there from the start; only the zoom is animated, so the box never tilts.
+    for (int step = 0; step < 5; ++step) {
+        const AffineTransform shown = box->presentationTransform();
+        EXPECT_LT(shown.a, 0) << step;
+        EXPECT_NEAR(shown.b, 0, 1e-6) << step;
+        EXPECT_NEAR(shown.c, 0, 1e-6) << step;
+        runFor(0.1);
+    }
+    runFor(0.1);
     EXPECT_TRUE(box->transform().nearlyEquals(AffineTransform::rotation(M_PI)));
     EXPECT_TRUE(nearlyEqual(box->frame(), Rect(20, 160, 280, 160)));
     box->dismissDialog();
