@@ -1,9 +1,13 @@
 #pragma once
 // A two-player match: one TCP connection on loopback to the matched copy, reliable and ordered.
-// A reader thread takes the peer's frames; data up to MatchWire::kMaxDataBytes reaches the delegate
-// on the main thread, anything else is dropped with a log line. The peer's closing reports it as
-// disconnected. The reader keeps the match alive until the connection ends.
+// A reader thread takes the peer's frames into a bounded inbox that the main thread hands to the
+// delegate, in order; a writer thread sends what the game queued, so sending never blocks the
+// caller. Data up to MatchWire::kMaxDataBytes is delivered; other frames are dropped with a log line.
+// A peer that floods the inbox, lets the outgoing queue fill or reads nothing for the stall limit
+// ends the match: it is reported as disconnected, like the peer's own closing.
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,22 +22,38 @@ namespace platform {
 
 class Match : public std::enable_shared_from_this<Match> {
 public:
-    // Takes over `fd`, a connected socket whose peer has proved itself, and starts reading.
+    // Received frames not yet handed to the delegate (with or without one set).
+    static constexpr size_t kMaxIncomingMessages = 64;
+    static constexpr size_t kMaxIncomingBytes = 256 * 1024;
+    // Queued frames not yet written to the connection.
+    static constexpr size_t kMaxOutgoingMessages = 64;
+    static constexpr size_t kMaxOutgoingBytes = 256 * 1024;
+
+    // Takes over `fd`, a connected socket whose peer has proved itself, and starts reading and
+    // writing. Nothing (the socket closed, a log line) when the system refuses the threads.
     static std::shared_ptr<Match> create(int fd, PlayerRecord localPlayer, PlayerRecord peer);
     ~Match();
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
+
+    // How long (real seconds) a queued frame may stay unwritten before the match ends; default 5.
+    static void setStallLimit(double seconds);
 
     // The other players (here exactly one).
     std::vector<PlayerRecord> players() const;
     // Data that came before the delegate was set is handed to it, in order, on a following pass.
     void setDelegate(const std::shared_ptr<MatchDelegate>& delegate);
 
-    // Sends to every player; the error when the connection is gone or the data too long.
+    // Queues the data for every player and returns at once; the error when the connection is gone,
+    // the data too long, or the queue full (which ends the match).
     std::optional<GameKitError> sendDataToAllPlayers(const std::string& data, int mode);
     // Closes the connection; nothing more is reported afterwards.
     void disconnect();
     bool isConnected() const;
+
+    // Events waiting for the main thread and frames waiting to be written (tests watch the bounds).
+    size_t incomingCount() const;
+    size_t outgoingCount() const;
 
     // A voice channel of the match (nothing while voice over IP is not allowed).
     std::shared_ptr<VoiceChat> voiceChatWithName(const std::string& name);
@@ -41,12 +61,17 @@ public:
 private:
     Match(int fd, PlayerRecord localPlayer, PlayerRecord peer);
     void readLoop();
-    void deliver(std::string data);
-    void reportDisconnected();
-    // On the main thread: hands one event (data, or the peer's leaving for none) to the delegate,
-    // or keeps it while there is no delegate or earlier events still wait.
-    void dispatch(std::optional<std::string> event, bool fromQueue);
-    void flushPending();
+    void writeLoop();
+    // Writes one frame; false when the connection failed or the peer stopped reading.
+    bool writeWhole(const std::string& frame);
+    // Queues an event (data, or the peer's leaving for none); false when the inbox is full.
+    bool deliver(std::optional<std::string> event);
+    // On the main thread: hands the waiting events to the delegate, in order.
+    void drain();
+    void postDrain();
+    // Ends the match from this side of the connection; the reader then reports the peer as gone.
+    void end(const char* why);
+    void stopConnection();
     void closeSocket();
 
     const int fd_;
@@ -58,7 +83,16 @@ private:
     mutable std::mutex mutex_;
     std::mutex writeMutex_;
     std::weak_ptr<MatchDelegate> delegate_;
-    std::vector<std::optional<std::string>> pending_;  // main thread only
+
+    mutable std::mutex inMutex_;
+    std::deque<std::optional<std::string>> inbox_;
+    size_t inboxBytes_ = 0;
+    bool drainPosted_ = false;
+
+    mutable std::mutex outMutex_;
+    std::condition_variable outChanged_;
+    std::deque<std::string> outbox_;
+    size_t outboxBytes_ = 0;
 };
 
 }  // namespace platform

@@ -10,13 +10,18 @@
 
 namespace platform {
 
-bool MatchWire::writeFrame(int fd, char type, const std::string& payload) {
+std::string MatchWire::frame(char type, const std::string& payload) {
     const uint32_t length = static_cast<uint32_t>(payload.size() + 1);
-    std::string frame;
-    frame.reserve(payload.size() + 5);
-    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((length >> shift) & 0xff);
-    frame += type;
-    frame += payload;
+    std::string bytes;
+    bytes.reserve(payload.size() + 5);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((length >> shift) & 0xff);
+    bytes += type;
+    bytes += payload;
+    return bytes;
+}
+
+bool MatchWire::writeFrame(int fd, char type, const std::string& payload) {
+    const std::string frame = MatchWire::frame(type, payload);
     size_t sent = 0;
     while (sent < frame.size()) {
         const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);

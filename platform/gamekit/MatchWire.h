@@ -19,6 +19,8 @@ public:
         std::string payload;
     };
 
+    // The bytes of one frame.
+    static std::string frame(char type, const std::string& payload);
     // Writes one whole frame (never raising SIGPIPE); false when the connection failed.
     static bool writeFrame(int fd, char type, const std::string& payload);
     // Reads exactly `size` bytes, waiting at most `timeoutMs` in total (-1: without limit, but

@@ -89,6 +89,7 @@ void Matchmaker::finish(const Completion& completion, int fd, const PlayerRecord
     if (fd >= 0) {
         PlayerDirectory::remember(peer);
         match = Match::create(fd, player_->record(), peer);
+        if (!match) error = MakeGameKitError(GameKitErrorMatchFailed, "The match could not be started");
     }
     const auto self = shared_from_this();
     RunLoop::main().post([self, completion, match, error] {
@@ -102,7 +103,7 @@ void Matchmaker::finish(const Completion& completion, int fd, const PlayerRecord
 
 void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
     const auto self = shared_from_this();
-    startThread(
+    const bool started = startThread(
         [self, request, completion] {
             const PlayerRecord local = self->player_->record();
             if (!self->player_->isAuthenticated()) {
@@ -129,11 +130,17 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
             self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "No opponent was found"));
         },
         "matchmaker");
+    if (!started) refuse(completion);
+}
+
+void Matchmaker::refuse(const Completion& completion) {
+    Log("Matchmaking not started: no thread for it");
+    finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "Matchmaking could not be started"));
 }
 
 void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
     const auto self = shared_from_this();
-    startThread(
+    const bool started = startThread(
         [self, invite, completion] {
             PlayerRecord peer;
             const int fd = connectTo(invite, self->player_->record(), peer);
@@ -141,6 +148,7 @@ void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
             self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
         },
         "matchmaker");
+    if (!started) refuse(completion);
 }
 
 // Listens on a loopback port published in the rendezvous folder. Returns the peer's socket, -1 when

@@ -33,6 +33,8 @@ public:
 private:
     int hostAndWait(const MatchRequest& request, PlayerRecord& peer);
     int acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
+    // A search whose thread the system refused ends with an error, on the main thread.
+    void refuse(const Completion& completion);
     void finish(const Completion& completion, int fd, const PlayerRecord& peer, std::optional<GameKitError> error);
 
     std::shared_ptr<LocalPlayer> player_;

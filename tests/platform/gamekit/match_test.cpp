@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
@@ -265,6 +268,91 @@ TEST_F(MatchTest, CancelledSearchReportsNothingAndLeavesNoEntry) {
     RunLoop::main().runUntilIdle();
     EXPECT_FALSE(a.done);
     EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath()));
+}
+
+TEST_F(MatchTest, FloodingPeerEndsTheMatchWithBoundedInboxWithOrWithoutADelegate) {
+    struct Row {
+        const char* name;
+        size_t frameBytes;
+        bool withDelegate;
+    };
+    for (const Row& r : {Row{"small frames, nobody reads", 8, false}, Row{"large frames, nobody reads", 16000, false},
+                         Row{"small frames, delegate set but the loop not run", 8, true}}) {
+        SCOPED_TRACE(r.name);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const auto match = Match::create(fds[0], {"me", "me"}, {"peer", "peer"});
+        ASSERT_TRUE(match);
+        matches.push_back(match);
+        const auto recorder = std::make_shared<Recorder>();
+        if (r.withDelegate) match->setDelegate(recorder);
+        // 80,000 frames, or until the match has closed the connection.
+        std::atomic<int> sent{0};
+        std::thread flood([&] {
+            const std::string data(r.frameBytes, 'x');
+            for (int i = 0; i < 80000 && MatchWire::writeFrame(fds[1], MatchWire::kData, data); ++i) ++sent;
+        });
+        size_t mostWaiting = 0;
+        while (match->isConnected()) {
+            mostWaiting = std::max(mostWaiting, match->incomingCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        flood.join();
+        EXPECT_LT(sent.load(), 80000) << "the flood was cut off";
+        EXPECT_LE(mostWaiting, Match::kMaxIncomingMessages);
+        EXPECT_LE(RunLoop::main().pendingCount(), 2) << "one drain task per match, not one per frame";
+        // The end reaches the delegate as the peer's leaving, with nothing of the flood before it.
+        match->setDelegate(recorder);
+        ASSERT_TRUE(pumpUntil([&] { return !recorder->states.empty(); }));
+        EXPECT_TRUE(recorder->received.empty());
+        EXPECT_EQ(recorder->states, std::vector<std::string>{"peer:2"});
+        close(fds[1]);
+        RunLoop::main().runUntilIdle();
+    }
+}
+
+TEST_F(MatchTest, SendingNeverWaitsForAPeerThatDoesNotRead) {
+    struct Row {
+        const char* name;
+        int frames;
+    };
+    // 12 frames fit the queue but not the connection: the stall limit ends the match; 70 overflow
+    // the queue at once.
+    Match::setStallLimit(0.3);
+    for (const Row& r : {Row{"stalled writes", 12}, Row{"full queue", 70}}) {
+        SCOPED_TRACE(r.name);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const int small = 4096;
+        setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const auto match = Match::create(fds[0], {"me", "me"}, {"peer", "peer"});
+        ASSERT_TRUE(match);
+        matches.push_back(match);
+        const auto recorder = std::make_shared<Recorder>();
+        match->setDelegate(recorder);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < r.frames; ++i) (void)match->sendDataToAllPlayers(std::string(16000, 'y'), MatchSendDataReliable);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25)
+            << "the caller never waits for the connection";
+        EXPECT_LE(match->outgoingCount(), Match::kMaxOutgoingMessages);
+        ASSERT_TRUE(pumpUntil([&] { return !recorder->states.empty(); }));
+        EXPECT_EQ(recorder->states, std::vector<std::string>{"peer:2"}) << "reported as the peer's leaving";
+        EXPECT_FALSE(match->isConnected());
+        close(fds[1]);
+    }
+    Match::setStallLimit(5.0);
+}
+
+TEST_F(MatchTest, RefusedThreadLeavesNoMatchAndClosesTheConnection) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    LogCapture log;
+    failNextThreadStarts(1);
+    EXPECT_EQ(Match::create(fds[0], {"me", "me"}, {"peer", "peer"}), nullptr);
+    EXPECT_TRUE(log.contains("Match not started"));
+    EXPECT_TRUE(closedByPeer(fds[1]));
+    close(fds[1]);
 }
 
 }  // namespace
