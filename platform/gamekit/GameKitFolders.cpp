@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,14 +58,45 @@ bool GameKitFolders::ensurePrivateDirectory(const std::string& path) {
         Log("GameKit folder cannot be created");
         return false;
     }
+    return isPrivateDirectory(path);
+}
+
+bool GameKitFolders::isPrivateDirectory(const std::string& path) {
     // In a shared place like /tmp another user could have made the folder first.
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
         Log("GameKit folder is not private to this user; not used");
         return false;
     }
     return true;
+}
+
+std::optional<std::string> GameKitFolders::readOwnFile(const std::string& path, size_t maxBytes) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || !isPrivateDirectory(path.substr(0, slash == 0 ? 1 : slash))) return std::nullopt;
+    // Not through a link, not a pipe that never ends, and only what this user wrote alone.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) Log("GameKit file cannot be read; not used");
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::string> text;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
+        Log("GameKit file is not this user's own; not used");
+    } else if (static_cast<size_t>(st.st_size) <= maxBytes) {
+        std::string bytes(static_cast<size_t>(st.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == bytes.size()) text = std::move(bytes);
+    }
+    close(fd);
+    return text;
 }
 
 std::string GameKitFolders::uniqueTempName(const std::string& path) {

@@ -20,6 +20,12 @@ public:
     // Creates `path` with mode 0700 when missing and checks that it is a real folder owned by
     // this user that nobody else may enter; false (with a log line) otherwise.
     static bool ensurePrivateDirectory(const std::string& path);
+    // `path` is a real folder owned by this user that nobody else may enter (no log when missing).
+    static bool isPrivateDirectory(const std::string& path);
+    // The whole file when it lies in a private folder, is a regular file owned by this user that
+    // nobody else may write, and holds at most `maxBytes`; otherwise nothing (with a log line when
+    // the file exists but is not trusted).
+    static std::optional<std::string> readOwnFile(const std::string& path, size_t maxBytes);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
     // Writes `text` to `path` through a private temporary file, fsync and rename.

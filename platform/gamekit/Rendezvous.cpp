@@ -62,7 +62,8 @@ bool Rendezvous::publish(const std::string& path, const Invite& entry) {
 }
 
 std::optional<Invite> Rendezvous::read(const std::string& path) {
-    const auto text = GameKitFolders::readSmallFile(path, kMaxEntryBytes);
+    // Checked at every read: a folder or entry another account could have planted is never used.
+    const auto text = GameKitFolders::readOwnFile(path, kMaxEntryBytes);
     if (!text) return std::nullopt;
     return fromJson(*text);
 }

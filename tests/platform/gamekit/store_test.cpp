@@ -1,5 +1,9 @@
 // Scores, known players and rendezvous entries in their files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/Folders.h"
@@ -159,6 +163,61 @@ TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
     Rendezvous::withdraw(Rendezvous::lobbyPath(), token);
     EXPECT_FALSE(Rendezvous::read(Rendezvous::lobbyPath()));
     EXPECT_NE(Rendezvous::newToken(), Rendezvous::newToken());
+}
+
+TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
+    namespace fs = std::filesystem;
+    const Invite entry{{"mallory", "Mallory"}, 4242, std::string(32, 'm')};
+    const std::string folder = GameKitFolders::rendezvousDirectory();
+    const std::string lobby = Rendezvous::lobbyPath();
+    const std::string invite = Rendezvous::invitePath("alice");
+    struct Row {
+        const char* name;
+        std::function<void()> plant;  // after a good entry was published at both paths
+    };
+    const auto chmodBoth = [&](mode_t mode) {
+        for (const auto& p : {lobby, invite}) chmod(p.c_str(), mode);
+    };
+    const Row rows[] = {
+        {"folder open to others", [&] { chmod(folder.c_str(), 0755); }},
+        {"folder writable by the group", [&] { chmod(folder.c_str(), 0770); }},
+        {"entries writable by others", [&] { chmodBoth(0666); }},
+        {"entries writable by the group", [&] { chmodBoth(0620); }},
+        {"folder is a link to a private folder",
+         [&] {
+             fs::rename(folder, folder + "-real");
+             fs::create_directory_symlink(folder + "-real", folder);
+         }},
+        {"entries are links to private files",
+         [&] {
+             for (const auto& p : {lobby, invite}) {
+                 fs::rename(p, p + "-real");
+                 fs::create_symlink(p + "-real", p);
+             }
+         }},
+        {"entries belong to another account",
+         [&] {
+             for (const auto& p : {lobby, invite}) EXPECT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         }},
+        {"folder belongs to another account", [&] { EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (std::string(r.name).find("another account") != std::string::npos && getuid() != 0) continue;
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove_all(folder + "-real", ignored);
+        ASSERT_TRUE(Rendezvous::publish(lobby, entry));
+        ASSERT_TRUE(Rendezvous::publish(invite, entry));
+        ASSERT_TRUE(Rendezvous::read(lobby) && Rendezvous::read(invite));
+        r.plant();
+        LogCapture log;
+        EXPECT_FALSE(Rendezvous::read(lobby));
+        EXPECT_FALSE(Rendezvous::read(invite)) << "a planted invitation is never accepted";
+        EXPECT_TRUE(log.contains("not used")) << "the refusal is logged";
+    }
+    std::error_code ignored;
+    fs::remove_all(folder + "-real", ignored);
 }
 
 }  // namespace
