@@ -303,6 +303,18 @@ void CheckersGameJudge::DeclareSurrender() {
     if (History_) History_->AddMove(makeSpecialMove(MoveTypeSurrender));
 }
 
+void CheckersGameJudge::DeclareSurrender(int side) {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying || (side != 0 && side != 1)) return;
+    Result_ = side == 1 ? ResultWhiteWon : ResultBlackWon;
+    bankAllClocks();
+    Status_ = StatusOver;
+    if (!History_) return;
+    auto record = makeSpecialMove(MoveTypeSurrender);
+    record->setCheckerType(side);
+    History_->AddMove(record);
+}
+
 // --- Undo ---
 
 void CheckersGameJudge::markSequenceCorrupted() {

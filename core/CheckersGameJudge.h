@@ -83,6 +83,9 @@ public:
     // End by agreement / by the side to move giving up (only while playing; no callbacks).
     virtual void DeclareWithdraw();
     virtual void DeclareSurrender();
+    // `side` (0 or 1) gives up, whoever is to move; the surrender record carries that side's letter,
+    // so a replay of the history gives the same result.
+    virtual void DeclareSurrender(int side);
     virtual void UndoLastRoutedMove();
     virtual void UndoTwoLastRoutedMoves();
     // Only while playing: bank and stop the clocks / restart them.

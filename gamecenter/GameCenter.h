@@ -81,7 +81,7 @@ public:
     void match(const MatchPtr& match, const platform::GameKitError& error) override;
     void match(const MatchPtr& match, const platform::PlayerRecord& player, int state) override;
     bool match(const MatchPtr& match, const platform::PlayerRecord& player) override;
-    void gameInitiationEnded() { gameInitiationInProgress_ = false; }
+    void gameInitiationEnded();
 
     // --- Opponent and stored identifiers ---
     void newGameStarted(int gameMode);
@@ -124,12 +124,20 @@ public:
     void sendMoveData(const std::string& text);
     void sendMoveData(const std::string& text, const MatchPtr& match);
     void receivedMoveForMatch(const MatchPtr& match, const std::string& data);
+    // From any thread: asks the other device to send its last text again, at most once a second.
+    void requestRepeat();
+    // From any thread: ends the current match because of what the other device sent or did (or
+    // because no thread could be had); the game screen shows the opponent as disconnected.
+    void abandonMatch(const std::string& why);
+    // A two-device game is on screen and being played.
+    bool isRemoteGameRunning() const;
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
 
     // --- Fields ---
     bool requiresMatch() const { return requiresMatch_; }
     bool receivedInvite() const { return receivedInvite_; }
-    bool gameInitiationInProgress() const { return gameInitiationInProgress_; }
+    // This device proposed a game less than the handshake window ago (a later proposal renews it).
+    bool gameInitiationInProgress() const;
     std::optional<std::string> playerID() const { return playerID_; }
     RemoteGameDelegate* delegate() const { return delegate_.load(); }
     int startTurn() const { return startTurn_; }
@@ -147,6 +155,13 @@ private:
     void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
     void handleMoves(const MatchPtr& match, const std::string& moves);
+    void answerRepeatRequest();
+    // Runs `work` after the repeat delay unless it is already waiting or ran less than the repeat
+    // interval ago; false when it was held back.
+    bool throttledRepeat(bool GameCenter::*pending, double GameCenter::*last, std::function<void(GameCenter&)> work);
+    void answerVoiceProbe();
+    // Tells the screen of a draw proposition or rejection on the next pass (one pending call each).
+    void postDrawMessage(bool proposition);
     void stopIndicator();
     void startIndicator();
     // Runs `fn` on the main loop after `delay` seconds while this link still exists.
@@ -155,7 +170,7 @@ private:
     Environment env_;
     bool requiresMatch_ = false;
     bool receivedInvite_ = false;
-    bool gameInitiationInProgress_ = false;
+    double initiationDeadline_ = -1;  // clock time; the window is open before it
     std::shared_ptr<platform::GameKitScreen> loginViewController_;
     std::optional<std::string> playerID_;
     std::atomic<RemoteGameDelegate*> delegate_{nullptr};
@@ -167,6 +182,17 @@ private:
     std::shared_ptr<platform::VoiceChat> voiceChat_;
     int matchState_ = 0;
     int lastKnownScore_ = 0;
+
+    // Delayed work that a flood of messages must not multiply: each runs at most once at a time.
+    bool opponentLoadPending_ = false;
+    bool repeatRequestPending_ = false;
+    double lastRepeatRequest_ = -1e9;
+    bool repeatAnswerPending_ = false;
+    double lastRepeatAnswer_ = -1e9;
+    bool voiceAnswerPending_ = false;
+    bool drawPropositionPending_ = false;
+    bool drawRejectionPending_ = false;
+    std::optional<int> pendingInvitedTurn_;
 
     std::shared_ptr<GameCenterPresenter> presenter_;
     std::shared_ptr<platform::GameKitScreen> presented_;

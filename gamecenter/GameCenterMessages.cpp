@@ -1,10 +1,13 @@
 // The match message protocol: sending, and taking apart and acting on what the other copy sent.
+// The other copy is not trusted: controls are matched exactly, draw messages count only in a
+// running two-device game, and nothing it sends can multiply the work waiting on the main loop.
 #include <cstdio>
 
 #include "core/CheckersGameJudge.h"
 #include "gamecenter/GameCenter.h"
 #include "gamecenter/MatchProtocol.h"
 #include "gamecenter/RemotePlayer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -13,12 +16,33 @@ using platform::RunLoop;
 
 namespace {
 constexpr double kRepeatDelay = 0.1;
+// At most one repeat request, and one repeat answer, per this many seconds.
+constexpr double kRepeatInterval = 1.0;
 constexpr double kVoiceProbeAnswerDelay = 1.0;
 constexpr double kInitiationWindow = 5.0;
+constexpr double kOpponentLoadDelay = 0.1;
+
+double now() { return platform::Clock::current()->now(); }
+
+std::shared_ptr<RemotePlayer> remotePlayerOf(RemoteGameDelegate* d) {
+    const auto judge = d ? d->judge() : nullptr;
+    return judge ? std::dynamic_pointer_cast<RemotePlayer>(judge->SecondPlayer()) : nullptr;
+}
+
 }  // namespace
 
 int GameCenter::posOfControlString(const std::string& prefix, const std::vector<std::string>* strings) {
     return MatchProtocol::posOfControlString(prefix, strings);
+}
+
+bool GameCenter::gameInitiationInProgress() const { return now() < initiationDeadline_; }
+
+void GameCenter::gameInitiationEnded() { initiationDeadline_ = -1; }
+
+bool GameCenter::isRemoteGameRunning() const {
+    const auto d = delegate();
+    const auto judge = d ? d->judge() : nullptr;
+    return judge && judge->Status() == StatusPlaying && remotePlayerOf(d) != nullptr;
 }
 
 void GameCenter::sendMoveData(const std::string& text) {
@@ -32,8 +56,73 @@ void GameCenter::sendMoveData(const std::string& text) {
 void GameCenter::sendMoveData(const std::string& text, const MatchPtr& match) {
     if (!match) return;
     Log("Send: " + text);
-    lastSentData_ = text;
+    // A repeat request is never what a repeat sends again: two copies would ask each other forever.
+    if (text != MatchProtocol::kRepeatRequest) lastSentData_ = text;
     handleError(match->sendDataToAllPlayers(text, platform::MatchSendDataReliable));
+}
+
+void GameCenter::requestRepeat() {
+    if (!RunLoop::isMainThread()) {
+        later(0.0, [](GameCenter& self) { self.requestRepeat(); });
+        return;
+    }
+    const bool scheduled = throttledRepeat(&GameCenter::repeatRequestPending_, &GameCenter::lastRepeatRequest_,
+                                           [](GameCenter& self) { self.sendMoveData(MatchProtocol::kRepeatRequest); });
+    if (!scheduled) Log("Repeat request held back");
+}
+
+void GameCenter::answerRepeatRequest() {
+    const bool scheduled = throttledRepeat(&GameCenter::repeatAnswerPending_, &GameCenter::lastRepeatAnswer_,
+                                           [](GameCenter& self) {
+                                               if (self.lastSentData_) self.sendMoveData(*self.lastSentData_);
+                                           });
+    if (!scheduled) Log("Repeat request ignored");
+}
+
+bool GameCenter::throttledRepeat(bool GameCenter::*pending, double GameCenter::*last,
+                                 std::function<void(GameCenter&)> work) {
+    if (this->*pending || now() - this->*last < kRepeatInterval) return false;
+    this->*pending = true;
+    later(kRepeatDelay, [pending, last, work = std::move(work)](GameCenter& self) {
+        self.*pending = false;
+        self.*last = now();
+        work(self);
+    });
+    return true;
+}
+
+void GameCenter::answerVoiceProbe() {
+    if (voiceAnswerPending_) return;
+    voiceAnswerPending_ = true;
+    later(kVoiceProbeAnswerDelay, [](GameCenter& self) {
+        self.voiceAnswerPending_ = false;
+        self.sendMoveData("X[VCC11]");
+    });
+}
+
+void GameCenter::postDrawMessage(bool proposition) {
+    bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
+    if (pending) return;
+    pending = true;
+    later(0.0, [proposition](GameCenter& self) {
+        (proposition ? self.drawPropositionPending_ : self.drawRejectionPending_) = false;
+        // The game may have ended in between.
+        if (!self.isRemoteGameRunning()) return;
+        if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
+    });
+}
+
+void GameCenter::abandonMatch(const std::string& why) {
+    if (!RunLoop::isMainThread()) {
+        later(0.0, [why](GameCenter& self) { self.abandonMatch(why); });
+        return;
+    }
+    Log(why);
+    const auto match = currentMatch();
+    if (!match || matchState_ == platform::PlayerStateDisconnected) return;
+    matchState_ = platform::PlayerStateDisconnected;
+    match->disconnect();
+    if (auto d = delegate()) d->presentRemoteDisconnected();
 }
 
 void GameCenter::startIndicator() {
@@ -58,11 +147,11 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         char line[64];
         std::snprintf(line, sizeof line, "%d %d ", length ? static_cast<int>(*length) : -1, static_cast<int>(data.size()));
         Log(line + MatchProtocol::Printable(data));
-        later(kRepeatDelay, [](GameCenter& self) { self.sendMoveData("X[DRP11]"); });
+        requestRepeat();
         return;
     }
     // Beyond the length, every token must be a control or move string; anything else is dropped.
-    const auto message = MatchProtocol::Split(data);
+    auto message = MatchProtocol::Split(data);
     if (!message) {
         Log("Malformed match message dropped");
         return;
@@ -72,23 +161,32 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         dropCurrentMatch();
         voiceChat_.reset();
     }
-    if (!currentOpponent_) {
-        later(0.1, [match](GameCenter& self) { self.loadOpponentInfoForMatch(match); });
+    if (!currentOpponent_ && !opponentLoadPending_) {
+        opponentLoadPending_ = true;
+        later(kOpponentLoadDelay, [match](GameCenter& self) {
+            self.opponentLoadPending_ = false;
+            self.loadOpponentInfoForMatch(match);
+        });
     }
     if (!voiceChat_) {
         prepareVoiceChat();
         if (!isVoiceChatMuted()) startVoiceChat();
     }
 
-    const auto& controls = message->controls;
-    const auto has = [&](const char* prefix) { return posOfControlString(prefix, &controls) >= 0; };
-    if (has("X[NGSP") || data.empty()) {
+    // Controls are read exactly, digit included; anything else is ignored, not guessed at.
+    std::vector<std::string> controls;
+    for (const auto& c : message->controls) {
+        if (MatchProtocol::IsKnownControl(c)) controls.push_back(c);
+        else Log("Unknown match control ignored: " + c);
+    }
+    const auto has = [&](const char* control) { return MatchProtocol::posOfControlString(control, &controls) >= 0; };
+    if (has("X[NGSP1]") || data.empty()) {
         handleProposing(match, controls);
-    } else if (has("X[NGTP")) {
-        handleAccepting(match, controls, controls[posOfControlString("X[NGTP", &controls)]);
-    } else if (has("X[NGTA")) {
+    } else if (has("X[NGTP1]") || has("X[NGTP2]")) {
+        handleAccepting(match, controls, has("X[NGTP1]") ? "X[NGTP1]" : "X[NGTP2]");
+    } else if (has("X[NGTA1]") || has("X[NGTA2]")) {
         Log("received accept of new match");
-        if (controls[posOfControlString("X[NGTA", &controls)][6] == '2') {
+        if (has("X[NGTA2]")) {
             sendMoveData("X[NGTG2]", match);
             setCurrentMatch(match);
         } else {
@@ -101,27 +199,24 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         setCurrentMatch(match);
         if (auto d = delegate()) d->presentSelection(nullptr);
         stopIndicator();
-    } else if (has("X[EGDP")) {
-        Log("received draw proposition");
+    } else if (has("X[EGDP1]") || has("X[EGDR1]")) {
+        const bool proposition = has("X[EGDP1]");
+        Log(proposition ? "received draw proposition" : "received draw rejection");
+        if (!isRemoteGameRunning()) {
+            Log("Draw message outside a running two-device game ignored");
+            return;
+        }
         setCurrentMatch(match);
-        later(0.0, [](GameCenter& self) {
-            if (auto d = self.delegate()) d->handleDrawPoposition();
-        });
-    } else if (has("X[EGDR")) {
-        Log("received draw rejection");
-        setCurrentMatch(match);
-        later(0.0, [](GameCenter& self) {
-            if (auto d = self.delegate()) d->handleDrawRejection();
-        });
-    } else if (has("X[DRP")) {
+        postDrawMessage(proposition);
+    } else if (has(MatchProtocol::kRepeatRequest)) {
         Log("received data repeat request");
-        later(kRepeatDelay, [](GameCenter& self) {
-            if (self.lastSentData_) self.sendMoveData(*self.lastSentData_);
-        });
-    } else if (has("X[VCP")) {
-        later(kVoiceProbeAnswerDelay, [](GameCenter& self) { self.sendMoveData("X[VCC11]"); });
-    } else if (has("X[VCC")) {
+        answerRepeatRequest();
+    } else if (has("X[VCP11]")) {
+        answerVoiceProbe();
+    } else if (has("X[VCC11]")) {
         // The answer to our voice probe: nothing to do.
+    } else if (message->moves.empty()) {
+        Log("Match message without moves ignored");
     } else {
         handleMoves(match, message->moves);
     }
@@ -129,10 +224,9 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
 
 void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls) {
     Log("Initiating new remote game");
-    gameInitiationInProgress_ = true;
-    later(kInitiationWindow, [](GameCenter& self) { self.gameInitiationEnded(); });
+    initiationDeadline_ = now() + kInitiationWindow;
     std::string proposal = startTurn_ == 1 ? "X[NGTP1]" : "X[NGTP2]";
-    if (posOfControlString("X[NGRP", &controls) >= 0) proposal += " X[NGRP1]";
+    if (posOfControlString("X[NGRP1]", &controls) >= 0) proposal += " X[NGRP1]";
     sendMoveData(proposal, match);
     setCurrentMatch(match);
     if (auto d = delegate()) {
@@ -145,7 +239,7 @@ void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::s
 void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls,
                                  const std::string& proposal) {
     Log("received new match invitation");
-    const bool proposing = gameInitiationInProgress_;
+    const bool proposing = gameInitiationInProgress();
     if (!proposing) {
         dismissViewControllerInternal();
     } else {
@@ -159,18 +253,23 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
         }
         Log("Second-hand player changing to be second");
     }
-    const bool proposerFirst = proposal[6] == '1';
+    const bool proposerFirst = proposal == "X[NGTP1]";
     sendMoveData(proposerFirst ? "X[NGTA1]" : "X[NGTA2]", match);
     double delay = 0.0;
-    if (!proposing && posOfControlString("X[NGRP", &controls) >= 0) {
+    if (!proposing && posOfControlString("X[NGRP1]", &controls) >= 0) {
         if (auto d = delegate()) d->flipBoard();
         delay = 1.0;
     }
     setCurrentMatch(match);
-    const int turn = proposerFirst ? 2 : 1;
-    later(delay, [turn](GameCenter& self) {
-        if (auto d = self.delegate()) d->startRemoteInvitedGameWithTurn(turn);
-    });
+    // One start waits at a time; a repeated proposal only changes the turn it starts with.
+    const bool startPending = pendingInvitedTurn_.has_value();
+    pendingInvitedTurn_ = proposerFirst ? 2 : 1;
+    if (!startPending) {
+        later(delay, [](GameCenter& self) {
+            const auto turn = std::exchange(self.pendingInvitedTurn_, std::nullopt);
+            if (auto d = self.delegate(); d && turn) d->startRemoteInvitedGameWithTurn(*turn);
+        });
+    }
     if (!proposerFirst) {
         if (auto d = delegate()) d->cleanSelection();
         startIndicator();
@@ -179,9 +278,7 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
 
 void GameCenter::handleMoves(const MatchPtr& match, const std::string& moves) {
     setCurrentMatch(match);
-    const auto d = delegate();
-    const auto judge = d ? d->judge() : nullptr;
-    const auto remote = judge ? std::dynamic_pointer_cast<RemotePlayer>(judge->SecondPlayer()) : nullptr;
+    const auto remote = remotePlayerOf(delegate());
     if (!remote) {
         Log("Moves received without a two-device game; dropped");
         return;

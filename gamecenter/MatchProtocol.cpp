@@ -51,6 +51,14 @@ bool MatchProtocol::IsControlString(const std::string& t) {
     return true;
 }
 
+bool MatchProtocol::IsKnownControl(const std::string& token) {
+    static const char* const kControls[] = {"X[NGSP1]", "X[NGRP1]", "X[NGTP1]", "X[NGTP2]", "X[NGTA1]", "X[NGTA2]",
+                                            "X[NGTG2]", "X[EGDP1]", "X[EGDR1]", kRepeatRequest, "X[VCP11]", "X[VCC11]"};
+    for (const char* control : kControls)
+        if (token == control) return true;
+    return false;
+}
+
 bool MatchProtocol::IsHistoryString(const std::string& text) {
     if (text.empty()) return true;
     if (!IsAcceptedLength(text.size())) return false;
@@ -85,6 +93,32 @@ int MatchProtocol::posOfControlString(const std::string& prefix, const std::vect
         if ((*strings)[i].compare(0, prefix.size(), prefix) == 0 && (*strings)[i].size() >= prefix.size())
             return static_cast<int>(i);
     return -1;
+}
+
+std::vector<std::string> MatchProtocol::Records(const std::string& history) {
+    std::vector<std::string> records;
+    for (size_t at = 0; at < history.size(); at += kTokenLength + 1) records.push_back(history.substr(at, kTokenLength));
+    return records;
+}
+
+std::string MatchProtocol::TurnedRecord(const std::string& record) {
+    std::string turned = record;
+    if (turned.size() != kTokenLength) return turned;
+    turned[0] = record[0] == 'W' ? 'B' : record[0] == 'B' ? 'W' : record[0];
+    for (size_t at : {size_t{2}, size_t{5}}) {
+        if (isFile(record[at])) turned[at] = static_cast<char>('a' + ('h' - record[at]));
+        if (isRank(record[at + 1])) turned[at + 1] = static_cast<char>('1' + ('8' - record[at + 1]));
+    }
+    return turned;
+}
+
+bool MatchProtocol::IsSpecialRecord(const std::string& record) {
+    return record.size() == kTokenLength && (record[4] == '-' || record[4] == '=' || record[4] == '.');
+}
+
+bool MatchProtocol::SameRecord(const std::string& a, const std::string& b) {
+    if (IsSpecialRecord(a) || IsSpecialRecord(b)) return a.size() == b.size() && a.size() == kTokenLength && a[4] == b[4];
+    return a == b;
 }
 
 std::string MatchProtocol::Printable(const std::string& text) {

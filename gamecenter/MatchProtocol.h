@@ -17,6 +17,9 @@ public:
     static constexpr size_t kTokenLength = 8;
     // 1820 tokens, as many as fit in one match message: far more than any game's history.
     static constexpr size_t kMaxTextLength = 1820 * 9 - 1;
+    // The most records a received history may hold: a long chess game of 600 moves a side.
+    static constexpr size_t kMaxHistoryRecords = 1200;
+    static constexpr const char* kRepeatRequest = "X[DRP11]";
 
     // The number of characters of UTF-8 text, or nothing when the bytes are not UTF-8.
     static std::optional<size_t> Utf8Length(const std::string& bytes);
@@ -26,6 +29,8 @@ public:
     static bool IsMoveString(const std::string& token);
     // "X[" and six printable ASCII characters ending in "]".
     static bool IsControlString(const std::string& token);
+    // One of the control strings this system sends, exactly (parameter digit included).
+    static bool IsKnownControl(const std::string& token);
     // Move strings joined by single spaces; the empty text is one too.
     static bool IsHistoryString(const std::string& text);
     // Splits a text of accepted length into its control part and move part; nothing when a
@@ -33,6 +38,16 @@ public:
     static std::optional<MatchMessage> Split(const std::string& text);
     // The index of the first string beginning with `prefix`, or -1 (also for none or an empty list).
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
+    // The records of a history string (none for the empty text).
+    static std::vector<std::string> Records(const std::string& history);
+    // A move string of the other device in this device's frame: the side letter swapped and both
+    // squares turned by 180 degrees ("W[e2>e4]" there is "B[d7>d5]" here).
+    static std::string TurnedRecord(const std::string& record);
+    // Whether two move strings of one frame stand for the same record. Skip, draw and surrender
+    // records carry no squares of their own, so only their tag counts.
+    static bool SameRecord(const std::string& a, const std::string& b);
+    // A skip, draw or surrender record.
+    static bool IsSpecialRecord(const std::string& record);
     // The text with anything but printable ASCII shown as "?", for log lines.
     static std::string Printable(const std::string& text);
 };

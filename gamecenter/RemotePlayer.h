@@ -1,12 +1,17 @@
 #pragma once
 // The judge's player for the opponent on the other device. After every local move it sends the
 // whole history string over the link; it applies what the other device sends through the same
-// judge operations a local player's taps use, on a background thread, turning every square by 180
-// degrees (each device shows its own player at the bottom). Received messages are applied one at a
-// time, in the order they arrived.
+// judge operations a local player's taps use, turning every square by 180 degrees (each device
+// shows its own player at the bottom).
+//
+// The other device is not trusted. Received move parts wait in one bounded queue and are applied
+// by one applier thread at a time, in arrival order. A received history must agree with this
+// game on every record both have; only records of the remote side, on its turn, are applied; a
+// forced undo takes back only the remote side's last move. Anything else is refused with a log
+// line and a repeat request, and the rest of that message is not applied.
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,16 +19,24 @@
 #include "core/BoardTypes.h"
 #include "core/CheckersPlayer.h"
 
+class CheckersGameJudge;
+class ChessGameJudge;
 class GameCenter;
 
 class RemotePlayer : public CheckersPlayer {
 public:
+    // Received messages waiting for the applier, and their records; past either the match ends.
+    static constexpr size_t kMaxQueuedMessages = 8;
+    static constexpr size_t kMaxQueuedRecords = 4800;
+    // How long (real seconds) the applier waits for a forced undo to finish before it goes on.
+    static constexpr double kForcedUndoWait = 3.0;
+
     explicit RemotePlayer(std::shared_ptr<GameCenter> center);
     // The player of the process-wide link.
     RemotePlayer();
 
-    // The local player has just moved: send the history (unless a received message is being
-    // applied, or there is no match).
+    // The local player has just moved: send the history (unless the applier itself caused the
+    // notice, or there is no match).
     void NotifyAboutYourTurn() override;
     void NotifyAboutGameEnd() override;
 
@@ -32,14 +45,18 @@ public:
     void sendProposeDraw();
     void sendDeclineDraw();
 
-    // The move part of a received message, on the calling (background) thread.
+    // The move part of a received message, on the calling thread.
     void remoteMoveReceived(const std::string& history);
     void remoteMoveReceivedInternal(const std::string& history);
-    // Called by the link on the main thread: applies `history` on a new thread after every message
-    // that arrived before it.
+    // Called by the link on the main thread: queues `history` for the applier, behind every
+    // message that arrived before it.
     void startApplyingRemoteMove(const std::string& history);
 
+    // The applier is inside a judge operation.
     bool isRoutedMoveInProgress() const { return isRoutedMoveInProgress_.load(); }
+    size_t queuedMessages() const;
+    // The applier thread is running (messages wait or one is being applied).
+    bool isApplying() const;
 
     // A square named in the other device's frame, in this device's frame: "e2" there is column 3,
     // row 1 here (d7). NoPosition for a letter or digit off the board.
@@ -47,13 +64,20 @@ public:
 
 private:
     std::shared_ptr<RemotePlayer> self();
+    void startSending();
     void sendWithHistory(const std::string& control);
     void postToDelegate(void (*call)(class RemoteGameDelegate&));
+    void applyQueued();
+    // Applies one new record of the other device (in its frame); the reason when it is refused.
+    const char* applyRecord(CheckersGameJudge& judge, ChessGameJudge* chess, const std::string& record);
+    void forcedUndo(CheckersGameJudge& judge, size_t count);
+    void refuse(const char* why, const std::string& received);
 
     std::weak_ptr<GameCenter> center_;
     std::atomic<bool> isRoutedMoveInProgress_{false};
-    std::mutex orderMutex_;
-    std::condition_variable orderChanged_;
-    uint64_t nextTicket_ = 0;
-    uint64_t servingTicket_ = 0;
+    mutable std::mutex queueMutex_;
+    std::deque<std::string> queue_;
+    size_t queuedRecords_ = 0;
+    bool applierRunning_ = false;
+    std::string lastRefused_;  // a refused text asks for a repeat once, not again and again
 };

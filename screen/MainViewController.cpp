@@ -689,7 +689,9 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
             continue;
         }
         if (tag == '.') {
-            judge_->DeclareSurrender();
+            // In a two-device game the record names the side that gave up.
+            if (gameMode_ == GameModeRemote) judge_->DeclareSurrender(piece[0] == 'B' ? 1 : 0);
+            else judge_->DeclareSurrender();
             continue;
         }
         BoardPosition from = MakeBoardPosition(piece[2] - 'a', '8' - piece[3]);

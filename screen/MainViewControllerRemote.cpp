@@ -173,7 +173,9 @@ void MainViewController::endGameTapped() {
 
 void MainViewController::surrenderTapped() {
     if (gameMode_ != GameModeRemote || !judge_) return;
-    judge_->DeclareSurrender();
+    // The local player gives up, also while the opponent is to move.
+    const auto local = judge_->FirstPlayer();
+    judge_->DeclareSurrender(local ? local->MyCheckerType() : 0);
     activityGadget_->stopAnimating();
     cleanSelection();
     wasGameEnd_ = true;
@@ -258,7 +260,8 @@ void MainViewController::presentRemoteDisconnected() {
 }
 
 void MainViewController::makeForcedUndo() {
-    if (gameMode_ != GameModeRemote || historyCount(judge_) == 0) return;
+    // One undo at a time: the link waits for this one before it applies anything more.
+    if (gameMode_ != GameModeRemote || historyCount(judge_) == 0 || undoInProgress_) return;
     startUndoThread(false);
 }
 

@@ -45,7 +45,10 @@ struct FakeScreen : RemoteGameDelegate, RemoteGameDelegate::ActivityGadget {
     void handleDrawRejection() override { calls.push_back("handleDrawRejection"); }
     std::shared_ptr<CheckersGameJudge> judge() override { return gameJudge; }
     void presentRemoteDisconnected() override { calls.push_back("presentRemoteDisconnected"); }
-    void makeForcedUndo() override { calls.push_back("makeForcedUndo"); }
+    void makeForcedUndo() override {
+        calls.push_back("makeForcedUndo");
+        if (onForcedUndo) onForcedUndo();
+    }
     void presentRemoteDraw() override { calls.push_back("presentRemoteDraw"); }
     void presentRemoteSurrender() override { calls.push_back("presentRemoteSurrender"); }
 
@@ -57,6 +60,7 @@ struct FakeScreen : RemoteGameDelegate, RemoteGameDelegate::ActivityGadget {
 
     std::vector<std::string> calls;
     std::shared_ptr<CheckersGameJudge> gameJudge;
+    std::function<void()> onForcedUndo;  // what the screen does beyond recording the call
 };
 
 struct FakePresenter : GameCenterPresenter {
@@ -117,9 +121,14 @@ struct Device {
 
 // A match for `device` whose other end the test holds as a raw socket.
 struct RawPeer {
-    RawPeer(Device& device, const std::string& peerID = "peer") {
+    // `bufferBytes` shrinks both socket buffers, so a peer that does not read stalls soon.
+    RawPeer(Device& device, const std::string& peerID = "peer", int bufferBytes = 0) {
         int fds[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        if (bufferBytes > 0) {
+            setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+            setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+        }
         fd = fds[1];
         match = platform::Match::create(fds[0], device.player->record(), {peerID, peerID});
         match->setDelegate(device.center);

@@ -111,8 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AcceptanceWithOtherMovingFirst", "X[NGTA2]", {}, {"X[NGTG2]"}},
         Case{"AcceptanceWithUsMovingFirst", "X[NGTA1]", {"presentSelection", "stopAnimating"}, {}},
         Case{"GoAhead", "X[NGTG2]", {"presentSelection", "stopAnimating"}, {}},
-        Case{"DrawPropositionAppliesNoMove", "X[EGDP1] W[e2>e4] B[e7>e5]", {"handleDrawPoposition"}, {}},
-        Case{"DrawRejection", "X[EGDR1] W[e2>e4]", {"handleDrawRejection"}, {}},
+        // Draw messages count only in a running two-device game (the link tests play one).
+        Case{"DrawPropositionOutsideAGameIgnored", "X[EGDP1] W[e2>e4] B[e7>e5]", {}, {}},
+        Case{"DrawRejectionOutsideAGameIgnored", "X[EGDR1] W[e2>e4]", {}, {}},
+        // Controls are read exactly: an unknown digit or name is no proposal and undoes nothing.
+        Case{"ProposalWithUnknownDigitIgnored", "X[NGTP9]", {}, {}},
+        Case{"AcceptanceWithUnknownDigitIgnored", "X[NGTA7]", {}, {}},
+        Case{"UnknownControlAloneIgnored", "X[ZZZ11]", {}, {}},
         Case{"VoiceProbeIsAnswered", "X[VCP11]", {}, {"X[VCC11]"}},
         Case{"VoiceAnswerAppliesNoMove", "X[VCC11] W[e2>e4]", {}, {}},
         Case{"RepeatRequestBeforeAnythingSent", "X[DRP11]", {}, {}},

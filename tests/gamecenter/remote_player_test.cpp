@@ -1,5 +1,7 @@
 // The remote player applies what the other device sends: only the new part, squares turned, the
 // special records, refused and broken move strings, and messages in the order they came.
+#include <cstring>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
@@ -78,46 +80,83 @@ TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
     }
 }
 
-TEST_F(RemotePlayerTest, BrokenAndRefusedStringsAreSkippedAndTheRestApplied) {
-    d.startGame(false);
-    platform::LogCapture log;
-    d.remote->remoteMoveReceivedInternal("W[e2>e4 W[e2>e5] W[e2>e4]");
-    EXPECT_TRUE(log.contains("Move str len != 8"));
-    EXPECT_TRUE(log.contains("Judge perform move failed"));
-    EXPECT_EQ(d.history(), "B[d7>d5]");
+TEST_F(RemotePlayerTest, BrokenOrRefusedRecordStopsTheMessageAndAsksForARepeat) {
+    struct Row {
+        const char* received;
+        const char* logLine;
+        const char* history;  // afterwards; the local player begins with nothing played
+    };
+    // The remote side is black here; "W[...]" from the other device names a black move.
+    for (const Row& r : {Row{"W[e2>e4 W[e2>e5] W[e2>e4]", "Malformed history refused", ""},
+                         Row{"W[e2>e5]", "Move for the local player's side refused", ""},
+                         Row{"B[d7>d5]", "Move for the local player's side refused", ""},
+                         Row{"W[a2>a4] W[e2>e5]", "Received history disagrees with this game; refused", "W[e2>e4]"},
+                         Row{"B[d7>d5] W[e2>e5] W[a8=a8]", "Judge perform move failed", "W[e2>e4]"}}) {
+        SCOPED_TRACE(r.received);
+        Device device{root, "me-" + std::to_string(std::strlen(r.received))};
+        device.signIn();
+        device.startGame(true);
+        gctest::RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        if (*r.history) {
+            ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+            ASSERT_TRUE(gctest::pumpUntil([&] { return device.center->lastSentData() == r.history; }));
+            EXPECT_EQ(peer.next(), r.history);
+        }
+        platform::LogCapture log;
+        device.remote->remoteMoveReceivedInternal(r.received);
+        EXPECT_TRUE(log.contains(r.logLine));
+        EXPECT_EQ(device.history(), r.history);
+        EXPECT_EQ(device.judge->Status(), StatusPlaying) << "the draw behind a refused record is not applied";
+        platform::RunLoop::main().runFor(0.2);
+        EXPECT_EQ(peer.next(), "X[DRP11]");
+        EXPECT_NE(device.center->lastSentData(), "X[DRP11]") << "a repeat request is never repeated itself";
+        // The same text again is logged, but not asked for again.
+        device.remote->remoteMoveReceivedInternal(r.received);
+        platform::RunLoop::main().runFor(1.5);
+        EXPECT_EQ(peer.next(100), std::nullopt);
+    }
 }
 
-TEST_F(RemotePlayerTest, SeveralMovesComeApartAndNothingIsSentBackInBetween) {
+TEST_F(RemotePlayerTest, RecordsOfOneMessageComeApartAndNothingIsSentBackInBetween) {
     d.signIn();
     d.startGame(false);
     gctest::RawPeer peer(d);
     ASSERT_TRUE(peer.deliver("X[NGTG2]"));
     ASSERT_EQ(d.center->currentMatch(), peer.match);
     const double before = clock->now();
-    d.remote->remoteMoveReceived("W[e2>e4] B[e7>e5] W[g1>f3]");
-    EXPECT_NEAR(clock->now() - before, 1.4, 1e-9) << "0.7 s before the second and the third";
-    EXPECT_EQ(d.history(), "B[d7>d5] W[d2>d4] B[b8>c6]");
+    d.remote->remoteMoveReceived("W[e2>e4] W[a8=a8]");
+    EXPECT_NEAR(clock->now() - before, 0.7, 1e-9) << "0.7 s before the second record";
+    EXPECT_EQ(d.judge->Result(), ResultDraw);
     EXPECT_FALSE(d.remote->isRoutedMoveInProgress());
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(peer.next(200), std::nullopt);
+}
 
-    // A local move afterwards sends the whole history.
+TEST_F(RemotePlayerTest, LocalMoveAfterAnAppliedOneSendsTheWholeHistory) {
+    d.signIn();
+    d.startGame(false);
+    gctest::RawPeer peer(d);
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    d.remote->remoteMoveReceived("W[e2>e4]");
+    EXPECT_EQ(d.history(), "B[d7>d5]");
     ASSERT_TRUE(d.judge->PerformMoveFrom(sq("g1"), sq("f3")));
     ASSERT_TRUE(gctest::pumpUntil([&] { return d.center->lastSentData() == d.history(); }));
-    EXPECT_EQ(peer.next(), "B[d7>d5] W[d2>d4] B[b8>c6] W[g1>f3]");
+    EXPECT_EQ(peer.next(), "B[d7>d5] W[g1>f3]");
 }
 
 TEST_F(RemotePlayerTest, MessagesAreAppliedInTheOrderTheyCame) {
+    // A draw, then a surrender of the same turn: only the first that comes counts.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         Device fresh{root, "me" + std::to_string(round)};
         fresh.center->registerDelegate(&fresh.screen);
         fresh.startGame(false);
-        fresh.remote->startApplyingRemoteMove("W[e2>e4]");
-        fresh.remote->startApplyingRemoteMove("W[e2>e4] B[e7>e5] W[g1>f3]");
+        fresh.remote->startApplyingRemoteMove("W[e2>e4] W[a8=a8]");
+        fresh.remote->startApplyingRemoteMove("W[e2>e4] W[a8.a8]");
         settle();
-        EXPECT_EQ(fresh.history(), "B[d7>d5] W[d2>d4] B[b8>c6]");
-        EXPECT_FALSE(fresh.screen.called("makeForcedUndo"));
+        EXPECT_EQ(fresh.judge->Result(), ResultDraw);
+        EXPECT_EQ(fresh.screen.calls, std::vector<std::string>{"presentRemoteDraw"});
     }
 }
 

@@ -103,8 +103,8 @@ protected:
         // The platform's report that the opponent is connected, as the invited side gets it.
         b_.center->match(mb, a_.player->record(), PlayerStateConnected);
         backend_.runFor(1.0);
-        // Each match end reads on a thread of its own for as long as the match lasts.
-        ASSERT_TRUE(pump([&] { return runningThreads() <= 2; }));
+        // Each match end reads and writes on threads of its own for as long as the match lasts.
+        ASSERT_TRUE(pump([&] { return runningThreads() <= 4; }));
         matchThreads_ = runningThreads();
     }
 
@@ -275,6 +275,30 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     a.makeForcedUndo();
     EXPECT_FALSE(a.undoInProgress());
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
+TEST_F(RemoteGameTest, SurrenderOnTheOpponentsTurnCountsForTheSideThatGaveUpAndReplaysSo) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    ASSERT_TRUE(backend_.tap("piece.d2"));
+    backend_.runFor(0.01);
+    ASSERT_TRUE(backend_.tap("move.d4"));
+    awaitRecords(b, 1);
+    // The other screen is to move when this one gives up.
+    a.endGameTapped();
+    a.surrenderTapped();
+    EXPECT_EQ(a.judge()->Result(), ResultBlackWon) << "side 0, this screen's player, has lost";
+    ASSERT_TRUE(pump([&] { return b.judge()->Status() == StatusOver && b.activeDialog() != nullptr; }));
+    EXPECT_EQ(b.judge()->Result(), ResultWhiteWon) << "the other screen's player has won";
+    EXPECT_EQ(shownText(b), Bundle::localizedString("Opponent Surrenders"));
+
+    const std::string stored = a.judge()->History()->ToString();
+    EXPECT_EQ(stored, "W[d2>d4] W[a8.a8]");
+    a_.center->currentMatch()->disconnect();
+    a.applyGameStartWithMode(GameModeRemote, 1);
+    a.startGameWithComputer(false, true, stored);
+    EXPECT_EQ(a.judge()->Result(), ResultBlackWon) << "the stored game replays to the same result";
 }
 
 }  // namespace

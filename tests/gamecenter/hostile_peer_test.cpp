@@ -1,0 +1,305 @@
+// A scripted peer that holds the match token and speaks the wire format itself, against a real
+// link, remote player and chess judge with a fake screen. Whatever it sends, the game goes on (or
+// ends as a disconnection), the board changes only by the remote side's legal moves, and threads,
+// queues and the main loop stay within their bounds.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "tests/gamecenter/GameCenterTestSupport.h"
+
+namespace {
+
+using gctest::Device;
+using gctest::pumpUntil;
+using gctest::RawPeer;
+using platform::RunLoop;
+
+BoardPosition sq(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+std::string tokens(const std::string& token, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += (i ? " " : "") + token;
+    return out;
+}
+
+class HostilePeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::markMainThread();
+        d.signIn();
+    }
+    void TearDown() override {
+        clock->setAutoAdvance(true);
+        platform::Match::setStallLimit(5.0);
+        if (auto m = d.center->currentMatch()) m->disconnect();
+        EXPECT_TRUE(platform::waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+        RunLoop::main().clear();
+    }
+    // A running game against `peer`; the local player (white here) moves first unless not.
+    void play(RawPeer& peer, bool localBegins) {
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        d.startGame(localBegins);
+        d.screen.calls.clear();
+    }
+    void localMove(RawPeer& peer, const char* from, const char* to) {
+        ASSERT_TRUE(d.judge->PerformMoveFrom(sq(from), sq(to)));
+        ASSERT_TRUE(pumpUntil([&] { return d.center->lastSentData() == d.history(); }));
+        EXPECT_EQ(peer.next(), d.history());
+    }
+    // Delivers a message and waits until the remote player has done with it.
+    void deliverAndSettle(RawPeer& peer, const std::string& text, platform::LogCapture* log = nullptr) {
+        ASSERT_TRUE(peer.deliver(text, log));
+        ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+        RunLoop::main().runUntilIdle();
+    }
+    // What the device sent within `seconds` of virtual time.
+    std::vector<std::string> sentWithin(RawPeer& peer, double seconds) {
+        RunLoop::main().runFor(seconds);
+        std::vector<std::string> sent;
+        while (auto text = peer.next(100)) sent.push_back(*text);
+        return sent;
+    }
+    // How many messages the link has taken in while `log` listened.
+    static long received(const platform::LogCapture& log) {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Received: ", 0) == 0; });
+    }
+    int count(const std::string& call) const { return std::count(d.screen.calls.begin(), d.screen.calls.end(), call); }
+
+    platform::ScopedVirtualClock clock;
+    gctest::TempRoot root;
+    Device d{root, "me"};
+};
+
+// Attacks 1 and 3: a message of 1800 records, then 40,000 move frames.
+TEST_F(HostilePeerTest, FloodOfMoveMessagesKeepsThreadsAndQueuedWorkBounded) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    platform::LogCapture log;
+    // A whole message is refused at once: no minutes of pauses between its records.
+    const double before = clock->now();
+    deliverAndSettle(peer, tokens("B[d7>d5]", 1800), &log);
+    EXPECT_TRUE(log.contains("History longer than any game refused"));
+    EXPECT_LT(clock->now() - before, 1.0);
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        for (int i = 0; i < 40000 && peer.send("W[e2>e4]"); ++i) {
+        }
+        done = true;
+    });
+    int threads = 0, tasks = 0;
+    pumpUntil(
+        [&] {
+            threads = std::max(threads, platform::runningThreads());
+            tasks = std::max(tasks, RunLoop::main().pendingCount());
+            return done.load();
+        },
+        120.0);
+    flood.join();
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+    RunLoop::main().runUntilIdle();
+    EXPECT_LE(threads, 4) << "match reader and writer, one applier, one sender at most";
+    EXPECT_LE(tasks, 16) << "no task per received frame";
+    EXPECT_EQ(d.history(), "W[e2>e4]");
+    EXPECT_EQ(d.judge->Status(), StatusPlaying);
+}
+
+TEST_F(HostilePeerTest, QueueOfWaitingMessagesEndsTheMatchWhenFull) {
+    RawPeer peer(d);
+    play(peer, false);
+    clock->setAutoAdvance(false);
+    // The first message holds the applier in its 0.7 s pause; the rest wait behind it.
+    d.remote->startApplyingRemoteMove("W[e2>e4] W[a8=a8]");
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    for (size_t i = 0; i < RemotePlayer::kMaxQueuedMessages; ++i) d.remote->startApplyingRemoteMove("W[e2>e4]");
+    EXPECT_FALSE(d.screen.called("presentRemoteDisconnected"));
+    platform::LogCapture log;
+    d.remote->startApplyingRemoteMove("W[e2>e4]");
+    EXPECT_TRUE(log.contains("Too many moves waiting from the opponent; match ended"));
+    EXPECT_EQ(count("presentRemoteDisconnected"), 1);
+    EXPECT_FALSE(peer.match->isConnected());
+    clock->setAutoAdvance(true);
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+    EXPECT_EQ(d.remote->queuedMessages(), 0u);
+}
+
+// Attack 2: the peer stops reading while the device has much to send.
+TEST_F(HostilePeerTest, PeerThatStopsReadingCannotFreezeTheMainLoop) {
+    platform::Match::setStallLimit(0.3);
+    RawPeer peer(d, "peer", 4096);
+    play(peer, true);
+    int ticks = 0;
+    const auto timer = RunLoop::main().scheduleTimer(0.1, [&ticks] { ++ticks; });
+    const std::string longHistory = tokens("W[e2>e4]", 1700);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) d.center->sendMoveData(longHistory);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25);
+    // The peer keeps asking for repeats and reads nothing.
+    for (int i = 0; i < 100 && !d.screen.called("presentRemoteDisconnected"); ++i) {
+        (void)peer.send("X[DRP11]");
+        RunLoop::main().runFor(0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    RunLoop::main().cancel(timer);
+    EXPECT_TRUE(d.screen.called("presentRemoteDisconnected")) << "the match ends as a disconnection";
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the fake screen keeps the game; the real one ends it";
+}
+
+// Attack 4: records of the local player's side, on its turn or in a tail.
+TEST_F(HostilePeerTest, OnlyTheRemoteSideMoves) {
+    struct Row {
+        const char* name;
+        bool localMovesFirst;  // e2-e4 before the message
+        const char* received;
+        const char* history;
+    };
+    const Row rows[] = {
+        {"our pawn on our turn", false, "B[d7>d5]", ""},
+        {"their pawn on our turn", false, "W[e7>e5]", ""},
+        {"their move and a tail of ours", true, "B[d7>d5] W[d2>d4] B[g8>f6]", "W[e2>e4] B[e7>e5]"},
+        {"a history that is not this game", true, "B[c7>c5] W[d2>d4]", "W[e2>e4]"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("dev-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(true);
+        if (r.localMovesFirst) {
+            ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+            ASSERT_TRUE(pumpUntil([&] { return device.center->lastSentData() == "W[e2>e4]"; }));
+            EXPECT_EQ(peer.next(), "W[e2>e4]");
+        }
+        ASSERT_TRUE(peer.deliver(r.received));
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        EXPECT_EQ(device.history(), r.history);
+        RunLoop::main().runFor(0.2);
+        EXPECT_EQ(peer.next(), "X[DRP11]") << "a refusal asks for the history again";
+        EXPECT_EQ(device.judge->Status(), StatusPlaying);
+    }
+}
+
+// Attack 5: the received surrender is the remote player's, whoever is to move.
+TEST_F(HostilePeerTest, ReceivedSurrenderIsStoredForTheRemoteSide) {
+    RawPeer peer(d);
+    play(peer, true);
+    deliverAndSettle(peer, "W[a8.a8]");
+    EXPECT_EQ(d.judge->Status(), StatusOver);
+    EXPECT_EQ(d.judge->Result(), ResultWhiteWon) << "the local player (side 0) has won";
+    EXPECT_EQ(d.history(), "B[a8.a8]") << "the record names the side that gave up";
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"presentRemoteSurrender"});
+    // Nothing more counts once the game is over, draw messages included.
+    deliverAndSettle(peer, "X[EGDP1] B[a8.a8]");
+    deliverAndSettle(peer, "W[a8=a8]");
+    EXPECT_EQ(d.judge->Result(), ResultWhiteWon);
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"presentRemoteSurrender"});
+}
+
+// Attack 6: an undo needs the other side to have taken back its own last move.
+TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
+    RawPeer peer(d);
+    play(peer, true);
+    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    localMove(peer, "g1", "f3");
+    const std::string played = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    ASSERT_EQ(d.history(), played);
+    platform::LogCapture log;
+    for (const char* text : {"X[ZZZ11]", "X[NGTP9]", "B[d7>d5] W[d2>d4]", "B[d7>d5]", "B[c7>c5]"}) {
+        SCOPED_TRACE(text);
+        deliverAndSettle(peer, text, &log);
+        EXPECT_EQ(d.history(), played);
+    }
+    EXPECT_TRUE(log.contains("Unknown match control ignored: X[ZZZ11]"));
+    EXPECT_TRUE(log.contains("Received history behind this game; ignored"));
+    EXPECT_FALSE(d.screen.called("makeForcedUndo"));
+
+    // Their move, their undo, their other move: applied in that order.
+    const std::string ours = "B[d7>d5] W[d2>d4] B[b8>c6]";
+    platform::LogCapture three;
+    ASSERT_TRUE(peer.send(ours + " W[h2>h3]"));
+    ASSERT_TRUE(peer.send(ours));
+    ASSERT_TRUE(peer.send(ours + " W[a2>a3]"));
+    ASSERT_TRUE(pumpUntil([&] { return received(three) == 3 && !d.remote->isApplying(); }));
+    EXPECT_EQ(d.history(), played + " B[h7>h6]");
+    EXPECT_EQ(count("makeForcedUndo"), 1);
+}
+
+// Attack 7: repeat requests never answer each other and are rate-limited.
+TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    platform::LogCapture log;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(peer.send("X[DRP11]"));
+        ASSERT_TRUE(peer.send("X[NGTP2] X[NGRP1"));  // a length that asks for a repeat
+    }
+    ASSERT_TRUE(pumpUntil([&] { return received(log) == 40; }));
+    auto sent = sentWithin(peer, 0.5);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"W[e2>e4]", "X[DRP11]"})) << "one request and one answer, not forty";
+    EXPECT_EQ(d.center->lastSentData(), "W[e2>e4]") << "the request is never what a repeat sends";
+    // A second later the other device may ask again.
+    RunLoop::main().runFor(1.0);
+    ASSERT_TRUE(peer.deliver("X[DRP11]"));
+    EXPECT_EQ(sentWithin(peer, 0.2), std::vector<std::string>{"W[e2>e4]"});
+}
+
+// Attack 8: the handshake window is a deadline that a later proposal renews.
+TEST_F(HostilePeerTest, HandshakeWindowIsRenewedByALaterProposal) {
+    RawPeer peer(d);
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    RunLoop::main().runFor(4.0);
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    RunLoop::main().runFor(2.0);
+    EXPECT_TRUE(d.center->gameInitiationInProgress()) << "5 s after the second proposal, not the first";
+    RunLoop::main().runFor(3.1);
+    EXPECT_FALSE(d.center->gameInitiationInProgress());
+}
+
+// Attack 8: a message being applied does not keep the local player's moves from being sent.
+TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
+    RawPeer peer(d);
+    play(peer, false);
+    clock->setAutoAdvance(false);
+    ASSERT_TRUE(peer.send("W[e2>e4] W[a8=a8]"));
+    ASSERT_TRUE(pumpUntil([&] { return clock->waitForSleepers(1, 0.001); }));
+    EXPECT_FALSE(d.remote->isRoutedMoveInProgress()) << "only while a judge operation runs";
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("d2"), sq("d4")));
+    ASSERT_TRUE(pumpUntil([&] { return d.center->lastSentData() == "B[d7>d5] W[d2>d4]"; }));
+    EXPECT_EQ(peer.next(), "B[d7>d5] W[d2>d4]");
+    clock->setAutoAdvance(true);
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+    EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
+}
+
+TEST_F(HostilePeerTest, RefusedThreadEndsTheMatchNotTheProcess) {
+    for (bool localBegins : {false, true}) {
+        SCOPED_TRACE(localBegins ? "sending the local move" : "applying the remote move");
+        Device device{root, localBegins ? "sender" : "applier"};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(localBegins);
+        platform::LogCapture log;
+        platform::failNextThreadStarts(1);
+        if (localBegins) ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        else ASSERT_TRUE(peer.deliver("W[e2>e4]", &log));
+        ASSERT_TRUE(pumpUntil([&] { return device.screen.called("presentRemoteDisconnected"); }));
+        EXPECT_TRUE(log.contains("match ended"));
+        EXPECT_EQ(device.history(), localBegins ? "W[e2>e4]" : "");
+        EXPECT_FALSE(peer.match->isConnected());
+    }
+}
+
+}  // namespace
