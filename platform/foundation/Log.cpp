@@ -40,10 +40,10 @@ LogSink setLogSink(LogSink s) {
 }
 
 LogCapture::LogCapture() {
-    previous_ = setLogSink([this](const std::string& line) {
+    previous_ = setLogSink([lines = lines_](const std::string& line) {
         {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
+            std::lock_guard lock(lines->mutex);
+            lines->lines.push_back(line);
         }
         writeStderr(line);
     });
@@ -52,13 +52,13 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
 
 std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
+    std::lock_guard lock(lines_->mutex);
+    return lines_->lines;
 }
 
 bool LogCapture::contains(std::string_view fragment) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& l : lines_) {
+    std::lock_guard lock(lines_->mutex);
+    for (const auto& l : lines_->lines) {
         if (l.find(fragment) != std::string::npos) return true;
     }
     return false;

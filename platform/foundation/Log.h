@@ -1,6 +1,7 @@
 #pragma once
 // Diagnostics: fixed English texts to stderr, no levels. Tests capture them with LogCapture.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,8 +27,12 @@ public:
     bool contains(std::string_view fragment) const;
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
+    // Shared with the sink, which a thread may still be calling after the capture has gone.
+    struct Lines {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
+    std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
     LogSink previous_;
 };
 
