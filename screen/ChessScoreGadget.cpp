@@ -1,5 +1,6 @@
 #include "screen/ChessScoreGadget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -28,6 +29,11 @@ const char* const kClockFace = "Let's go Digital";
 // do not read as one long number.
 constexpr double kClockFaceFit = 0.66;
 const char* const kMoveFace = "Arial";
+// A long record ("a2xb1=q .122") or clock text shrinks to fit its label, down to this share of
+// the size.
+constexpr double kMinimumTextScale = 0.5;
+// Space kept between a move label and a player picture or the clock.
+constexpr double kPictureGap = 2;
 
 std::string squareText(BoardPosition p, bool mirrored) {
     int x = p.HorPos, y = p.VerPos;
@@ -61,6 +67,12 @@ ChessScoreGadget::ChessScoreGadget(const Rect& frame) : ScoreGadget(frame) {
         l->setFont(Font::named(kClockFace, std::round(23 * k) * kClockFaceFit));
         l->setTextColor(Color::rgba(58 / 255.0, 197 / 255.0, 0.8, 0.9));
         l->setTextAlignment(i % 3 == 0 ? TextAlignment::Right : i % 3 == 1 ? TextAlignment::Center : TextAlignment::Left);
+        if (i % 3 == 0) {
+            // A hundred minutes or more (up to the longest clock, 6000) take more digits than
+            // the box was made for; they shrink instead of running into the other clock.
+            l->setAdjustsFontSizeToFitWidth(true);
+            l->setMinimumScaleFactor(kMinimumTextScale);
+        }
         l->setTestId("score.time" + std::to_string(i));
         timeLabels_.push_back(l);
         addSubview(l);
@@ -69,6 +81,7 @@ ChessScoreGadget::ChessScoreGadget(const Rect& frame) : ScoreGadget(frame) {
         auto l = std::make_shared<Label>(Rect{});
         l->setFont(Font::named(kMoveFace, std::round(11 * k)));
         l->setAdjustsFontSizeToFitWidth(true);
+        l->setMinimumScaleFactor(kMinimumTextScale);
         double g = i < 2 ? 1.0 : i < 4 ? 166 / 255.0 : 104 / 255.0;
         l->setTextColor(i < 2 ? Color::white() : Color::rgba(g, i < 4 ? 172 / 255.0 : g, g, 1));
         l->setTextAlignment(i % 2 == 0 ? TextAlignment::Left : TextAlignment::Right);
@@ -290,5 +303,23 @@ void ChessScoreGadget::layoutSubviewsInternal() {
             scoreLabels_[i]->setFrame({x, 0, std::round(12 * X), std::round(52 * u)});
             scoreLabels_[i]->setTextAlignment(TextAlignment::Center);
         }
+    }
+    keepMovesClearOfPictures();
+}
+
+void ChessScoreGadget::keepMovesClearOfPictures() {
+    // The layout's own numbers run the outer move labels a few points into the player pictures
+    // (more on the larger phones), which put the record numbers on a picture's rim, and the inner
+    // ones into the clock's box. Each label keeps to the free space between the picture and the
+    // clock on its side, a little clear of both: a label across the strip (portrait) keeps its
+    // text's ends off them; a turned one, a narrow column, keeps its line centred away from them.
+    const Rect left = imageView2_->frame(), clock = centerImage_->frame(), right = imageView1_->frame();
+    for (auto& l : scoreLabels_) {
+        const Rect f = l->frame();
+        const bool leftSide = f.midX() < clock.midX();
+        const double from = (leftSide ? left.maxX() : clock.maxX()) + kPictureGap;
+        const double to = (leftSide ? clock.x() : right.x()) - kPictureGap;
+        const double x0 = std::max(f.x(), from), x1 = std::min(f.maxX(), to);
+        if (x0 != f.x() || x1 != f.maxX()) l->setFrame({x0, f.y(), std::max(0.0, x1 - x0), f.height()});
     }
 }

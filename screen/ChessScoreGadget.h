@@ -42,6 +42,8 @@ public:
 
 private:
     bool portrait() const { return contentTransform().isIdentity(); }
+    // Keeps the move labels off the player pictures and the clock (after the layout set the frames).
+    void keepMovesClearOfPictures();
 
     bool chessSwapped_ = false;
     std::shared_ptr<platform::ImageView> centerImage_;

@@ -95,10 +95,12 @@ std::vector<Job> jobs(Bundle& b, const FontBook& f, const std::string& resources
     list.push_back([&b] { b.image("SelectionMid.png", renderChoiceMark(180, 180)); });
     list.push_back([&b] { b.image("SelectionBig.png", renderChoiceMark(400, 260)); });
     list.push_back([&b] { b.image("Toolbar.png", renderToolbar(840, 120)); });
-    list.push_back([&b] { b.image("PlayIcon", renderIcon(Icon::Play, 100)); });
-    list.push_back([&b] { b.image("UndoIcon", renderIcon(Icon::Undo, 100)); });
-    list.push_back([&b] { b.image("SettingsIcon", renderIcon(Icon::Settings, 100)); });
-    list.push_back([&b] { b.image("InfoIcon", renderIcon(Icon::Info, 100)); });
+    // Toolbar icons at the tablet's button size (75 points); a phone's 50-point buttons shrink them.
+    constexpr int kIconPixels = 150;
+    list.push_back([&b] { b.image("PlayIcon", renderIcon(Icon::Play, kIconPixels)); });
+    list.push_back([&b] { b.image("UndoIcon", renderIcon(Icon::Undo, kIconPixels)); });
+    list.push_back([&b] { b.image("SettingsIcon", renderIcon(Icon::Settings, kIconPixels)); });
+    list.push_back([&b] { b.image("InfoIcon", renderIcon(Icon::Info, kIconPixels)); });
     list.push_back([&b] { b.image("Clock.png", renderClock(560, 208)); });
     list.push_back([&b, &f] { b.image("playerWhite.png", renderPlayer(f, true, 192)); });
     list.push_back([&b, &f] { b.image("playerBlack.png", renderPlayer(f, false, 192)); });

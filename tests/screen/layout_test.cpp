@@ -1,9 +1,12 @@
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "ScreenFixture.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
 #include "screen/ToolbarGadget.h"
+#include "services/Durations.h"
 
 using namespace platform;
 
@@ -72,6 +75,56 @@ TEST_P(LayoutTest, BoxesAfterOneLayoutPassAndAfterATurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LayoutTest, ::testing::ValuesIn(kCases));
+
+// Every device in both orientations: the move labels keep clear of the player pictures and the
+// clock, the longest record texts and clock texts fit their labels without shrinking below a
+// readable size, and the toolbar icons are drawn at the size of their buttons.
+class GadgetFitTest : public ScreenFixture, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(GadgetFitTest, MoveTextsStayWholeAndClearOfThePicturesAndIconsFillTheirButtons) {
+    const auto [device, landscape] = GetParam();
+    launch(device, landscape);
+    auto& g = *screen().scoresGadget();
+    // The longest records: a capture with a promotion, numbered in the hundreds, either way round.
+    for (size_t i = 0; i < g.scoreLabels().size(); ++i)
+        g.scoreLabels()[i]->setText(!landscape && i % 2 == 1 ? "h7xg8=N .188" : "188. h7xg8=N");
+    g.layoutSubviewsInternal();
+    for (size_t i = 0; i < g.scoreLabels().size(); ++i) {
+        const auto& label = *g.scoreLabels()[i];
+        SCOPED_TRACE("label " + std::to_string(i) + " " + label.text());
+        const Rect f = label.frame();
+        for (const auto& picture : {g.imageView1(), g.imageView2(), g.centerImage()}) {
+            const Rect p = picture->frame();
+            EXPECT_TRUE(f.maxX() < p.x() || p.maxX() < f.x() || f.maxY() < p.y() || p.maxY() < f.y());
+        }
+        // Along its text (its own width, turned or not) the label holds the text at the smallest
+        // size it may shrink to, and that size is still readable.
+        ASSERT_TRUE(label.font());
+        EXPECT_TRUE(label.adjustsFontSizeToFitWidth());
+        const double needed = label.font()->measure(label.text()).width;
+        EXPECT_GE(label.minimumScaleFactor(), 0.5);
+        EXPECT_LE(needed * label.minimumScaleFactor(), label.bounds().width());
+    }
+    // The longest clock (a hundred hours) stays within its minutes box too.
+    g.showTime(kLongestGameDuration, kLongestGameDuration);
+    for (int i : {0, 3}) {
+        const auto& minutes = *g.timeLabels()[i];
+        SCOPED_TRACE("clock " + minutes.text());
+        EXPECT_TRUE(minutes.adjustsFontSizeToFitWidth());
+        EXPECT_GE(minutes.minimumScaleFactor(), 0.5);
+        EXPECT_LE(minutes.font()->measure(minutes.text()).width * minutes.minimumScaleFactor(), minutes.bounds().width());
+    }
+    for (const auto& button : screen().toolbarGadget()->buttons()) {
+        auto icon = button->imageForState(ControlStateNormal);
+        ASSERT_TRUE(icon);
+        EXPECT_GE(icon->width(), button->bounds().width());
+        EXPECT_GE(icon->height(), button->bounds().height());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GadgetFitTest,
+                         ::testing::Combine(::testing::Values("phone", "phone-tall", "phone-6", "phone-plus", "tablet"),
+                                            ::testing::Bool()));
 
 class OrientationLockTest : public ScreenFixture {};
 
