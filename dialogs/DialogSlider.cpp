@@ -40,6 +40,7 @@ void DialogSlider::drawContent(Painter& painter) const {
     painter.fillRect({left, mid - 1, std::max(0.0, split - left), 2}, minTint_);
     painter.fillRect({split, mid - 1, std::max(0.0, right - split), 2}, Color::rgba(0.72, 0.72, 0.72));
     auto picture =
-        control_pictures::roundedBox(kThumbSize, kThumbSize, kThumbSize / 2, Color::white(), Color::rgba(0.6, 0.6, 0.6));
-    painter.drawImage(*picture, thumb);
+        control_pictures::roundedBox(kKnobSize, kKnobSize, kKnobSize / 2, Color::white(), Color::rgba(0.6, 0.6, 0.6));
+    const double inset = (kThumbSize - kKnobSize) / 2;
+    painter.drawImage(*picture, {thumb.x() + inset, thumb.y() + inset, kKnobSize, kKnobSize});
 }

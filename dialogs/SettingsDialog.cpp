@@ -72,7 +72,6 @@ SettingsDialog::SettingsDialog(DialogGameScreen* gameViewController)
             tick->setText(std::to_string(i + 1));
             setLabelEnabled(*tick, computer);
             tickLabels_.push_back(tick);
-            addSubview(tick);
         }
         difficultySlider_ = std::make_shared<DialogSlider>(Rect{40 * s, 110 * s, 236 * s, 40 * s});
         difficultySlider_->setMinimumValue(1);
@@ -84,6 +83,9 @@ SettingsDialog::SettingsDialog(DialogGameScreen* gameViewController)
         difficultySlider_->addTarget(action(&SettingsDialog::difficultyDragged));
         difficultySlider_->setTestId("settings.difficulty");
         addSubview(difficultySlider_);
+        // The numbers are drawn over the slider, so the knob never hides the chosen level; they
+        // take no touches, so the slider still takes those on its upper part.
+        for (const auto& tick : tickLabels_) addSubview(tick);
     }
 
     auto caption = [&](const char* key, double y) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DialogFixture.h"
 #include "core/BoardTypes.h"
 #include "dialogs/SettingsDialog.h"
@@ -54,6 +56,31 @@ TEST_F(SettingsTest, OnePlayerChessLayout) {
     EXPECT_FALSE(d->buttonLeaderboards());
     EXPECT_EQ(d->difficultyLabel()->textColor(), Color::black());
     EXPECT_DOUBLE_EQ(d->lockLabel()->alpha(), 1);
+}
+
+// The level numbers are drawn over the slider, so its knob never hides the chosen one, on every
+// device; a touch on a number's lower part still moves the slider.
+TEST_F(SettingsTest, LevelNumbersAreDrawnOverTheSliderWhichStillTakesTheirTouches) {
+    for (const char* device : {"phone", "phone-6", "phone-plus", "tablet"}) {
+        SCOPED_TRACE(device);
+        useDevice(device);
+        auto d = open();
+        const auto& views = d->subviews();
+        auto place = [&](const View* v) {
+            return std::find_if(views.begin(), views.end(), [&](const auto& p) { return p.get() == v; }) -
+                   views.begin();
+        };
+        const auto slider = place(d->difficultySlider().get());
+        ASSERT_LT(slider, static_cast<long>(views.size()));
+        for (const auto& tick : d->tickLabels()) {
+            EXPECT_GT(place(tick.get()), slider) << tick->text();
+            const Rect t = tick->frame();
+            const Point lower = d->convertToRoot({t.x() + 3, t.maxY() - 2});
+            EXPECT_EQ(window_->hitTestWindow(lower), d->difficultySlider().get()) << tick->text();
+        }
+        d->dismissDialog();
+        runFor(1.0);
+    }
 }
 
 TEST_F(SettingsTest, SliderSnapsAndOkAppliesTheLevelWithTheAutoFlag) {
