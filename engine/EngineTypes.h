@@ -59,7 +59,7 @@ constexpr EngineMove MOVE_PROMOTION_MASK = 0x1E0000;
 constexpr EngineMove MOVE_NOT_QUIET_MASK = 0x3E2000;
 
 constexpr int move_from(EngineMove move) { return move & MOVE_FROM_MASK; }
-constexpr int move_to(EngineMove move) { return (move & MOVE_TO_MASK) >> MOVE_TO_SHIFT; }
+constexpr int move_to(EngineMove move) { return (move >> MOVE_TO_SHIFT) & MOVE_FROM_MASK; }
 constexpr EngineMove make_move_word(int from, int to, EngineMove flags = 0) {
     return from | (to << MOVE_TO_SHIFT) | flags;
 }

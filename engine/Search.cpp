@@ -250,18 +250,19 @@ NodeResult node_body(SearchContext* c, int alpha, int beta, int depth, int type)
 
     // Null move, verified when the side is short of material.
     if (type == NODE_ALL && !threat && !in_check) {
-        const int null_depth = depth - NULL_MOVE_REDUCTION;
         make_null_move(p);
-        const int score = null_depth >= 0 ? -search_node(c, -beta, 1 - beta, null_depth, NODE_CUT)
-                                          : -quiescence_search(c, -beta, 1 - beta);
+        const int score = depth >= NULL_MOVE_REDUCTION
+                              ? -search_node(c, -beta, 1 - beta, depth - NULL_MOVE_REDUCTION, NODE_CUT)
+                              : -quiescence_search(c, -beta, 1 - beta);
         unmake_null_move(p);
         if (search_abort) return {score, 0};
         if (score < beta) {
             if (score <= -MATE_BOUND) threat = 1;
         } else {
             if (p->non_pawn_material[side] >= NULL_MOVE_TRUSTED_MATERIAL) return {score, 0};
-            const int verified = null_depth >= 0 ? search_node(c, beta - 1, beta, null_depth, NODE_VERIFY)
-                                                 : quiescence_search(c, beta - 1, beta);
+            const int verified = depth >= NULL_MOVE_REDUCTION
+                                     ? search_node(c, beta - 1, beta, depth - NULL_MOVE_REDUCTION, NODE_VERIFY)
+                                     : quiescence_search(c, beta - 1, beta);
             if (verified >= beta) return {verified, 0};
             extension += ZUGZWANG_EXTENSION;
         }
