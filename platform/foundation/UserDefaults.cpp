@@ -1,9 +1,14 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +48,44 @@ std::shared_ptr<UserDefaults> storeNamed(const std::string& fileName) {
     return slot;
 }
 
+// Settings hold plain values, with at most one level of lists or tables under the top object.
+// Anything deeper is damage, and a deep enough file would overrun the stack when written back.
+constexpr int kMaxNesting = 2;
+
+// Every write goes through its own temporary file beside the store, "<file>.tmp-<pid>-<n>", so two
+// copies of the game (or two stores on one file) never write into each other's half-made file.
+constexpr const char* kTemporaryTag = ".tmp-";
+
+std::atomic<unsigned> temporaryCounter {0};
+
+// Creates a temporary file no one else uses; -1 when the folder refuses it.
+int openTemporary(const std::string& path, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// A writer killed between creating its temporary file and the rename leaves that file behind;
+// remove those of processes that are gone. Files of running writers stay untouched.
+void removeAbandonedTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path store(path);
+    const std::string prefix = store.filename().string() + kTemporaryTag;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(store.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+    }
+}
+
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -68,15 +111,33 @@ void UserDefaults::resetAll() {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(nlohmann::json::object()) { load(); }
 
+std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
+    using Event = nlohmann::json::parse_event_t;
+    bool tooDeep = false;
+    auto parsed = nlohmann::json::parse(
+        text,
+        [&tooDeep](int depth, Event event, nlohmann::json&) {
+            // `depth` counts the lists and tables around the one that starts here.
+            if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxNesting) {
+                tooDeep = true;
+                return false;  // not kept; the parse itself runs on without recursion
+            }
+            return true;
+        },
+        false);
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
 void UserDefaults::load() {
+    removeAbandonedTemporaries(path_);
     std::ifstream in(path_, std::ios::binary);
     if (!in) return;  // no file yet: an empty store
     std::stringstream text;
     text << in.rdbuf();
     in.close();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-        values_ = std::move(parsed);
+    if (auto parsed = parse(text.str())) {
+        values_ = std::move(*parsed);
         return;
     }
     if (!Folders::settingsWritable()) {
@@ -163,13 +224,15 @@ bool UserDefaults::synchronize() {
         Log("User defaults folder cannot be created");
         return false;
     }
-    std::string temp = path_ + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The text is made before any file is touched, so a failure there leaves nothing behind.
+    const std::string text = values_.dump(2) + "\n";
+    std::string temp;
+    int fd = openTemporary(path_, temp);
     if (fd < 0) {
         Log("User defaults cannot be written");
         return false;
     }
-    bool ok = writeAll(fd, values_.dump(2) + "\n") && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 // Key-value settings kept across launches: one JSON file per store in the config folder
 // (standard store "standard.json", a named store "<name>.json"). Values stay in memory until
-// synchronize() writes the file atomically; a damaged file is set aside and read as empty.
+// synchronize() writes the file atomically (each write through its own temporary file, so copies
+// of the game sharing the folder never publish a half-made file); a damaged file, nested deeper
+// than settings ever are included, is set aside and read as empty.
 // Thread-safe.
 #include <cstdint>
 #include <map>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -44,11 +47,16 @@ public:
     void setString(const std::string& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Writes the file when something changed since the last write: temp file, fsync, rename.
+    // Writes the file when something changed since the last write: a temporary file of its own,
+    // fsync, rename, fsync of the folder.
     // False when the write failed (the values stay in memory and the next call retries).
     bool synchronize();
 
     const std::string& path() const { return path_; }
+
+    // The values of a settings file's text: a JSON object nested at most one level below the top.
+    // nullopt for anything else (damaged, not an object, nested deeper).
+    static std::optional<nlohmann::json> parse(std::string_view text);
 
 private:
     void load();

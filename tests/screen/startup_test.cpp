@@ -1,4 +1,8 @@
 #include "ScreenFixture.h"
+
+#include <fstream>
+#include <iterator>
+
 #include "core/CheckersGameJudge.h"
 #include "services/AppVersion.h"
 #include "platform/foundation/Bundle.h"
@@ -73,6 +77,33 @@ TEST_F(StartupTest, ResigningActiveStoresTheGameAndSoundAndRotationPreferencesAp
     ASSERT_TRUE(record);
     EXPECT_EQ(record->gameState(), 2);
     EXPECT_NEAR(record->initialDuration1().value_or(0), 12, 0.2);
+}
+
+TEST_F(StartupTest, ASettingsFileNestedTooDeepIsSetAsideAndTheGameStarts) {
+    const auto folder = dir_ / "cfg" / "chess";
+    std::filesystem::create_directories(folder);
+    const int levels = 100000;
+    {
+        std::ofstream out(folder / "standard.json", std::ios::binary);
+        out << "{\"a\":" << std::string(levels, '[') << std::string(levels, ']') << "}";
+    }
+    launch();
+    backend_.runFor(2.5);
+    ASSERT_TRUE(screen().judge());
+    Application::shared().resignActive();  // writes the settings again
+
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        if (name.starts_with("standard.json.damaged-")) {
+            ++aside;
+            EXPECT_EQ(std::filesystem::file_size(entry.path()), static_cast<uintmax_t>(2 * levels + 6));
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    std::ifstream in(folder / "standard.json", std::ios::binary);
+    EXPECT_TRUE(UserDefaults::parse(std::string(std::istreambuf_iterator<char>(in), {})));
 }
 
 TEST_F(StartupTest, LaunchPictureFallsBackToThePlainNameWithoutASizeVariant) {

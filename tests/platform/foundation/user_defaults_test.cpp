@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -79,7 +81,9 @@ TEST_F(UserDefaultsTest, UnsavedValuesAreNotOnDiskAndWritesLeaveNoTemporaryFile)
     EXPECT_FALSE(std::filesystem::exists(storeFile()));
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_TRUE(std::filesystem::exists(storeFile()));
-    EXPECT_FALSE(std::filesystem::exists(storeFile() + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
+        EXPECT_EQ(entry.path().filename(), "standard.json");
+    }
 }
 
 TEST_F(UserDefaultsTest, StandardAndNamedStoresAreSeparateFiles) {
@@ -127,6 +131,46 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
         UserDefaults::resetAll();
         EXPECT_EQ(UserDefaults::standard()->integerForKey("DesignMode"), 2);
     }
+}
+
+TEST(UserDefaultsParse, TakesObjectsNestedAtMostOneLevelBelowTheTop) {
+    const struct {
+        std::string text;
+        bool accepted;
+    } rows[] = {
+        {R"({"DesignMode": 1, "name": "x"})", true},
+        {R"({"list": [1, 2, "three"], "table": {"k": true}})", true},
+        {R"({"list": [[1]]})", false},
+        {R"({"table": {"inner": {}}})", false},
+        {R"({"table": {"inner": []}})", false},
+        {"{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", false},
+        {"[]", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        EXPECT_EQ(UserDefaults::parse(row.text).has_value(), row.accepted);
+    }
+}
+
+TEST_F(UserDefaultsTest, TemporaryFilesOfGoneWritersAreRemovedAndRunningOnesKept) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);  // its pid now belongs to no process
+
+    ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+    const std::string gone = "chess/standard.json.tmp-" + std::to_string(child) + "-0";
+    const std::string running = "chess/standard.json.tmp-" + std::to_string(getpid()) + "-7";
+    const std::string other = "chess/other.json.tmp-" + std::to_string(child) + "-0";
+    temp.write(gone, "");
+    temp.write(running, "{}");
+    temp.write(other, "");
+    UserDefaults::standard();
+    EXPECT_FALSE(std::filesystem::exists(temp.file(gone)));
+    EXPECT_TRUE(std::filesystem::exists(temp.file(running)));
+    EXPECT_TRUE(std::filesystem::exists(temp.file(other)));
 }
 
 TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValuesForTheNextTry) {
