@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/foundation/Log.h"
 
@@ -26,18 +27,31 @@ OutputState& output() {
     return s;
 }
 
-bool openDevice(OutputState& s) {
+// Opens the mixer on a real device; false with the reason in `why` when sound stays off.
+bool openDevice(OutputState& s, std::string& why) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver && std::strcmp(driver, "dummy") == 0) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        why = "the audio driver is set to \"dummy\" (SDL_AUDIODRIVER)";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = std::string("no audio device can be reached (") + SDL_GetError() + ")";
+        return false;
+    }
     const char* current = SDL_GetCurrentAudioDriver();
-    if (!current || std::strcmp(current, "dummy") == 0 ||
-        Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!current || std::strcmp(current, "dummy") == 0) {
+        why = "no audio driver but the silent \"dummy\" one is available";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        why = std::string("the audio device cannot be opened (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Uint16 format = 0;
     if (Mix_QuerySpec(&s.frequency, &format, &s.channels) == 0 || format != AUDIO_S16SYS) {
+        why = "the audio device does not take 16-bit samples";
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -53,8 +67,10 @@ bool AudioOutput::open() {
     std::lock_guard lock(s.mutex);
     if (!s.tried) {
         s.tried = true;
-        s.open = openDevice(s);
-        if (!s.open) Log("No audio device opened; sounds are logged instead of played");
+        std::string why;
+        s.open = openDevice(s, why);
+        // Said once: the sounds themselves then pass silently.
+        if (!s.open) Log("Sound is off: " + why);
     }
     return s.open;
 }
@@ -83,11 +99,8 @@ void AudioOutput::clearPlayedSounds() {
 }
 
 void AudioOutput::recordPlayed(const std::string& fileName) {
-    {
-        std::lock_guard lock(output().mutex);
-        output().played.push_back(fileName);
-    }
-    Log("Sound (no audio device): " + fileName);
+    std::lock_guard lock(output().mutex);
+    output().played.push_back(fileName);
 }
 
 int AudioOutput::frequency() {

@@ -1,7 +1,8 @@
 #pragma once
 // The sound output device, opened on first use through SDL2_mixer. When no device opens (no sound
-// card, CI, SDL_AUDIODRIVER=dummy) the null backend takes over: it logs and records what would
-// have played, keeps time with platform::Clock, and the program carries on.
+// card, CI, SDL_AUDIODRIVER=dummy) the log says once that sound is off and why, and the null
+// backend takes over: it records what would have played, keeps time with platform::Clock, and the
+// program carries on.
 #include <string>
 #include <vector>
 

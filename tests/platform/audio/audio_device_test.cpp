@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioPlayer.h"
+#include "tests/platform/audio/WriteClip.h"
 #include "tests/services/TempFolder.h"
 
 using namespace platform;
@@ -22,15 +23,7 @@ TEST(AudioDevice, ClipsAreConvertedToTheDeviceAndPlayOnAChannel) {
     EXPECT_GT(AudioOutput::frequency(), 0);
 
     // Mono at 11025 Hz: the device runs stereo at its own rate, so the clip must be converted.
-    SF_INFO info {};
-    info.samplerate = 11025;
-    info.channels = 1;
-    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(temp.file("Tone.caf").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    std::vector<short> samples(11025 * 2, 3000);
-    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    writeClip(temp.file("Tone.caf"), 2.0, 11025, 3000);
 
     auto player = AudioPlayer::create(temp.file("Tone.caf"));
     ASSERT_NE(player, nullptr);

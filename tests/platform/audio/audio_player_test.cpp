@@ -11,24 +11,12 @@
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/platform/audio/WriteClip.h"
 #include "tests/services/TempFolder.h"
 
 using namespace platform;
 
 namespace {
-
-// Writes a mono 16-bit ".caf" clip of `seconds` at 8 kHz.
-void writeClip(const std::string& path, double seconds) {
-    SF_INFO info {};
-    info.samplerate = 8000;
-    info.channels = 1;
-    info.format = SF_FORMAT_CAF | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    std::vector<short> samples(static_cast<size_t>(seconds * 8000), 1000);
-    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-}
 
 struct FinishRecorder : AudioPlayerDelegate {
     int finished = 0;
