@@ -151,16 +151,20 @@ std::string ChessScoreGadget::moveToSAN(const std::shared_ptr<CheckerMove>& m) c
         default: break;
     }
     auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
-    std::string promotion, castling;
+    // Appended piece by piece: GCC 12 misreads a literal joined to a temporary string as an
+    // overlapping copy (-Wrestrict).
+    std::string text = squareText(m->FromPos(), swapped());
+    if (m->Type() == MoveTypeCapture) text += 'x';
+    text += squareText(m->ToPos(), swapped());
     if (chess && m->WasUpgraded()) {
         ChessFigure piece(m->CheckerType(), chess->UpgradeFigureType(), 0);
-        promotion = "=" + piece.ToString().value_or("");
+        text += '=';
+        text += piece.ToString().value_or("");
     }
     if (chess && chess->checker() && chess->checker()->FigureType() == FigureKing &&
         std::abs(m->ToPos().HorPos - m->FromPos().HorPos) >= 2)
-        castling = "o";
-    std::string capture = m->Type() == MoveTypeCapture ? "x" : "";
-    return squareText(m->FromPos(), swapped()) + capture + squareText(m->ToPos(), swapped()) + promotion + castling;
+        text += 'o';
+    return text;
 }
 
 void ChessScoreGadget::showScore() {
