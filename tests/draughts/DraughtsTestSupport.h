@@ -46,7 +46,10 @@ inline std::vector<std::string> sortedSteps(const CheckersGameRules::OptionalMov
 // "b2xd4 d4xf6" for a chain.
 inline std::string routeText(const std::shared_ptr<CheckerRoutedMove>& route) {
     std::string text;
-    for (const auto& step : route->list()) text += (text.empty() ? "" : " ") + stepText(step);
+    for (const auto& step : route->list()) {
+        if (!text.empty()) text += ' ';
+        text += stepText(step);
+    }
     return text;
 }
 

@@ -37,7 +37,7 @@ std::string mirror_fen(const std::string& fen) {
         const char other = std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
         if (castling.find(other) != std::string::npos) swapped += c;
     }
-    if (swapped.empty()) swapped = "-";
+    if (swapped.empty()) swapped += '-';  // not `= "-"`: GCC 12 warns of an overlapping copy
     ++pos;
     std::string ep;
     while (pos < rest.size() && rest[pos] != ' ') ep += rest[pos++];
