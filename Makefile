@@ -8,11 +8,16 @@ CMAKE_GEN = -G Ninja
 setup:
 	@bash scripts/setup
 
+CONFIGURE_RELEASE = cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
 release: setup
-	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	$(CONFIGURE_RELEASE)
 	cmake --build build/release -j $(JOBS)
 
-run: release
+# Only the program with its pictures and sounds: no test or benchmark is built on the way.
+run: setup
+	$(CONFIGURE_RELEASE)
+	cmake --build build/release -j $(JOBS) --target chess_app
 	./build/release/app/chess $(ARGS)
 
 asan: setup
