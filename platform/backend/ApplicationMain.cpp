@@ -61,6 +61,7 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     }
     if (options.help) {
         std::fputs(LaunchOptions::usage(), stdout);
+        std::fputs(LaunchOptions::foldersText(options.dataDir).c_str(), stdout);
         return 0;
     }
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: no driver noise

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/Folders.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -10,6 +11,15 @@ namespace platform {
 const char* LaunchOptions::usage() {
     return "usage: chess [--help] [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]\n"
            "             [--headless [--screenshot FILE] [--after SECONDS]]\n";
+}
+
+std::string LaunchOptions::foldersText(const std::string& dataDir) {
+    const std::string data = dataDir.empty() ? Folders::dataDirectory() : dataDir;
+    return "\n"
+           "The game in progress is stored in the data folder: --data-dir DIR, else\n"
+           "$XDG_DATA_HOME/chess (default ~/.local/share/chess). Now: " + data + "\n"
+           "The settings (sounds, portrait lock) are in $XDG_CONFIG_HOME/chess (default\n"
+           "~/.config/chess), whatever --data-dir says. Now: " + Folders::configDirectory() + "\n";
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {

@@ -18,6 +18,9 @@ struct LaunchOptions {
     // False with a message in `error` for an unknown option or a bad value.
     static bool parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
     static const char* usage();
+    // For --help: which folder holds the stored game and which the settings, with the folders
+    // this run would use (`dataDir` is the --data-dir value, empty when not given).
+    static std::string foldersText(const std::string& dataDir);
 };
 
 }  // namespace platform

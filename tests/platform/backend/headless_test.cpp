@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/backend/HeadlessBackend.h"
@@ -142,6 +143,22 @@ TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
     EXPECT_TRUE(LaunchOptions::parse(2, help, h, error) && h.help);
     EXPECT_TRUE(LaunchOptions::parse(2, shortHelp, s, error) && s.help);
     EXPECT_FALSE(o.help);
+}
+
+TEST(LaunchOptionsTest, HelpNamesTheFolderOfTheStoredGameAndThatOfTheSettings) {
+    setenv("XDG_CONFIG_HOME", "/cfg-home", 1);
+    setenv("XDG_DATA_HOME", "/data-home", 1);
+    const struct {
+        std::string dataDir;
+        std::string dataFolder;
+    } rows[] = {{"", "/data-home/chess"}, {"/tmp/other-game", "/tmp/other-game"}};
+    for (const auto& row : rows) {
+        const std::string text = LaunchOptions::foldersText(row.dataDir);
+        EXPECT_NE(text.find("stored in the data folder"), std::string::npos) << text;
+        EXPECT_NE(text.find("Now: " + row.dataFolder + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("settings"), std::string::npos) << text;
+        EXPECT_NE(text.find("Now: /cfg-home/chess\n"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
