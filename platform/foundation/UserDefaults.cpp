@@ -69,12 +69,14 @@ int openTemporary(const std::string& path, std::string& name) {
 }
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
-// remove those of processes that are gone. Files of running writers stay untouched.
+// remove those of processes that are gone, and the one shared "<file>.tmp" that earlier versions
+// wrote through. Files of running writers stay untouched.
 void removeAbandonedTemporaries(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path store(path);
     const std::string prefix = store.filename().string() + kTemporaryTag;
     std::error_code error;
+    fs::remove(path + ".tmp", error);
     for (const auto& entry : fs::directory_iterator(store.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;

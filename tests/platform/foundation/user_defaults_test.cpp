@@ -164,11 +164,14 @@ TEST_F(UserDefaultsTest, TemporaryFilesOfGoneWritersAreRemovedAndRunningOnesKept
     const std::string gone = "chess/standard.json.tmp-" + std::to_string(child) + "-0";
     const std::string running = "chess/standard.json.tmp-" + std::to_string(getpid()) + "-7";
     const std::string other = "chess/other.json.tmp-" + std::to_string(child) + "-0";
+    const std::string shared = "chess/standard.json.tmp";  // where a crashed earlier version wrote
     temp.write(gone, "");
     temp.write(running, "{}");
     temp.write(other, "");
+    temp.write(shared, "");
     UserDefaults::standard();
     EXPECT_FALSE(std::filesystem::exists(temp.file(gone)));
+    EXPECT_FALSE(std::filesystem::exists(temp.file(shared)));
     EXPECT_TRUE(std::filesystem::exists(temp.file(running)));
     EXPECT_TRUE(std::filesystem::exists(temp.file(other)));
 }
