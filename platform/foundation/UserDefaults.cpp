@@ -132,7 +132,7 @@ std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
 }
 
 void UserDefaults::load() {
-    removeAbandonedTemporaries(path_);
+    if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
     std::ifstream in(path_, std::ios::binary);
     if (!in) return;  // no file yet: an empty store
     std::stringstream text;

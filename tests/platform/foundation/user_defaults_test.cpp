@@ -169,6 +169,14 @@ TEST_F(UserDefaultsTest, TemporaryFilesOfGoneWritersAreRemovedAndRunningOnesKept
     temp.write(running, "{}");
     temp.write(other, "");
     temp.write(shared, "");
+    // A run that writes nothing (a headless screenshot) leaves them.
+    platform::Folders::setSettingsWritable(false);
+    UserDefaults::standard();
+    platform::Folders::setSettingsWritable(true);
+    EXPECT_TRUE(std::filesystem::exists(temp.file(gone)));
+    EXPECT_TRUE(std::filesystem::exists(temp.file(shared)));
+
+    UserDefaults::resetAll();
     UserDefaults::standard();
     EXPECT_FALSE(std::filesystem::exists(temp.file(gone)));
     EXPECT_FALSE(std::filesystem::exists(temp.file(shared)));
