@@ -33,7 +33,6 @@
 #include "services/DataManager.h"
 #include "services/DefaultsKeys.h"
 #include "services/Design.h"
-#include "services/Durations.h"
 #include "services/GameState.h"
 #include "services/Settings.h"
 #include "services/SoundEngine.h"
@@ -86,34 +85,7 @@ std::shared_ptr<Image> skinImage(const std::string& key, bool turned) {
     return image;
 }
 
-// Stored values outside their sets fall back to defaults.
-int validMode(std::optional<int64_t> v, int fallback) {
-    if (!v) return fallback;
-    if (*v == GameModeRemote) return GameModeTwoPlayers;  // never written; played on one device
-    return *v == GameModeComputer || *v == GameModeTwoPlayers ? static_cast<int>(*v) : GameModeComputer;
-}
-int validOneOrTwo(std::optional<int64_t> v, int fallback) {
-    if (!v) return fallback;
-    return *v == 1 || *v == 2 ? static_cast<int>(*v) : 1;
-}
-double validDuration(std::optional<double> v) { return clampedGameDuration(v); }
 bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
-
-int storedStatus(int status) {
-    switch (status) {
-        case StatusPlaying: return 2;
-        case StatusOver: return 3;
-        default: return 1;
-    }
-}
-int storedResult(int result) {
-    switch (result) {
-        case ResultDraw: return 2;
-        case ResultWhiteWon: return 3;
-        case ResultBlackWon: return 4;
-        default: return 1;
-    }
-}
 
 }  // namespace
 
@@ -558,14 +530,14 @@ bool MainViewController::startSavedGame() {
     if (auto record = savedGameState_) {
         auto v = record->values();
         auto factory = BoardGameFactory::current();
-        applyCheckerColorNo(validOneOrTwo(v.player1Color, checkerColorNo_));
-        int level = v.difficulty ? static_cast<int>(std::clamp<int64_t>(*v.difficulty, -1000, 1000)) : difficulty_;
+        applyCheckerColorNo(v.restoredPlayer1Color(checkerColorNo_));
+        int level = v.restoredDifficulty(difficulty_);
         if (factory && level < factory->minBrainLevel()) level = factory->startBrainLevel();
-        applyDifficulty(level, v.difficultyMode.value_or(1) == 2);
-        gameMode_ = validMode(v.gameMode, gameMode_);
-        gameStartTurn_ = validOneOrTwo(v.startPlayer, gameStartTurn_);
-        wasGameEnd_ = v.gameStartedAndEnded.value_or(false);
-        draw = v.gameState && v.gameResult && *v.gameState == 3 && *v.gameResult == 2;
+        applyDifficulty(level, v.restoredAutoDifficulty());
+        gameMode_ = v.restoredGameMode(gameMode_);
+        gameStartTurn_ = v.restoredStartPlayer(gameStartTurn_);
+        wasGameEnd_ = v.restoredGameEnded();
+        draw = v.storedAsDrawn();
     }
     auto standard = UserDefaults::standard();
     if (auto sounds = standard->boolValue(defaults_keys::kSoundsPreference)) SoundEngine::instance().setMuted(!*sounds);
@@ -663,9 +635,8 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
         autoPlayer->setBrain(nullptr);
         autoPlayer->setBrainController(nullptr);
     }
-    auto v = savedGameState_ ? savedGameState_->values() : GameStateValues{};
-    judge_->BeginGameWithFirstPlayerCheckerType(0, first, validDuration(v.initialDuration),
-                                                validDuration(v.initialDuration1), validDuration(v.initialDuration2));
+    auto clocks = savedGameState_ ? savedGameState_->values().restoredClocks() : RestoredClocks{};
+    judge_->BeginGameWithFirstPlayerCheckerType(0, first, clocks.game, clocks.first, clocks.second);
     auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge_);
     size_t start = 0;
     while (start <= moves.size()) {
@@ -775,40 +746,24 @@ void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
     r.setPlayer1Color(checkerColorNo_);
     r.setStartPlayer(gameStartTurn_);
     r.setDifficulty(difficulty_);
-    r.setDifficultyMode(autoDifficulty_ ? 2 : 1);
+    r.setDifficultyMode(autoDifficulty_ ? kStoredDifficultyAuto : kStoredDifficultyFixed);
     // One consistent reading of the judge, even while a computer move runs on another thread.
     std::optional<JudgeSnapshot> snapshot;
     if (live && judge_) snapshot = judge_->Snapshot();
-    // The judge announces a result before it marks the game over; a save made while the result is
-    // shown already stores the game as over.
-    if (snapshot && wasGameEnd_ && snapshot->Status == StatusPlaying && snapshot->Result != ResultNone)
-        snapshot->Status = StatusOver;
-    if (!r.gameStartedAndEnded()) r.setGameStartedAndEnded(false);
-    if (live) r.setGameStartedAndEnded(wasGameEnd_);
-    if (!r.gameState()) r.setGameState(1);
-    if (snapshot) r.setGameState(storedStatus(snapshot->Status));
-    if (!r.gameResult()) r.setGameResult(1);
-    if (snapshot) r.setGameResult(storedResult(snapshot->Result));
-    if (!r.moves()) r.setMoves(std::string());
-    if (snapshot) r.setMoves(snapshot->History);
-    if (!r.initialDuration()) r.setInitialDuration(0.0);
-    if (!r.initialDuration1()) r.setInitialDuration1(0.0);
-    if (!r.initialDuration2()) r.setInitialDuration2(0.0);
-    if (snapshot) {
-        r.setInitialDuration(snapshot->Duration);
-        r.setInitialDuration1(snapshot->Duration1);
-        r.setInitialDuration2(snapshot->Duration2);
-    }
+    // Whether the end was shown is known only in a live save; the record stores an announced result
+    // as over once it has been shown.
+    r.storeGame(snapshot ? &*snapshot : nullptr, live ? std::optional<bool>(wasGameEnd_) : std::nullopt);
     dm->saveGameState(savedGameState_);
 }
 
 void MainViewController::restoreTimers() {
     if (!savedGameState_ || !judge_) return;
     auto v = savedGameState_->values();
-    if (!v.initialDuration || *v.initialDuration == 0.0) return;
-    judge_->setInitialDuration(validDuration(v.initialDuration));
-    judge_->setInitialDuration1(validDuration(v.initialDuration1));
-    judge_->setInitialDuration2(validDuration(v.initialDuration2));
+    if (!v.hasGameClock()) return;
+    auto clocks = v.restoredClocks();
+    judge_->setInitialDuration(clocks.game);
+    judge_->setInitialDuration1(clocks.first);
+    judge_->setInitialDuration2(clocks.second);
     if (!paused_) judge_->resumeGame();
     scoresGadget_->showTime();
 }
