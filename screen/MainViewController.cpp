@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <sstream>
 
@@ -27,12 +26,10 @@
 #include "platform/ui/Screen.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
-#include "screen/DrawingContext.h"
 #include "dialogs/NonModalDialog.h"
 #include "services/AppVersion.h"
 #include "services/DataManager.h"
 #include "services/DefaultsKeys.h"
-#include "services/Design.h"
 #include "services/GameState.h"
 #include "services/Settings.h"
 #include "services/SoundEngine.h"
@@ -48,42 +45,6 @@ constexpr int kWithdrawOfferedBeforeRestore = 30;
 
 bool tablet() { return Screen::isPad(); }
 double shortSide() { return Settings::screenSize().width; }
-
-std::string squareName(int x, int y) {
-    return std::string{static_cast<char>('a' + x), static_cast<char>('8' - y)};
-}
-
-const char* pieceName(int figureType) {
-    switch (figureType) {
-        case FigureKing: return "King";
-        case FigureQueen: return "Queen";
-        case FigurePawn: return "Pawn";
-        case FigureRook: return "Rook";
-        case FigureBishop: return "Bishop";
-        case FigureKnight: return "Knight";
-        default: return "";
-    }
-}
-
-// Skin images, upright and turned, kept by the file name the skin gives, so a redraw does not read
-// the files again and a changed skin finds its own pictures.
-std::shared_ptr<Image> skinImage(const std::string& key, bool turned) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<Image>> cache;
-    std::string name = Design::designObject(key).value_or(key) + (turned ? "|turned" : "");
-    std::lock_guard lock(mutex);
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    std::shared_ptr<Image> image;
-    if (turned) {
-        auto upright = Design::designImage(key);
-        image = upright ? turnedImage(*upright) : nullptr;
-    } else {
-        image = Design::designImage(key);
-    }
-    cache[name] = image;
-    return image;
-}
 
 bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
@@ -127,9 +88,6 @@ void MainViewController::viewDidLoad() {
     boardBorderView_->setTestId("boardBorder");
     root->addSubview(boardBorderView_);
 
-    boardView_ = std::make_shared<ImageView>(Rect{});
-    boardView_->setUserInteractionEnabled(true);
-    boardView_->setTestId("board");
     boardBorderView_->addSubview(boardView_);
     buildBoard();
 
@@ -210,66 +168,9 @@ void MainViewController::fadeSplashStopped() {
 
 // ---- Board picture and square views -----------------------------------------------------------
 
-int MainViewController::boardPictureSize() {
-    if (tablet()) return 688;
-    double scale = Screen::scale();
-    if (scale >= 2) return 8 * static_cast<int>(std::round(shortSide() * scale * 576 / 640 / 8));
-    return 288;
-}
+int MainViewController::boardPictureSize() { return BoardView::pictureSize(); }
 
-void MainViewController::buildBoard() {
-    double S = boardPictureSize();
-    boardView_->setImage(
-        DrawingContext::drawBoard({S, S}, 8, Image::named("cellWhite.jpg"), Image::named("cellBlack.jpg")));
-
-    checkersW_.clear();
-    checkersW_.reserve(64);
-    for (int i = 0; i < 64; ++i) {
-        auto v = std::make_shared<TapImageView>(Rect{});
-        v->setContentMode(ContentMode::AspectFit);
-        v->setDelegate(this);
-        v->setHidden(true);
-        v->setTestId("piece." + squareName(i % 8, i / 8));
-        boardView_->addSubview(v);
-        checkersW_.push_back(v);
-    }
-    highlightedCells_.clear();
-    if (highlightCells_) {
-        highlightedCells_.reserve(64);
-        for (int i = 0; i < 64; ++i) {
-            bool light = (i % 8 + i / 8) % 2 == 0;
-            auto v = std::make_shared<ImageView>(Image::named(light ? "SelectionW.png" : "SelectionB.png"));
-            v->setHidden(true);
-            v->setTestId("highlight." + squareName(i % 8, i / 8));
-            boardView_->addSubview(v);
-            highlightedCells_.push_back(v);
-        }
-    }
-    selectionView_ = std::make_shared<TapImageView>(Image::named("SelectionW.png"));
-    selectionView_->setHidden(true);
-    selectionView_->setTestId("selection");
-    boardView_->addSubview(selectionView_);
-
-    possibleMoves_.clear();
-    possibleMoves_.reserve(64);
-    for (int i = 0; i < 64; ++i) {
-        bool light = (i % 8 + i / 8) % 2 == 0;
-        auto v = std::make_shared<TapImageView>(Image::named(light ? "PossibleMoveW.png" : "PossibleMoveB.png"));
-        v->setDelegate(this);
-        v->setTapEventSelector(TapImageView::TapEvent::PossibleMoveTapped);
-        v->setHidden(true);
-        v->setTestId("move." + squareName(i % 8, i / 8));
-        boardView_->addSubview(v);
-        possibleMoves_.push_back(v);
-    }
-    for (auto& v : checkersW_) boardView_->bringSubviewToFront(v.get());
-
-    movingCheckerView_ = std::make_shared<ImageView>(Rect{});
-    movingCheckerView_->setContentMode(ContentMode::AspectFit);
-    movingCheckerView_->setHidden(true);
-    movingCheckerView_->setTestId("moving");
-    boardView_->addSubview(movingCheckerView_);
-}
+void MainViewController::buildBoard() { boardView_->build(this); }
 
 void MainViewController::buildBorderLabels() {
     for (auto& l : borderLabels_) l->removeFromSuperview();
@@ -316,63 +217,24 @@ void MainViewController::layoutBorderLabels() {
     }
 }
 
-void MainViewController::bindBoardToData(const std::shared_ptr<CheckersBoardData>& board) {
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            auto cell = board ? board->GetCellAtX(x, y) : nullptr;
-            checkersW_[x + 8 * y]->setAssociatedData(cell);
-            possibleMoves_[x + 8 * y]->setAssociatedData(cell);
-        }
+void MainViewController::bindBoardToData(const std::shared_ptr<CheckersBoardData>& board) { boardView_->bind(board); }
+
+BoardView::Look MainViewController::look() const {
+    return {checkerColorNo_, gameMode_ == GameModeTwoPlayers, judge_ ? judge_->data() : nullptr};
 }
 
 std::shared_ptr<Image> MainViewController::getImageForChecker(const std::shared_ptr<Checker>& checker) const {
-    auto figure = std::dynamic_pointer_cast<ChessFigure>(checker);
-    if (!figure) return nullptr;
-    bool white = (figure->CheckerType() == 0) == (checkerColorNo_ == 1);
-    std::string key = std::string(white ? "w" : "b") + pieceName(figure->FigureType());
-    bool turned = false;
-    if (gameMode_ == GameModeTwoPlayers && judge_)
-        if (auto second = judge_->SecondPlayer()) turned = figure->CheckerType() == second->MyCheckerType();
-    return skinImage(key, turned);
+    return BoardView::pieceImage(checker, look());
 }
 
 std::shared_ptr<Image> MainViewController::getImageForCheckerMove(const std::shared_ptr<CheckerMove>& move,
                                                                   bool after) const {
-    if (!move) return nullptr;
-    if (auto chess = std::dynamic_pointer_cast<ChessFigureMove>(move); chess && chess->checker())
-        return getImageForChecker(chess->checker());
-    bool white = (move->CheckerType() == 0) == (checkerColorNo_ == 1);
-    std::string key = std::string(white ? "White" : "Black") + (after && move->WasUpgraded() ? "CheckerQueen" : "Checker");
-    bool turned = false;
-    if (gameMode_ == GameModeTwoPlayers && judge_)
-        if (auto second = judge_->SecondPlayer()) turned = move->CheckerType() == second->MyCheckerType();
-    return skinImage(key, turned);
+    return BoardView::moveImage(move, after, look());
 }
 
 void MainViewController::presentBoard() {
-    if (!selectionView_) return;
-    selectionView_->setHidden(true);
-    auto board = judge_ ? judge_->data() : nullptr;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            int i = x + 8 * y;
-            auto cell = board ? board->GetCellAtX(x, y) : nullptr;
-            auto checker = cell ? cell->Checker() : nullptr;
-            auto& pieceView = checkersW_[i];
-            if (checker) {
-                auto figure = std::dynamic_pointer_cast<ChessFigure>(checker);
-                bool white = (checker->CheckerType() == 0) == (checkerColorNo_ == 1);
-                std::string key = std::string(white ? "w" : "b") + pieceName(figure ? figure->FigureType() : 0);
-                bool turned = gameMode_ == GameModeTwoPlayers && checker->CheckerOrientation() == 1;
-                pieceView->setImage(skinImage(key, turned));
-                pieceView->setHidden(false);
-            } else {
-                pieceView->setHidden(true);
-            }
-            possibleMoves_[i]->setHidden(true);
-        }
-    if (highlightCells_)
-        for (auto& h : highlightedCells_) h->setHidden(true);
+    if (!boardView_->selectionView()) return;
+    boardView_->present(look());
     scoresGadget_->showScore();
     scoresGadget_->showTime();
 }
@@ -458,24 +320,7 @@ void MainViewController::layoutSubviewsInternal(int o) {
     if (activeDialog_) activeDialog_->layoutSubviewsInternal();
 }
 
-void MainViewController::layoutBoard(int) {
-    const double c = std::floor(boardView_->frame().width()) / 8;
-    const bool inset = !tablet() && Screen::scale() < 2;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            int i = x + 8 * y;
-            Rect cell{c * x, c * y, c, c};
-            Rect marker = inset ? Rect{c * x + 1, c * y + 1, c - 1, c - 1} : cell;
-            checkersW_[i]->setFrame(cell);
-            possibleMoves_[i]->setFrame(marker);
-            if (highlightCells_ && i < static_cast<int>(highlightedCells_.size())) highlightedCells_[i]->setFrame(marker);
-        }
-    if (selectionView_ && !selectionView_->isHidden())
-        if (auto cell = selectionView_->associatedData()) {
-            BoardPosition p = cell->Position();
-            selectionView_->setFrame({c * p.HorPos, c * p.VerPos, c, c});
-        }
-}
+void MainViewController::layoutBoard(int) { boardView_->layoutSquares(); }
 
 int MainViewController::supportedInterfaceOrientations() {
     if (tablet()) return OrientationMaskAll;
@@ -613,7 +458,7 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
         if (remoteOrComputer && isTurnOfPlayer(2) && !over) {
             activityGadget_->startAnimating();
             if (auto second = judge_->SecondPlayer()) second->NotifyAboutYourTurn();
-        } else if (highlightCells_ && !over) {
+        } else if (highlightCells() && !over) {
             presentSelection(nullptr);
         }
         scoresGadget_->layoutSubviewsInternal();
@@ -621,7 +466,7 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
     }
     if (!first && remoteOrComputer) activityGadget_->startAnimating();
     judge_->BeginGameWithFirstPlayerCheckerType(0, first, 0.0);
-    if (highlightCells_ && (first || gameMode_ == GameModeTwoPlayers)) presentSelection(nullptr);
+    if (highlightCells() && (first || gameMode_ == GameModeTwoPlayers)) presentSelection(nullptr);
 }
 
 bool MainViewController::replayMoves(const std::string& moves, bool first, bool withdraw) {

@@ -16,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "screen/BoardView.h"
 #include "screen/TapImageView.h"
 #include "screen/ToolbarGadget.h"
 
@@ -56,7 +57,7 @@ public:
     void applyBoardSize(int size);
     bool prefersStatusBarHidden() override { return true; }
 
-    // Board views.
+    // Board views (kept by boardView; these forward to it with this game's look).
     void buildBoard();
     void buildBorderLabels();
     void layoutBorderLabels();
@@ -176,7 +177,7 @@ public:
     bool undoInProgress() const { return undoInProgress_.load(); }
     bool needsRatingsDialog() const { return needsRatingsDialog_; }
     bool wasGameEnd() const override { return wasGameEnd_; }
-    bool highlightCells() const { return highlightCells_; }
+    bool highlightCells() const { return boardView_->highlightCells(); }
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
     int lockedOrientation() const override { return lockedOrientation_; }
@@ -191,13 +192,15 @@ public:
     const std::shared_ptr<CheckersGameJudge>& judge() const override { return judge_; }
     const std::shared_ptr<GameState>& savedGameState() const { return savedGameState_; }
     const std::shared_ptr<platform::ImageView>& splashView() const { return splashView_; }
-    const std::shared_ptr<platform::ImageView>& boardView() const { return boardView_; }
+    const std::shared_ptr<BoardView>& boardView() const { return boardView_; }
     const std::shared_ptr<platform::ImageView>& boardBorderView() const { return boardBorderView_; }
-    const std::vector<std::shared_ptr<TapImageView>>& checkersW() const { return checkersW_; }
-    const std::vector<std::shared_ptr<TapImageView>>& possibleMoves() const { return possibleMoves_; }
-    const std::vector<std::shared_ptr<platform::ImageView>>& highlightedCells() const { return highlightedCells_; }
-    const std::shared_ptr<TapImageView>& selectionView() const { return selectionView_; }
-    const std::shared_ptr<platform::ImageView>& movingCheckerView() const { return movingCheckerView_; }
+    const std::vector<std::shared_ptr<TapImageView>>& checkersW() const { return boardView_->checkersW(); }
+    const std::vector<std::shared_ptr<TapImageView>>& possibleMoves() const { return boardView_->possibleMoves(); }
+    const std::vector<std::shared_ptr<platform::ImageView>>& highlightedCells() const {
+        return boardView_->highlightedCells();
+    }
+    const std::shared_ptr<TapImageView>& selectionView() const { return boardView_->selectionView(); }
+    const std::shared_ptr<platform::ImageView>& movingCheckerView() const { return boardView_->movingCheckerView(); }
     const std::vector<std::shared_ptr<platform::Label>>& borderLabels() const { return borderLabels_; }
     const std::shared_ptr<ActivityGadget>& activityGadget() const { return activityGadget_; }
     const std::shared_ptr<ToolbarGadget>& toolbarGadget() const { return toolbarGadget_; }
@@ -216,7 +219,8 @@ private:
     void onMain(const std::function<void()>& fn);
     // Posts `fn` on the main run loop after `delay` seconds; it runs only while the screen lives.
     void after(double delay, std::function<void(MainViewController&)> fn);
-    TapImageView* pieceViewAt(int x, int y) const { return checkersW_[x + 8 * y].get(); }
+    // How the board draws this game's pieces.
+    BoardView::Look look() const;
     // Whether a reported step belongs to the game on the screen (a replaced game's search may
     // still report its move).
     bool isCurrentGameMove(const std::shared_ptr<CheckerMove>& move) const;
@@ -239,19 +243,13 @@ private:
     std::atomic<bool> undoInProgress_{false};
     bool autoDifficulty_ = false;
     bool wasGameEnd_ = false;
-    bool highlightCells_ = true;
-    bool highlightMultipleMoves_ = true;
     bool paused_ = false;
-    bool forcedCapture_ = true;
     bool needsRatingsDialog_ = false;
     std::shared_ptr<platform::ImageView> splashView_;
-    std::shared_ptr<platform::ImageView> boardView_;
+    // Made with the screen, so the forwarding accessors always have a board to ask.
+    std::shared_ptr<BoardView> boardView_ = std::make_shared<BoardView>();
     std::shared_ptr<platform::ImageView> boardBorderView_;
-    std::vector<std::shared_ptr<TapImageView>> checkersW_;
-    std::shared_ptr<TapImageView> selectionView_;
-    std::vector<std::shared_ptr<TapImageView>> possibleMoves_;
     std::shared_ptr<CheckersGameJudge> judge_;
-    std::shared_ptr<platform::ImageView> movingCheckerView_;
     std::shared_ptr<ActivityGadget> activityGadget_;
     std::shared_ptr<ToolbarGadget> toolbarGadget_;
     std::shared_ptr<NonModalDialog> activeDialog_;
@@ -262,7 +260,6 @@ private:
     int gameMode_ = 1;
     int gameStartTurn_ = 1;
     std::shared_ptr<GameState> savedGameState_;
-    std::vector<std::shared_ptr<platform::ImageView>> highlightedCells_;
     std::shared_ptr<ChessScoreGadget> scoresGadget_;
     int withdrawNotifiedAtMove_ = 0;
     int boardSizeID_ = 2;

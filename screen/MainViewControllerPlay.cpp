@@ -40,7 +40,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kMoveDuration = 0.4;
+constexpr double kMoveDuration = BoardView::kMoveDuration;
 constexpr double kFadeDuration = 0.2;
 constexpr double kRetryDelay = 0.1;
 // How long an undo waits before asking again for a thread the system refused.
@@ -64,30 +64,6 @@ bool isSpecial(const CheckerMove& m) {
 // Sleeps the calling (background) thread in 0.1 s steps while the flag is set.
 void waitWhile(const std::atomic<bool>& flag) {
     while (flag.load()) Clock::current()->sleep(kRetryDelay);
-}
-
-// A king step of two files is castling: the rook flies between its corner and the square the king
-// passed (back to the corner on undo), and the king's view is the one beside it. Returns the
-// king's target view, or nothing when the record is no castling.
-std::shared_ptr<TapImageView> flyCastlingRook(const std::vector<std::shared_ptr<TapImageView>>& views,
-                                              const std::shared_ptr<CheckerMove>& m, bool undo) {
-    auto chess = std::dynamic_pointer_cast<ChessFigureMove>(m);
-    BoardPosition from = m->FromPos(), to = m->ToPos();
-    if (!chess || !chess->checker() || chess->checker()->FigureType() != FigureKing ||
-        std::abs(to.HorPos - from.HorPos) < 2)
-        return nullptr;
-    int d = to.HorPos > from.HorPos ? 1 : -1, row = to.VerPos;
-    auto corner = views[(d > 0 ? 7 : 0) + 8 * row];
-    auto passed = views[from.HorPos + d + 8 * row];
-    auto source = undo ? passed : corner;
-    auto target = undo ? corner : passed;
-    target->setImage(source->image());
-    Rect home = target->frame();
-    target->setFrame(source->frame());
-    target->setHidden(false);
-    source->setHidden(true);
-    Animation::animate(kMoveDuration, 0, kAllowTouches, [target, home] { target->setFrame(home); });
-    return views[from.HorPos + 2 * d + 8 * row];
 }
 
 }  // namespace
@@ -125,7 +101,7 @@ void MainViewController::imageTapped(TapImageView* v) {
                 presentSelection(v);
                 return;
             }
-            if (!possibleMoves_[indexOf(p)]->isHidden() && step->ToPos() == p) {
+            if (!possibleMoves()[indexOf(p)]->isHidden() && step->ToPos() == p) {
                 possibleMoveTapped(v);
                 return;
             }
@@ -144,9 +120,10 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
         return;
     }
     BoardPosition to = positionOf(v);
-    auto selected = selectionView_ ? selectionView_->associatedData() : nullptr;
+    auto selection = boardView_->selectionView();
+    auto selected = selection ? selection->associatedData() : nullptr;
     BoardPosition from = selected ? selected->Position() : NoPosition;
-    if (highlightMultipleMoves_ && !selected)
+    if (boardView_->highlightMultipleMoves() && !selected)
         if (auto moves = judge_->PossibleMoves())
             for (const auto& step : *moves)
                 if (step->ToPos() == to) from = step->FromPos();
@@ -180,58 +157,12 @@ void MainViewController::applyChosenUpgradeFigureDelayed(const std::shared_ptr<C
 }
 
 void MainViewController::presentSelection(TapImageView* v) {
-    if (!selectionView_) return;
-    for (auto& m : possibleMoves_) m->setHidden(true);
-    if (highlightCells_)
-        for (auto& h : highlightedCells_) h->setHidden(true);
-    auto moves = judge_ ? judge_->PossibleMoves() : std::nullopt;
-
-    if (v) {
-        BoardPosition p = positionOf(v);
-        if (moves)
-            for (const auto& step : *moves)
-                if (step->FromPos() == p && IsOnBoard(step->ToPos())) possibleMoves_[indexOf(step->ToPos())]->setHidden(false);
-        if (v->associatedData() && IsOnBoard(p)) {
-            bool light = (p.HorPos + p.VerPos) % 2 == 0;
-            selectionView_->setImage(Image::named(light ? "SelectionW.png" : "SelectionB.png"));
-            selectionView_->setFrame(highlightCells_ ? highlightedCells_[indexOf(p)]->frame() : v->frame());
-        } else {
-            selectionView_->setFrame(v->frame());
-        }
-        selectionView_->setHidden(false);
-        selectionView_->setAssociatedData(v->associatedData());
-        return;
-    }
-
-    selectionView_->setHidden(true);
-    selectionView_->setAssociatedData(nullptr);
-    if (!highlightCells_ || !(isTurnOfPlayer(1) || gameMode_ == GameModeTwoPlayers) || !moves || moves->empty()) return;
-    BoardPosition first = moves->front()->FromPos();
-    bool oneSource = std::all_of(moves->begin(), moves->end(), [&](const auto& m) { return m->FromPos() == first; });
-    if (oneSource && IsOnBoard(first)) {
-        presentSelection(checkersW_[indexOf(first)].get());
-        return;
-    }
-    for (const auto& step : *moves)
-        if (IsOnBoard(step->FromPos())) highlightedCells_[indexOf(step->FromPos())]->setHidden(false);
-    if (!highlightMultipleMoves_) return;
-    bool allCapture = true, distinct = true;
-    for (size_t i = 0; i < moves->size(); ++i) {
-        if (!(*moves)[i]->BeatChecker()) allCapture = false;
-        for (size_t j = 0; j < i; ++j)
-            if ((*moves)[j]->ToPos() == (*moves)[i]->ToPos()) distinct = false;
-    }
-    if (allCapture && distinct)
-        for (const auto& step : *moves)
-            if (IsOnBoard(step->ToPos())) possibleMoves_[indexOf(step->ToPos())]->setHidden(false);
+    // Without a piece, the sources are shown only while the local side may move.
+    boardView_->presentSelection(v, judge_ ? judge_->PossibleMoves() : std::nullopt,
+                                 isTurnOfPlayer(1) || gameMode_ == GameModeTwoPlayers);
 }
 
-void MainViewController::cleanSelection() {
-    for (auto& m : possibleMoves_) m->setHidden(true);
-    if (selectionView_) selectionView_->setHidden(true);
-    if (highlightCells_)
-        for (auto& h : highlightedCells_) h->setHidden(true);
-}
+void MainViewController::cleanSelection() { boardView_->cleanSelection(); }
 
 // ---- The judge's callbacks --------------------------------------------------------------------
 
@@ -302,7 +233,7 @@ void MainViewController::MoveSkippedDelegate() {
             }
             activityGadget_->stopAnimating();
         }
-        if (highlightCells_) presentSelection(nullptr);
+        if (highlightCells()) presentSelection(nullptr);
     });
 }
 
@@ -335,21 +266,9 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
     animationInProgress_ = true;
     play(m->WasUpgraded() ? "Queen" : "Drop");
 
-    BoardPosition from = m->FromPos(), to = m->ToPos();
-    auto fromView = checkersW_[indexOf(from)];
-    auto toView = checkersW_[indexOf(to)];
-    std::shared_ptr<TapImageView> beatView;
-    if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
-
-    if (auto kingView = flyCastlingRook(checkersW_, m, false)) {
-        toView = kingView;
-        beatView.reset();
-    }
-
-    movingCheckerView_->setImage(fromView->image());
-    movingCheckerView_->setFrame(fromView->frame());
-    movingCheckerView_->setHidden(false);
-    fromView->setHidden(true);
+    const BoardView::StepViews step = boardView_->stepViews(m, false);
+    auto fromView = step.from, toView = step.to, beatView = step.beat;
+    boardView_->liftPiece(*fromView);
 
     const auto first = judge_->FirstPlayer();
     const bool firstToMove = isTurnOfPlayer(1);
@@ -367,7 +286,7 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
 
     if (check) presentCheck();
 
-    auto moving = movingCheckerView_;
+    auto moving = boardView_->movingCheckerView();
     Rect target = toView->frame();
     auto landed = getImageForCheckerMove(m, true);
     const bool enPassant = beatView && m->BeatPos() != m->ToPos();
@@ -429,28 +348,16 @@ void MainViewController::presentUndoMove(const std::shared_ptr<CheckerMove>& m) 
     play("Drop");
     animationInProgress_ = true;
 
-    BoardPosition from = m->FromPos(), to = m->ToPos();
-    auto fromView = checkersW_[indexOf(from)];
-    auto toView = checkersW_[indexOf(to)];
-    std::shared_ptr<TapImageView> beatView;
-    if (m->BeatChecker() && IsOnBoard(m->BeatPos())) beatView = checkersW_[indexOf(m->BeatPos())];
-
-    if (auto kingView = flyCastlingRook(checkersW_, m, true)) {
-        toView = kingView;
-        beatView.reset();
-    }
-
+    const BoardView::StepViews step = boardView_->stepViews(m, true);
+    auto fromView = step.from, toView = step.to, beatView = step.beat;
     if (upgraded) toView->setImage(getImageForCheckerMove(m, false));
     fromView->setImage(toView->image());
     cleanSelection();
-    movingCheckerView_->setImage(toView->image());
-    movingCheckerView_->setFrame(toView->frame());
-    movingCheckerView_->setHidden(false);
-    toView->setHidden(true);
+    boardView_->liftPiece(*toView);
     if (beatView) beatView->setImage(getImageForChecker(m->BeatChecker()));
     scoresGadget_->showScore();
 
-    auto moving = movingCheckerView_;
+    auto moving = boardView_->movingCheckerView();
     Rect target = fromView->frame();
     Animation::animate(
         kMoveDuration, [moving, target] { moving->setFrame(target); },
