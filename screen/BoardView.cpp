@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <numbers>
 
 #include "core/CheckerMove.h"
 #include "core/CheckersBoardCell.h"
@@ -22,6 +23,7 @@ using namespace platform;
 namespace {
 
 bool tablet() { return Screen::isPad(); }
+double shortSide() { return Settings::screenSize().width; }
 
 int indexOf(BoardPosition p) { return p.HorPos + 8 * p.VerPos; }
 
@@ -78,7 +80,7 @@ BoardView::BoardView() : ImageView(Rect{}) {
 int BoardView::pictureSize() {
     if (tablet()) return 688;
     double scale = Screen::scale();
-    if (scale >= 2) return 8 * static_cast<int>(std::round(Settings::screenSize().width * scale * 576 / 640 / 8));
+    if (scale >= 2) return 8 * static_cast<int>(std::round(shortSide() * scale * 576 / 640 / 8));
     return 288;
 }
 
@@ -186,6 +188,52 @@ void BoardView::present(const Look& look) {
         }
     if (highlightCells_)
         for (auto& h : highlightedCells_) h->setHidden(true);
+}
+
+// ---- Border labels ----------------------------------------------------------------------------
+
+void BoardView::buildBorderLabels(View& border) {
+    for (auto& l : borderLabels_) l->removeFromSuperview();
+    borderLabels_.clear();
+    borderLabels_.reserve(32);
+    double size = tablet() ? 18 : std::round(shortSide() * 10 / 320);
+    auto font = Font::named("Arial-BoldMT", size);
+    for (int i = 0; i < 32; ++i) {
+        auto l = std::make_shared<Label>(Rect{});
+        l->setTextAlignment(TextAlignment::Center);
+        l->setBackgroundColor(Color::clear());
+        l->setFont(font);
+        l->setTextColor(Color::black(0.8));
+        char c = i < 16 ? static_cast<char>('A' + i % 8) : static_cast<char>('8' - i % 8);
+        l->setText(std::string(1, c));
+        l->setTestId("border." + std::to_string(i));
+        border.addSubview(l);
+        borderLabels_.push_back(l);
+    }
+}
+
+void BoardView::layoutBorderLabels(int colorNo, bool twoPlayers) {
+    const double w = shortSide();
+    double c, m;
+    if (tablet()) {
+        c = 688;
+        m = 40;
+    } else {
+        c = 8 * std::round(w * 288 / 320 / 8);
+        m = c == 320 ? 16 : (w - c) / 2;
+    }
+    AffineTransform turn = twoPlayers ? AffineTransform::rotation(std::numbers::pi) : AffineTransform::identity();
+    for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {
+        int f = colorNo == 2 ? i - i % 8 + (7 - i % 8) : i;
+        double h = (w - c) / 2 + (c / 8 - m) / 2 + (c / 8) * (f % 8);
+        double l = (f / 8) % 2 == 1 ? w - m : 0;
+        auto& label = borderLabels_[i];
+        label->setTransform(f >= 8 && f <= 23 ? AffineTransform::identity() : turn);
+        if (f < 16)
+            label->setFrame({h, l, m, m});
+        else
+            label->setFrame({l, h, m, m});
+    }
 }
 
 // ---- Piece pictures ---------------------------------------------------------------------------

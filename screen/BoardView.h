@@ -2,7 +2,8 @@
 // The board of the game screen alone, apart from the game around it: the picture of the 64
 // squares and, laid over it, the square views in layers of 64 (pieces, highlights of the pieces
 // that may move, destination markers; the selection frame between them), with one more view on
-// top that carries a piece while it moves. It shows what the game screen tells it (the pieces of a
+// top that carries a piece while it moves, and the letters and digits that name the files and
+// ranks on the wooden border it stands in. It shows what the game screen tells it (the pieces of a
 // board, a selection, the views of a step) and keeps no game state; the square views report their
 // taps to the delegate given to build. Created once by the game screen; main thread only.
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "screen/TapImageView.h"
 
 class Checker;
@@ -54,6 +56,13 @@ public:
     // Redraws every square from `look.board` and hides the selection frame, markers and highlights.
     void present(const Look& look);
 
+    // The 32 labels on `border` (the view this board stands in): A to H above (0 to 7) and below
+    // (8 to 15), 8 to 1 on the left (16 to 23) and on the right (24 to 31).
+    void buildBorderLabels(platform::View& border);
+    // Places the labels: their order along each side reversed for colour number 2, and those above
+    // and on the right turned towards the player across the table in a game of two players.
+    void layoutBorderLabels(int colorNo, bool twoPlayers);
+
     // The picture of a piece, or of the piece a move carries (`after`: once the move has crowned
     // it); none for a piece that is no chess figure.
     static std::shared_ptr<platform::Image> pieceImage(const std::shared_ptr<Checker>& checker, const Look& look);
@@ -81,6 +90,7 @@ public:
     const std::vector<std::shared_ptr<platform::ImageView>>& highlightedCells() const { return highlightedCells_; }
     const std::shared_ptr<TapImageView>& selectionView() const { return selectionView_; }
     const std::shared_ptr<platform::ImageView>& movingCheckerView() const { return movingCheckerView_; }
+    const std::vector<std::shared_ptr<platform::Label>>& borderLabels() const { return borderLabels_; }
 
 private:
     // The one place a piece's skin key and turn are decided. `colourWords` name the light and the
@@ -96,4 +106,5 @@ private:
     std::shared_ptr<TapImageView> selectionView_;
     std::vector<std::shared_ptr<TapImageView>> possibleMoves_;
     std::shared_ptr<platform::ImageView> movingCheckerView_;
+    std::vector<std::shared_ptr<platform::Label>> borderLabels_;
 };

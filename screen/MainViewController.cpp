@@ -44,7 +44,6 @@ namespace {
 constexpr int kWithdrawOfferedBeforeRestore = 30;
 
 bool tablet() { return Screen::isPad(); }
-double shortSide() { return Settings::screenSize().width; }
 
 bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
@@ -172,49 +171,10 @@ int MainViewController::boardPictureSize() { return BoardView::pictureSize(); }
 
 void MainViewController::buildBoard() { boardView_->build(this); }
 
-void MainViewController::buildBorderLabels() {
-    for (auto& l : borderLabels_) l->removeFromSuperview();
-    borderLabels_.clear();
-    borderLabels_.reserve(32);
-    double size = tablet() ? 18 : std::round(shortSide() * 10 / 320);
-    auto font = Font::named("Arial-BoldMT", size);
-    for (int i = 0; i < 32; ++i) {
-        auto l = std::make_shared<Label>(Rect{});
-        l->setTextAlignment(TextAlignment::Center);
-        l->setBackgroundColor(Color::clear());
-        l->setFont(font);
-        l->setTextColor(Color::black(0.8));
-        char c = i < 16 ? static_cast<char>('A' + i % 8) : static_cast<char>('8' - i % 8);
-        l->setText(std::string(1, c));
-        l->setTestId("border." + std::to_string(i));
-        boardBorderView_->addSubview(l);
-        borderLabels_.push_back(l);
-    }
-}
+void MainViewController::buildBorderLabels() { boardView_->buildBorderLabels(*boardBorderView_); }
 
 void MainViewController::layoutBorderLabels() {
-    const double w = shortSide();
-    double c, m;
-    if (tablet()) {
-        c = 688;
-        m = 40;
-    } else {
-        c = 8 * std::round(w * 288 / 320 / 8);
-        m = c == 320 ? 16 : (w - c) / 2;
-    }
-    AffineTransform turn =
-        gameMode_ == GameModeTwoPlayers ? AffineTransform::rotation(std::numbers::pi) : AffineTransform::identity();
-    for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {
-        int f = checkerColorNo_ == 2 ? i - i % 8 + (7 - i % 8) : i;
-        double h = (w - c) / 2 + (c / 8 - m) / 2 + (c / 8) * (f % 8);
-        double l = (f / 8) % 2 == 1 ? w - m : 0;
-        auto& label = borderLabels_[i];
-        label->setTransform(f >= 8 && f <= 23 ? AffineTransform::identity() : turn);
-        if (f < 16)
-            label->setFrame({h, l, m, m});
-        else
-            label->setFrame({l, h, m, m});
-    }
+    boardView_->layoutBorderLabels(checkerColorNo_, gameMode_ == GameModeTwoPlayers);
 }
 
 void MainViewController::bindBoardToData(const std::shared_ptr<CheckersBoardData>& board) { boardView_->bind(board); }

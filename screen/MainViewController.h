@@ -1,8 +1,9 @@
 #pragma once
-// The game screen: the board with its square views, the border labels, the toolbar, the score
-// gadget and the thinking indicator; it starts, restores and saves games, takes moves by tapping,
-// animates what the judge reports and keeps one dialog at a time. It is the judge's delegate and
-// every dialog's. Created once; lives as long as the process.
+// The game screen: the board (a BoardView with its square views and border labels) in its wooden
+// border, the toolbar, the score gadget and the thinking indicator; it starts, restores and saves
+// games, takes moves by tapping, animates what the judge reports and keeps one dialog at a time. It
+// is the judge's delegate, every dialog's and every square view's. Created once; lives as long as
+// the process.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -201,7 +202,7 @@ public:
     }
     const std::shared_ptr<TapImageView>& selectionView() const { return boardView_->selectionView(); }
     const std::shared_ptr<platform::ImageView>& movingCheckerView() const { return boardView_->movingCheckerView(); }
-    const std::vector<std::shared_ptr<platform::Label>>& borderLabels() const { return borderLabels_; }
+    const std::vector<std::shared_ptr<platform::Label>>& borderLabels() const { return boardView_->borderLabels(); }
     const std::shared_ptr<ActivityGadget>& activityGadget() const { return activityGadget_; }
     const std::shared_ptr<ToolbarGadget>& toolbarGadget() const { return toolbarGadget_; }
     const std::shared_ptr<ChessScoreGadget>& scoresGadget() const { return scoresGadget_; }
@@ -253,7 +254,6 @@ private:
     std::shared_ptr<ActivityGadget> activityGadget_;
     std::shared_ptr<ToolbarGadget> toolbarGadget_;
     std::shared_ptr<NonModalDialog> activeDialog_;
-    std::vector<std::shared_ptr<platform::Label>> borderLabels_;
     int lockedOrientation_ = 0;
     int checkerColorNo_ = 1;
     int difficulty_ = 3;
