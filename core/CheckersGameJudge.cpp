@@ -78,32 +78,26 @@ void CheckersGameJudge::attachPlayers() {
 
 // --- Clocks (called with the lock held) ---
 
-double CheckersGameJudge::runningDuration(double initial, const std::optional<double>& start) const {
-    if (Status_ == StatusPlaying && start) return initial + (clockNow() - *start);
-    return initial;
-}
-
-void CheckersGameJudge::bankPlayerClocks() {
-    initialDuration1_ = runningDuration(initialDuration1_, startTime1_);
-    initialDuration2_ = runningDuration(initialDuration2_, startTime2_);
+double CheckersGameJudge::readingLocked(const Clock& clock) const {
+    return clock.reading(clockNow(), Status_ == StatusPlaying);
 }
 
 void CheckersGameJudge::bankAllClocks() {
-    initialDuration_ = runningDuration(initialDuration_, startTime_);
-    bankPlayerClocks();
+    const double now = clockNow();
+    for (Clock* clock : {&gameClock_, &firstClock_, &secondClock_}) clock->bank(now, Status_ == StatusPlaying);
 }
 
 void CheckersGameJudge::startPlayerClocks(double now) {
-    const auto runsFor = [&](const std::shared_ptr<CheckersPlayer>& player) {
-        return player && TurnCheckerType_ == player->MyCheckerType() ? std::optional<double>(now) : std::nullopt;
+    const auto onTurn = [&](const std::shared_ptr<CheckersPlayer>& player) {
+        return player && TurnCheckerType_ == player->MyCheckerType();
     };
-    startTime1_ = runsFor(FirstPlayer_);
-    startTime2_ = runsFor(SecondPlayer_);
+    firstClock_.startIf(onTurn(FirstPlayer_), now);
+    secondClock_.startIf(onTurn(SecondPlayer_), now);
 }
 
 void CheckersGameJudge::restartClocks() {
     const double now = clockNow();
-    startTime_ = now;
+    gameClock_.started = now;
     startPlayerClocks(now);
 }
 
@@ -136,13 +130,13 @@ void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType,
         if (SecondPlayer_) SecondPlayer_->setMyCheckerType(secondType);
         CurrentPlayer_ = beginByFirstPlayer ? FirstPlayer_ : SecondPlayer_;
         TurnCheckerType_ = beginByFirstPlayer ? firstPlayerType : secondType;
-        initialDuration_ = initialDuration;
-        initialDuration1_ = initialDuration1;
-        initialDuration2_ = initialDuration2;
+        gameClock_.banked = initialDuration;
+        firstClock_.banked = initialDuration1;
+        secondClock_.banked = initialDuration2;
         const double now = clockNow();
-        startTime_ = now;
-        startTime1_ = beginByFirstPlayer ? std::optional<double>(now) : std::nullopt;
-        startTime2_ = beginByFirstPlayer ? std::nullopt : std::optional<double>(now);
+        gameClock_.started = now;
+        firstClock_.startIf(beginByFirstPlayer, now);
+        secondClock_.startIf(!beginByFirstPlayer, now);
         Status_ = StatusPlaying;
         History_ = std::make_shared<CheckersGameHistory>();
         if (data_) data_->setHistory(History_);
@@ -162,17 +156,14 @@ void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType,
 
 // --- Steps ---
 
-bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) {
-    std::shared_ptr<CheckerMove> move;
-    {
-        Lock lock(mutex_);
-        if (Status_ != StatusPlaying || !Rules_) return false;
-        move = Rules_->FindMoveByPositions(PossibleMoves_, from, to);
-    }
-    return move && PerformMove(move);
-}
+bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) { return performStep(from, to); }
 
 bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
+    const BoardPosition corner = MakeBoardPosition(0, 0);
+    return performStep(move ? move->FromPos() : corner, move ? move->ToPos() : corner);
+}
+
+bool CheckersGameJudge::performStep(BoardPosition from, BoardPosition to) {
     std::shared_ptr<CheckerMove> step;
     std::shared_ptr<CheckersGameHistory> history;
     std::shared_ptr<CheckersPlayer> mover, toMove;
@@ -181,9 +172,8 @@ bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
     {
         Lock lock(mutex_);
         if (Status_ != StatusPlaying || !Rules_ || !History_) return false;
-        const BoardPosition corner = MakeBoardPosition(0, 0);
-        step = Rules_->FindMoveByPositions(PossibleMoves_, move ? move->FromPos() : corner,
-                                           move ? move->ToPos() : corner);
+        // From here on the judge works with the rules' own record, never the caller's.
+        step = Rules_->FindMoveByPositions(PossibleMoves_, from, to);
         if (!step) return false;
         OptionalMoves next = Rules_->MakeSingleMove(step);
         turnOver = !next.has_value();
@@ -225,8 +215,11 @@ void CheckersGameJudge::ChangeTurn() {
     Lock lock(mutex_);
     TurnCheckerType_ = CheckerTypeExtension::GetOpponentType(TurnCheckerType_);
     CurrentPlayer_ = CurrentPlayer_ == FirstPlayer_ ? SecondPlayer_ : FirstPlayer_;
-    bankPlayerClocks();
-    startPlayerClocks(clockNow());
+    // The whole game's clock keeps running; the player clocks change hands.
+    const double now = clockNow();
+    firstClock_.bank(now, Status_ == StatusPlaying);
+    secondClock_.bank(now, Status_ == StatusPlaying);
+    startPlayerClocks(now);
 }
 
 bool CheckersGameJudge::CanSkipMove(int side) {
@@ -295,8 +288,8 @@ void CheckersGameJudge::DeclareWithdraw() {
 void CheckersGameJudge::DeclareSurrender() {
     Lock lock(mutex_);
     if (Status_ != StatusPlaying) return;
-    if (TurnCheckerType_ == 1) Result_ = ResultWhiteWon;
-    else if (TurnCheckerType_ == 0) Result_ = ResultBlackWon;
+    if (TurnCheckerType_ == CheckerTypeBlack) Result_ = ResultWhiteWon;
+    else if (TurnCheckerType_ == CheckerTypeWhite) Result_ = ResultBlackWon;
     bankAllClocks();
     Status_ = StatusOver;
     ++changes_;
@@ -305,8 +298,8 @@ void CheckersGameJudge::DeclareSurrender() {
 
 void CheckersGameJudge::DeclareSurrender(int side) {
     Lock lock(mutex_);
-    if (Status_ != StatusPlaying || (side != 0 && side != 1)) return;
-    Result_ = side == 1 ? ResultWhiteWon : ResultBlackWon;
+    if (Status_ != StatusPlaying || (side != CheckerTypeWhite && side != CheckerTypeBlack)) return;
+    Result_ = side == CheckerTypeBlack ? ResultWhiteWon : ResultBlackWon;
     bankAllClocks();
     Status_ = StatusOver;
     if (!History_) return;
@@ -352,7 +345,8 @@ void CheckersGameJudge::reportUndone(const std::shared_ptr<CheckerRoutedMove>& r
 
 namespace {
 int routeSide(const std::shared_ptr<CheckerRoutedMove>& route) {
-    return route && !route->list().empty() && route->list().front() ? route->list().front()->CheckerType() : 0;
+    return route && !route->list().empty() && route->list().front() ? route->list().front()->CheckerType()
+                                                                         : CheckerTypeWhite;
 }
 }  // namespace
 
@@ -409,9 +403,7 @@ void CheckersGameJudge::pauseGame() {
     Lock lock(mutex_);
     if (Status_ != StatusPlaying) return;
     bankAllClocks();
-    startTime_.reset();
-    startTime1_.reset();
-    startTime2_.reset();
+    for (Clock* clock : {&gameClock_, &firstClock_, &secondClock_}) clock->started.reset();
 }
 
 void CheckersGameJudge::resumeGame() {
@@ -422,17 +414,17 @@ void CheckersGameJudge::resumeGame() {
 
 double CheckersGameJudge::Duration() const {
     Lock lock(mutex_);
-    return runningDuration(initialDuration_, startTime_);
+    return readingLocked(gameClock_);
 }
 
 double CheckersGameJudge::Duration1() const {
     Lock lock(mutex_);
-    return runningDuration(initialDuration1_, startTime1_);
+    return readingLocked(firstClock_);
 }
 
 double CheckersGameJudge::Duration2() const {
     Lock lock(mutex_);
-    return runningDuration(initialDuration2_, startTime2_);
+    return readingLocked(secondClock_);
 }
 
 int CheckersGameJudge::GetPredictedGameResult() {
@@ -447,9 +439,9 @@ JudgeSnapshot CheckersGameJudge::Snapshot() const {
     snapshot.Status = Status_;
     snapshot.Result = Result_;
     snapshot.TurnCheckerType = TurnCheckerType_;
-    snapshot.Duration = runningDuration(initialDuration_, startTime_);
-    snapshot.Duration1 = runningDuration(initialDuration1_, startTime1_);
-    snapshot.Duration2 = runningDuration(initialDuration2_, startTime2_);
+    snapshot.Duration = readingLocked(gameClock_);
+    snapshot.Duration1 = readingLocked(firstClock_);
+    snapshot.Duration2 = readingLocked(secondClock_);
     return snapshot;
 }
 
@@ -472,15 +464,15 @@ JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, FirstPlayer, setFirstPlayer, FirstP
 JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, SecondPlayer, setSecondPlayer, SecondPlayer_)
 JUDGE_FIELD(std::shared_ptr<CheckersGameRules>, Rules, setRules, Rules_)
 JUDGE_FIELD(std::shared_ptr<CheckersPlayer>, CurrentPlayer, setCurrentPlayer, CurrentPlayer_)
-JUDGE_FIELD(std::optional<double>, startTime, setStartTime, startTime_)
-JUDGE_FIELD(std::optional<double>, startTime1, setStartTime1, startTime1_)
-JUDGE_FIELD(std::optional<double>, startTime2, setStartTime2, startTime2_)
+JUDGE_FIELD(std::optional<double>, startTime, setStartTime, gameClock_.started)
+JUDGE_FIELD(std::optional<double>, startTime1, setStartTime1, firstClock_.started)
+JUDGE_FIELD(std::optional<double>, startTime2, setStartTime2, secondClock_.started)
 JUDGE_FIELD(int, TurnCheckerType, setTurnCheckerType, TurnCheckerType_)
 JUDGE_FIELD(std::shared_ptr<CheckersGameHistory>, History, setHistory, History_)
 JUDGE_FIELD(CheckersGameJudge::OptionalMoves, PossibleMoves, setPossibleMoves, PossibleMoves_)
-JUDGE_FIELD(double, initialDuration, setInitialDuration, initialDuration_)
-JUDGE_FIELD(double, initialDuration1, setInitialDuration1, initialDuration1_)
-JUDGE_FIELD(double, initialDuration2, setInitialDuration2, initialDuration2_)
+JUDGE_FIELD(double, initialDuration, setInitialDuration, gameClock_.banked)
+JUDGE_FIELD(double, initialDuration1, setInitialDuration1, firstClock_.banked)
+JUDGE_FIELD(double, initialDuration2, setInitialDuration2, secondClock_.banked)
 
 #undef JUDGE_FIELD
 

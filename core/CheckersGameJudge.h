@@ -67,7 +67,8 @@ public:
     void BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer, double initialDuration);
 
     // Performs the legal step joining the two squares; false (nothing changed) when the game is not
-    // being played or no such step exists.
+    // being played or no such step exists. The step is looked up once and performed in the same
+    // locked section, so this does not pass through PerformMove.
     virtual bool PerformMoveFrom(BoardPosition from, BoardPosition to);
     // Performs the legal step whose squares equal the record's (none counts as (0, 0) to (0, 0)).
     virtual bool PerformMove(const std::shared_ptr<CheckerMove>& move);
@@ -158,10 +159,25 @@ protected:
     std::recursive_mutex& stateMutex() const { return mutex_; }
 
 private:
+    // One of the three clocks: a banked value plus, while the game is played and the clock has a
+    // start, the seconds since that start. Banking keeps the start, so whoever banks restarts or
+    // stops the clock, or ends the game, right after.
+    struct Clock {
+        double banked = 0;              // seconds
+        std::optional<double> started;  // when it last started; none while it stands
+
+        double reading(double now, bool playing) const {
+            return playing && started ? banked + (now - *started) : banked;
+        }
+        void bank(double now, bool playing) { banked = reading(now, playing); }
+        // Runs from `now` when `runs`, else stands.
+        void startIf(bool runs, double now) { started = runs ? std::optional<double>(now) : std::nullopt; }
+    };
+
     // All of these expect the state lock to be held.
-    double runningDuration(double initial, const std::optional<double>& start) const;
-    void bankPlayerClocks();
+    double readingLocked(const Clock& clock) const;
     void bankAllClocks();
+    // Each player's clock runs from `now` when that player's side is to move, else stands.
     void startPlayerClocks(double now);
     void restartClocks();
     std::shared_ptr<CheckersPlayer> opponentLocked() const;
@@ -171,6 +187,8 @@ private:
     std::shared_ptr<CheckerRoutedMove> takeBackLastRouteLocked();
     void reopenIfOverLocked();
     // Called without the lock.
+    // Looks up the legal step joining the squares and performs it (PerformMove, PerformMoveFrom).
+    bool performStep(BoardPosition from, BoardPosition to);
     // True while no step, undo, skip, declaration or new beginning came after the one that
     // returned `change`.
     bool unchangedSince(uint64_t change) const;
@@ -188,9 +206,11 @@ private:
     std::shared_ptr<CheckersPlayer> SecondPlayer_;
     std::shared_ptr<CheckersGameRules> Rules_;
     std::shared_ptr<CheckersPlayer> CurrentPlayer_;
-    std::optional<double> startTime_;
-    std::optional<double> startTime2_;
-    std::optional<double> startTime1_;
+    // The whole game's clock (startTime, initialDuration) and the first and the second player's
+    // thinking clocks (startTime1/initialDuration1, startTime2/initialDuration2).
+    Clock gameClock_;
+    Clock firstClock_;
+    Clock secondClock_;
     int TurnCheckerType_ = 0;
     std::shared_ptr<CheckersGameHistory> History_;
     OptionalMoves PossibleMoves_;
@@ -199,7 +219,4 @@ private:
     std::atomic<CheckersGameJudgeDelegate*> OnMovePerformed_{nullptr};
     std::atomic<CheckersGameJudgeDelegate*> OnMoveSkipped_{nullptr};
     std::atomic<CheckersGameJudgeDelegate*> OnGameStart_{nullptr};
-    double initialDuration_ = 0;
-    double initialDuration2_ = 0;
-    double initialDuration1_ = 0;
 };
