@@ -302,6 +302,7 @@ void CheckersGameJudge::DeclareSurrender(int side) {
     Result_ = side == CheckerTypeBlack ? ResultWhiteWon : ResultBlackWon;
     bankAllClocks();
     Status_ = StatusOver;
+    ++changes_;  // a step still being shown must not check the result over this one
     if (!History_) return;
     auto record = makeSpecialMove(MoveTypeSurrender);
     record->setCheckerType(side);

@@ -307,6 +307,36 @@ TEST(JudgeSteps, AStepMadeWhileTheLastIsShownWakesTheNextPlayerOnce) {
     }
 }
 
+// A surrender that comes in while a step is still being shown (the remote side's, read by the
+// link's thread) ends the game; the step's own result check must not overwrite it.
+TEST(JudgeSteps, ASurrenderWhileAStepIsShownKeepsItsResult) {
+    struct SurrenderingDelegate : RecordingDelegate {
+        using RecordingDelegate::RecordingDelegate;
+        void MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
+                                   const std::shared_ptr<CheckersGameHistory>& history,
+                                   const std::shared_ptr<CheckersPlayer>& player) override {
+            RecordingDelegate::MovePerformedDelegate(move, history, player);
+            if (auto step = std::exchange(surrender, nullptr)) step();
+        }
+        std::function<void()> surrender;
+    };
+    platform::ScopedVirtualClock clock;
+    EventLog log;
+    auto board = TestBoard::create();
+    for (int x = 0; x < 4; ++x) board->put(x, 6, 0);
+    for (int x = 4; x < 8; ++x) board->put(x, 1, 1);
+    auto rules = std::make_shared<ScriptedRules>(board);
+    auto judge = CheckersGameJudge::create(board, rules, std::make_shared<LoggingPlayer>(log),
+                                           std::make_shared<LoggingPlayer>(log));
+    SurrenderingDelegate delegate(log, judge.get());
+    judge->setAllDelegates(&delegate);
+    judge->BeginGameWithFirstPlayerCheckerType(0, false, 0, 0, 0);
+    delegate.surrender = [&] { judge->DeclareSurrender(CheckerTypeBlack); };
+    ASSERT_TRUE(judge->PerformMoveFrom(sq("e7"), sq("e6")));
+    EXPECT_EQ(judge->Status(), StatusOver);
+    EXPECT_EQ(judge->Result(), ResultWhiteWon);
+}
+
 TEST_F(JudgeTest, UndoTwoTakesBackBothTurnsAndKeepsTheSideToMove) {
     judge->BeginGameWithFirstPlayerCheckerType(0, true, 0, 0, 0);
     const std::string start = board->picture();
