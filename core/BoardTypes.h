@@ -32,7 +32,8 @@ constexpr BoardPosition BoardPositionFromWord(uint32_t w) {
                          static_cast<int16_t>(static_cast<uint16_t>(w >> 16))};
 }
 
-// File letter then rank digit, in the model's own frame: (0, 0) is "a8", (4, 6) is "e2".
+// File letter then rank digit, in the model's own frame: (0, 0) is "a8", (4, 6) is "e2"
+// (SquareName in core/MoveRecord.h, which reads and writes every text of a history).
 std::string BoardPositionToString(BoardPosition p);
 
 // The direction of one step: each component -1, 0 or +1; (0, 0) is no direction.
@@ -52,7 +53,7 @@ struct CheckerTypeExtension {
     static int GetOpponentType(int side) { return side == 1 ? 0 : 1; }
 };
 
-// Kind of a record; the character is its tag in the move string.
+// Kind of a record; the character is its tag in the move string (see core/MoveRecord.h).
 inline constexpr int MoveTypeMove = 0;       // ">"
 inline constexpr int MoveTypeCapture = 1;    // "x"
 inline constexpr int MoveTypeSkip = 2;       // "-"

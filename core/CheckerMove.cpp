@@ -1,6 +1,7 @@
 #include "core/CheckerMove.h"
 
 #include "core/CheckersBoardData.h"
+#include "core/MoveRecord.h"
 
 CheckerMove::CheckerMove(const std::shared_ptr<CheckersBoardData>& data, BoardPosition from, BoardPosition to,
                          int type, BoardPosition beat)
@@ -32,25 +33,8 @@ bool CheckerMove::IsInverseOrientation(CheckerMoveOrientation o, int16_t hor, in
     return sign(hor) == -o.HorOrientation && sign(ver) == -o.VerOrientation;
 }
 
-char CheckerMove::TagForType(int type) {
-    switch (type) {
-        case MoveTypeMove: return '>';
-        case MoveTypeCapture: return 'x';
-        case MoveTypeSkip: return '-';
-        case MoveTypeSurrender: return '.';
-        case MoveTypeDraw: return '=';
-        default: return ' ';
-    }
-}
+char CheckerMove::TagForType(int type) { return MoveRecord::tagFor(type); }
 
-std::string CheckerMove::ToString() const {
-    std::string text;
-    text.reserve(8);
-    text += CheckerType_ != 0 ? 'B' : 'W';
-    text += '[';
-    text += BoardPositionToString(FromPos());
-    text += TagForType(Type_);
-    text += BoardPositionToString(ToPos());
-    text += ']';
-    return text;
-}
+MoveRecord CheckerMove::Record() const { return MoveRecord{CheckerType_, FromPos(), ToPos(), Type_, 0}; }
+
+std::string CheckerMove::ToString() const { return Record().toString(); }

@@ -11,6 +11,7 @@
 #include "core/FigureMove.h"
 
 class CheckersBoardData;
+struct MoveRecord;
 
 class CheckerMove : public FigureMove {
 public:
@@ -23,9 +24,12 @@ public:
     static CheckerMoveOrientation MakeCheckerMoveOrientation(const CheckerMove* move);
     // Whether (hor, ver) points exactly against o; never for o = (0, 0).
     static bool IsInverseOrientation(CheckerMoveOrientation o, int16_t hor, int16_t ver);
-    // Tag character of a record type: ">", "x", "-", ".", "=", and " " for any other value.
+    // Tag character of a record type: ">", "x", "-", ".", "=", and " " for any other value
+    // (MoveRecord::tagFor).
     static char TagForType(int type);
 
+    // The record's side, squares and kind as the history text holds them.
+    MoveRecord Record() const;
     // The 8-character move string, e.g. "W[e2>e4]".
     virtual std::string ToString() const;
 

@@ -16,7 +16,8 @@ public:
     // ("p" for a kind that is not a queen, rook, bishop or knight).
     std::string ToString() const override;
 
-    // Lower-case promotion letter of a kind: q, r, b, n, and p for anything else.
+    // Lower-case promotion letter of a kind: q, r, b, n, and p for anything else (written by
+    // MoveRecord, core/MoveRecord.h, with every other part of the text).
     static char PromotionLetter(int figureType);
 
     int UpgradeFigureType() const { return UpgradeFigureType_; }

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "core/MoveRecord.h"
+
 namespace {
 
-bool isFile(char c) { return c >= 'a' && c <= 'h'; }
-bool isRank(char c) { return c >= '1' && c <= '8'; }
 bool isPrintable(char c) { return c >= 0x20 && c < 0x7f; }
 
 }  // namespace
@@ -38,11 +38,7 @@ std::optional<size_t> MatchProtocol::Utf8Length(const std::string& bytes) {
 
 bool MatchProtocol::IsAcceptedLength(size_t characters) { return characters == 0 || (characters + 1) % 9 == 0; }
 
-bool MatchProtocol::IsMoveString(const std::string& t) {
-    static const std::string kTags = ">x-.=qrbnp";
-    return t.size() == kTokenLength && (t[0] == 'W' || t[0] == 'B') && t[1] == '[' && isFile(t[2]) && isRank(t[3]) &&
-           kTags.find(t[4]) != std::string::npos && isFile(t[5]) && isRank(t[6]) && t[7] == ']';
-}
+bool MatchProtocol::IsMoveString(const std::string& t) { return MoveRecord::parse(t).has_value(); }
 
 bool MatchProtocol::IsControlString(const std::string& t) {
     if (t.size() != kTokenLength || t[0] != 'X' || t[1] != '[' || t[7] != ']') return false;
@@ -60,12 +56,8 @@ bool MatchProtocol::IsKnownControl(const std::string& token) {
 }
 
 bool MatchProtocol::IsHistoryString(const std::string& text) {
-    if (text.empty()) return true;
-    if (!IsAcceptedLength(text.size())) return false;
-    for (size_t at = 0; at < text.size(); at += kTokenLength + 1) {
-        if (at > 0 && text[at - 1] != ' ') return false;
-        if (!IsMoveString(text.substr(at, kTokenLength))) return false;
-    }
+    for (const auto part : SplitHistory(text))
+        if (!MoveRecord::parse(part)) return false;
     return true;
 }
 
@@ -96,29 +88,23 @@ int MatchProtocol::posOfControlString(const std::string& prefix, const std::vect
 }
 
 std::vector<std::string> MatchProtocol::Records(const std::string& history) {
-    std::vector<std::string> records;
-    for (size_t at = 0; at < history.size(); at += kTokenLength + 1) records.push_back(history.substr(at, kTokenLength));
-    return records;
+    const auto parts = SplitHistory(history);
+    return {parts.begin(), parts.end()};
 }
 
 std::string MatchProtocol::TurnedRecord(const std::string& record) {
-    std::string turned = record;
-    if (turned.size() != kTokenLength) return turned;
-    turned[0] = record[0] == 'W' ? 'B' : record[0] == 'B' ? 'W' : record[0];
-    for (size_t at : {size_t{2}, size_t{5}}) {
-        if (isFile(record[at])) turned[at] = static_cast<char>('a' + ('h' - record[at]));
-        if (isRank(record[at + 1])) turned[at + 1] = static_cast<char>('1' + ('8' - record[at + 1]));
-    }
-    return turned;
+    const auto parsed = MoveRecord::parse(record);
+    return parsed ? parsed->turned().toString() : record;
 }
 
 bool MatchProtocol::IsSpecialRecord(const std::string& record) {
-    return record.size() == kTokenLength && (record[4] == '-' || record[4] == '=' || record[4] == '.');
+    const auto parsed = MoveRecord::parse(record);
+    return parsed && parsed->isSpecial();
 }
 
 bool MatchProtocol::SameRecord(const std::string& a, const std::string& b) {
-    if (IsSpecialRecord(a) || IsSpecialRecord(b)) return a.size() == b.size() && a.size() == kTokenLength && a[4] == b[4];
-    return a == b;
+    const auto first = MoveRecord::parse(a), second = MoveRecord::parse(b);
+    return first && second ? first->samePlay(*second) : a == b;
 }
 
 std::string MatchProtocol::Printable(const std::string& text) {

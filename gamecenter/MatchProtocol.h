@@ -25,7 +25,8 @@ public:
     static std::optional<size_t> Utf8Length(const std::string& bytes);
     // 0 characters, or n tokens and n - 1 separators.
     static bool IsAcceptedLength(size_t characters);
-    // A move string: side letter, "[", square, tag or promotion letter, square, "]".
+    // A move string: side letter, "[", square, tag or promotion letter, square, "]". The move
+    // strings are read and written by MoveRecord (core/MoveRecord.h); these forward to it.
     static bool IsMoveString(const std::string& token);
     // "X[" and six printable ASCII characters ending in "]".
     static bool IsControlString(const std::string& token);
@@ -41,10 +42,10 @@ public:
     // The records of a history string (none for the empty text).
     static std::vector<std::string> Records(const std::string& history);
     // A move string of the other device in this device's frame: the side letter swapped and both
-    // squares turned by 180 degrees ("W[e2>e4]" there is "B[d7>d5]" here).
+    // squares turned by 180 degrees ("W[e2>e4]" there is "B[d7>d5]" here). Any other text stays.
     static std::string TurnedRecord(const std::string& record);
     // Whether two move strings of one frame stand for the same record. Skip, draw and surrender
-    // records carry no squares of their own, so only their tag counts.
+    // records carry no squares of their own, so only their tag counts. Other texts: when equal.
     static bool SameRecord(const std::string& a, const std::string& b);
     // A skip, draw or surrender record.
     static bool IsSpecialRecord(const std::string& record);

@@ -1,9 +1,10 @@
 #include "gamecenter/RemotePlayer.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
-#include "chess/ChessGameJudge.h"
+#include "chess/ApplyMoveRecord.h"
 #include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudge.h"
 #include "gamecenter/GameCenter.h"
@@ -24,17 +25,6 @@ constexpr double kStepPause = 0.7;
 // sends from there are the applier's own doing, not a local move.
 thread_local bool tApplying = false;
 
-int figureForLetter(char c) {
-    switch (c) {
-        case 'q': return FigureQueen;
-        case 'r': return FigureRook;
-        case 'b': return FigureBishop;
-        case 'n': return FigureKnight;
-        case 'p': return FigurePawn;
-        default: return 0;
-    }
-}
-
 size_t recordCount(const std::string& history) { return history.empty() ? 0 : (history.size() + 1) / 9; }
 
 size_t historyCount(const CheckersGameJudge& judge) {
@@ -46,8 +36,6 @@ std::string historyText(const CheckersGameJudge& judge) {
     const auto history = judge.History();
     return history ? history->ToString() : std::string();
 }
-
-char letterFor(int side) { return side != 0 ? 'B' : 'W'; }
 
 class ApplyingScope {
 public:
@@ -75,8 +63,8 @@ std::shared_ptr<RemotePlayer> RemotePlayer::self() {
 }
 
 BoardPosition RemotePlayer::TurnedSquare(char file, char rank) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NoPosition;
-    return MakeBoardPosition('h' - file, rank - '1');
+    const auto square = ParseSquare(file, rank);
+    return square ? ::TurnedSquare(*square) : NoPosition;
 }
 
 size_t RemotePlayer::queuedMessages() const {
@@ -198,64 +186,52 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
         return;
     }
     if (!MatchProtocol::IsHistoryString(received)) return refuse("Malformed history refused", received);
-    const auto theirs = MatchProtocol::Records(received);
-    if (theirs.size() > MatchProtocol::kMaxHistoryRecords) return refuse("History longer than any game refused", received);
-    const auto own = MatchProtocol::Records(historyText(*j));
+    // Every part of a checked history is a record; theirs are turned into this device's frame.
+    std::vector<MoveRecord> theirs;
+    for (const auto part : SplitHistory(received)) {
+        if (theirs.size() == MatchProtocol::kMaxHistoryRecords)
+            return refuse("History longer than any game refused", received);
+        theirs.push_back(MoveRecord::parse(part)->turned());
+    }
+    const std::string ownText = historyText(*j);
+    const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {
-        if (!MatchProtocol::SameRecord(MatchProtocol::TurnedRecord(theirs[i]), own[i]))
+        const auto mine = MoveRecord::parse(own[i]);
+        if (!mine || !theirs[i].samePlay(*mine))
             return refuse("Received history disagrees with this game; refused", received);
     }
     if (theirs.size() < own.size()) {
         // Only the other device's own last move may be taken back; a history that is merely
         // behind this one (our move still on its way) changes nothing.
-        const std::string& last = own.back();
-        if (theirs.size() + 1 != own.size() || MatchProtocol::IsSpecialRecord(last) ||
-            last[0] != letterFor(MyCheckerType())) {
+        const auto last = MoveRecord::parse(own.back());
+        if (theirs.size() + 1 != own.size() || !last || last->isSpecial() ||
+            last->side != (MyCheckerType() != 0 ? CheckerTypeBlack : CheckerTypeWhite)) {
             Log("Received history behind this game; ignored");
             return;
         }
         forcedUndo(*j, own.size());
         return;
     }
-    const auto chess = std::dynamic_pointer_cast<ChessGameJudge>(j);
     for (size_t i = own.size(); i < theirs.size(); ++i) {
         // The screen shows the moves one by one.
         if (i > own.size()) platform::Clock::current()->sleep(kStepPause);
         // A local move or an undo during the pause leaves the rest of the message out of step.
         if (historyCount(*j) != i) return refuse("Game changed while the message was applied; rest refused", received);
-        if (const char* why = applyRecord(*j, chess.get(), theirs[i])) return refuse(why, received);
+        if (const char* why = applyRecord(*j, theirs[i])) return refuse(why, received);
     }
 }
 
-const char* RemotePlayer::applyRecord(CheckersGameJudge& j, ChessGameJudge* chess, const std::string& m) {
+const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& record) {
     const int side = MyCheckerType();
-    if (j.Status() != StatusPlaying) return "Record after the end of the game refused";
-    const char tag = m[4];
-    if (tag == '=') {
-        j.DeclareWithdraw();
-        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
-        return nullptr;
-    }
-    if (tag == '.') {
-        // The record comes from the other device: its player gives up, whoever is to move here.
-        j.DeclareSurrender(side);
-        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
-        return nullptr;
-    }
-    if (MatchProtocol::TurnedRecord(m)[0] != letterFor(side) || j.TurnCheckerType() != side)
-        return "Move for the local player's side refused";
-    const BoardPosition from = TurnedSquare(m[2], m[3]);
-    const BoardPosition to = TurnedSquare(m[5], m[6]);
-    if (const int figure = figureForLetter(tag); figure != 0 && chess) chess->setUpgradeFigureType(figure);
-    ApplyingScope applying(isRoutedMoveInProgress_);
-    bool done = tag == '-' ? j.SkipMove(side) : j.PerformMoveFrom(from, to);
-    if (!done && tag != '-' && j.CanSkipMove(side)) {
-        Log("Skipping move");
-        j.SkipMove(side);
-        // Only while the turn is still the remote side's: never a move of the local player.
-        done = j.TurnCheckerType() == side && j.PerformMoveFrom(from, to);
-    }
-    return done ? nullptr : "Judge perform move failed";
+    const bool special = record.type == MoveTypeDraw || record.type == MoveTypeSurrender;
+    // The record comes from the other device: a surrender gives up for its player, whoever is to
+    // move here. Only its steps are the applier's own doing.
+    std::optional<ApplyingScope> applying;
+    if (!special) applying.emplace(isRoutedMoveInProgress_);
+    if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
+    if (record.type == MoveTypeDraw) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+    if (record.type == MoveTypeSurrender) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
+    return nullptr;
 }
 
 void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count) {

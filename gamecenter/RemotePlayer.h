@@ -20,8 +20,8 @@
 #include "core/CheckersPlayer.h"
 
 class CheckersGameJudge;
-class ChessGameJudge;
 class GameCenter;
+struct MoveRecord;
 
 class RemotePlayer : public CheckersPlayer {
 public:
@@ -68,8 +68,9 @@ private:
     void sendWithHistory(const std::string& control);
     void postToDelegate(void (*call)(class RemoteGameDelegate&));
     void applyQueued();
-    // Applies one new record of the other device (in its frame); the reason when it is refused.
-    const char* applyRecord(CheckersGameJudge& judge, ChessGameJudge* chess, const std::string& record);
+    // Applies one new record of the other device (turned into this frame); the reason when it is
+    // refused.
+    const char* applyRecord(CheckersGameJudge& judge, const MoveRecord& record);
     void forcedUndo(CheckersGameJudge& judge, size_t count);
     void refuse(const char* why, const std::string& received);
 

@@ -12,6 +12,7 @@
 #include "core/CheckersBoardData.h"
 #include "core/ChessFigure.h"
 #include "core/ChessFigureMove.h"
+#include "core/MoveRecord.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "screen/DrawingContext.h"
@@ -31,9 +32,7 @@ BoardPosition positionOf(const TapImageView* v) {
     return v && v->associatedData() ? v->associatedData()->Position() : NoPosition;
 }
 
-std::string squareName(int x, int y) {
-    return std::string{static_cast<char>('a' + x), static_cast<char>('8' - y)};
-}
+std::string squareName(int x, int y) { return SquareName(MakeBoardPosition(x, y)); }
 
 const char* pieceName(int figureType) {
     switch (figureType) {

@@ -9,6 +9,7 @@
 #include "core/CheckersGameJudge.h"
 #include "core/ChessFigure.h"
 #include "core/ChessFigureMove.h"
+#include "core/MoveRecord.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Screen.h"
@@ -35,12 +36,7 @@ constexpr double kMinimumTextScale = 0.5;
 // Space kept between a move label and a player picture or the clock.
 constexpr double kPictureGap = 2;
 
-std::string squareText(BoardPosition p, bool mirrored) {
-    int x = p.HorPos, y = p.VerPos;
-    if (mirrored) x = 7 - x, y = 7 - y;
-    char buf[3] = {static_cast<char>('a' + x), static_cast<char>('8' - y), 0};
-    return buf;
-}
+std::string squareText(BoardPosition p, bool mirrored) { return SquareName(mirrored ? TurnedSquare(p) : p); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "chess/ChessGameJudge.h"
+#include "chess/ApplyMoveRecord.h"
 #include "core/BoardGameFactory.h"
 #include "core/CheckersAutoPlayer.h"
 #include "core/CheckersBoardCell.h"
@@ -17,6 +17,7 @@
 #include "core/CheckersPlayerBrainController.h"
 #include "core/ChessFigure.h"
 #include "core/ChessFigureMove.h"
+#include "core/MoveRecord.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -44,8 +45,6 @@ namespace {
 constexpr int kWithdrawOfferedBeforeRestore = 30;
 
 bool tablet() { return Screen::isPad(); }
-
-bool validSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
 }  // namespace
 
@@ -442,48 +441,22 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
     }
     auto clocks = savedGameState_ ? savedGameState_->values().restoredClocks() : RestoredClocks{};
     judge_->BeginGameWithFirstPlayerCheckerType(0, first, clocks.game, clocks.first, clocks.second);
-    auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge_);
-    size_t start = 0;
-    while (start <= moves.size()) {
-        size_t space = moves.find(' ', start);
-        std::string piece = moves.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        start = space == std::string::npos ? moves.size() + 1 : space + 1;
-        if (piece.size() != 8) {
+    for (const auto part : SplitHistory(moves)) {
+        if (part.size() != MoveRecord::kLength) {
             Log("Move str len != 8");
             return false;
         }
-        if (!validSquare(piece[2], piece[3]) || !validSquare(piece[5], piece[6])) {
+        // The game's own history: read as it was always read, so every record once stored replays.
+        const auto record = MoveRecord::parse(part, MoveRecord::Check::Squares);
+        if (!record) {
             Log("Judge perform move failed");
             return false;
         }
-        char tag = piece[4];
-        int promotion = tag == 'q' ? FigureQueen : tag == 'r' ? FigureRook : tag == 'b' ? FigureBishop
-                      : tag == 'n' ? FigureKnight : tag == 'p' ? FigurePawn : 0;
-        if (promotion && chessJudge) chessJudge->setUpgradeFigureType(promotion);
-        if (tag == '=') {
-            judge_->DeclareWithdraw();
-            continue;
-        }
-        if (tag == '.') {
-            // In a two-device game the record names the side that gave up.
-            if (gameMode_ == GameModeRemote) judge_->DeclareSurrender(piece[0] == 'B' ? 1 : 0);
-            else judge_->DeclareSurrender();
-            continue;
-        }
-        BoardPosition from = MakeBoardPosition(piece[2] - 'a', '8' - piece[3]);
-        BoardPosition to = MakeBoardPosition(piece[5] - 'a', '8' - piece[6]);
-        int side = judge_->TurnCheckerType();
-        bool ok = tag == '-' ? judge_->SkipMove(side) : judge_->PerformMoveFrom(from, to);
-        if (!ok) {
-            if (judge_->CanSkipMove(side)) {
-                Log("Skipping move");
-                judge_->SkipMove(side);
-                ok = judge_->PerformMoveFrom(from, to);
-            }
-            if (!ok) {
-                Log("Judge perform move failed");
-                return false;
-            }
+        // In a two-device game a surrender record names the side that gave up.
+        const auto surrenderSide = gameMode_ == GameModeRemote ? std::optional<int>(record->side) : std::nullopt;
+        if (const char* why = ApplyMoveRecord(*judge_, *record, {.surrenderSide = surrenderSide})) {
+            Log(why);
+            return false;
         }
     }
     if (withdraw && judge_->Status() != StatusOver) judge_->DeclareWithdraw();
