@@ -19,9 +19,8 @@ const char* ApplyMoveRecord(CheckersGameJudge& judge, const MoveRecord& record, 
     if (strict && (record.side != (*rules.onlySide != 0 ? CheckerTypeBlack : CheckerTypeWhite) ||
                    judge.TurnCheckerType() != *rules.onlySide))
         return "Move for the local player's side refused";
-    if (record.promotion != 0) {
-        if (auto* chess = dynamic_cast<ChessGameJudge*>(&judge)) chess->setUpgradeFigureType(record.promotion);
-    }
+    auto* chess = dynamic_cast<ChessGameJudge*>(&judge);
+    if (record.promotion != 0 && chess) chess->setUpgradeFigureType(record.promotion);
     const int side = rules.onlySide.value_or(judge.TurnCheckerType());
     const bool skip = record.type == MoveTypeSkip;
     bool done = skip ? judge.SkipMove(side) : judge.PerformMoveFrom(record.from, record.to);

@@ -5,6 +5,7 @@
 
 #include "core/CheckersGameHistory.h"
 #include "core/ChessFigureMove.h"
+#include "core/MoveRecord.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -179,14 +180,8 @@ std::string ChessBoardData::ToFenStringWithTurn(int side) const {
         const BoardPosition from = last->FromPos();
         const BoardPosition to = last->ToPos();
         if ((from.VerPos == 1 && to.VerPos == 3) || (from.VerPos == 6 && to.VerPos == 4)) {
-            int column = from.HorPos;
-            int row = (from.VerPos + to.VerPos) / 2;
-            if (turned) {
-                column = 7 - column;
-                row = 7 - row;
-            }
-            fen += static_cast<char>('a' + column);
-            fen += static_cast<char>('8' - row);
+            const BoardPosition passedSquare = MakeBoardPosition(from.HorPos, (from.VerPos + to.VerPos) / 2);
+            fen += SquareName(turned ? TurnedSquare(passedSquare) : passedSquare);
             passed = true;
         }
     }

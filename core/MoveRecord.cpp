@@ -39,8 +39,10 @@ std::optional<MoveRecord> MoveRecord::parse(std::string_view text, Check check) 
     record.promotion = promotionFor(text[4]);
     const auto type = typeForTag(text[4]);
     if (check == Check::Every) {
-        const bool sideLetter = text[0] == kSideLetters[CheckerTypeWhite] || text[0] == kSideLetters[CheckerTypeBlack];
-        if (!sideLetter || text[1] != '[' || text[7] != ']' || (!type && record.promotion == 0)) return std::nullopt;
+        const bool sideLetter =
+            text[0] == kSideLetters[CheckerTypeWhite] || text[0] == kSideLetters[CheckerTypeBlack];
+        if (!sideLetter || text[1] != '[' || text[7] != ']' || (!type && record.promotion == 0))
+            return std::nullopt;
     }
     record.type = type.value_or(MoveTypeMove);
     return record;
@@ -111,7 +113,7 @@ std::vector<std::string_view> SplitHistory(std::string_view history) {
     if (history.empty()) return parts;
     for (size_t start = 0;;) {
         const size_t space = history.find(' ', start);
-        parts.push_back(history.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+        parts.push_back(history.substr(start, space == std::string_view::npos ? space : space - start));
         if (space == std::string_view::npos) return parts;
         start = space + 1;
     }

@@ -230,7 +230,8 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     if (!special) applying.emplace(isRoutedMoveInProgress_);
     if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
     if (record.type == MoveTypeDraw) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
-    if (record.type == MoveTypeSurrender) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
+    if (record.type == MoveTypeSurrender)
+        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
     return nullptr;
 }
 

@@ -454,7 +454,8 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
         }
         // In a two-device game a surrender record names the side that gave up.
         const auto surrenderSide = gameMode_ == GameModeRemote ? std::optional<int>(record->side) : std::nullopt;
-        if (const char* why = ApplyMoveRecord(*judge_, *record, {.surrenderSide = surrenderSide})) {
+        const RecordRules rules{.onlySide = std::nullopt, .surrenderSide = surrenderSide};
+        if (const char* why = ApplyMoveRecord(*judge_, *record, rules)) {
             Log(why);
             return false;
         }

@@ -31,11 +31,16 @@ TEST(MoveRecord, ReadsEveryTagPromotionAndMalformedText) {
         {"B[a8-a8]", record(B, "a8", "a8", MoveTypeSkip), record(B, "a8", "a8", MoveTypeSkip)},
         {"W[a8.a8]", record(W, "a8", "a8", MoveTypeSurrender), record(W, "a8", "a8", MoveTypeSurrender)},
         {"B[h1=h1]", record(B, "h1", "h1", MoveTypeDraw), record(B, "h1", "h1", MoveTypeDraw)},
-        {"W[e7qe8]", record(W, "e7", "e8", MoveTypeMove, FigureQueen), record(W, "e7", "e8", MoveTypeMove, FigureQueen)},
-        {"W[d7re8]", record(W, "d7", "e8", MoveTypeMove, FigureRook), record(W, "d7", "e8", MoveTypeMove, FigureRook)},
-        {"B[b2ba1]", record(B, "b2", "a1", MoveTypeMove, FigureBishop), record(B, "b2", "a1", MoveTypeMove, FigureBishop)},
-        {"B[g2nh1]", record(B, "g2", "h1", MoveTypeMove, FigureKnight), record(B, "g2", "h1", MoveTypeMove, FigureKnight)},
-        {"W[a7pa8]", record(W, "a7", "a8", MoveTypeMove, FigurePawn), record(W, "a7", "a8", MoveTypeMove, FigurePawn)},
+        {"W[e7qe8]", record(W, "e7", "e8", MoveTypeMove, FigureQueen),
+         record(W, "e7", "e8", MoveTypeMove, FigureQueen)},
+        {"W[d7re8]", record(W, "d7", "e8", MoveTypeMove, FigureRook),
+         record(W, "d7", "e8", MoveTypeMove, FigureRook)},
+        {"B[b2ba1]", record(B, "b2", "a1", MoveTypeMove, FigureBishop),
+         record(B, "b2", "a1", MoveTypeMove, FigureBishop)},
+        {"B[g2nh1]", record(B, "g2", "h1", MoveTypeMove, FigureKnight),
+         record(B, "g2", "h1", MoveTypeMove, FigureKnight)},
+        {"W[a7pa8]", record(W, "a7", "a8", MoveTypeMove, FigurePawn),
+         record(W, "a7", "a8", MoveTypeMove, FigurePawn)},
         {"W[a1>h8]", record(W, "a1", "h8", MoveTypeMove), record(W, "a1", "h8", MoveTypeMove)},
         // Only the squares and the length matter to a stored history's reading.
         {"X[e2>e4]", std::nullopt, step},
@@ -135,7 +140,8 @@ TEST(MoveRecord, SquaresAreNamedInTheModelsFrame) {
         EXPECT_EQ(TurnedSquare(c.square), c.turned);
     }
     EXPECT_EQ(SquareName(NoPosition), "`9");  // written as the numbers give, never checked
-    for (const char* off : {"i1", "a9", "a0", "`8", "A1"}) EXPECT_EQ(ParseSquare(off[0], off[1]), std::nullopt) << off;
+    for (const char* off : {"i1", "a9", "a0", "`8", "A1"})
+        EXPECT_EQ(ParseSquare(off[0], off[1]), std::nullopt) << off;
 }
 
 TEST(MoveRecord, HistoriesSplitAtEverySpace) {
