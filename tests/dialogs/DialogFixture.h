@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 #include "services/SoundEngine.h"
+#include "tests/support/TestSandbox.h"
 
 class FakeScreen : public DialogGameScreen, public NonModalDialogDelegate {
 public:
@@ -85,52 +87,27 @@ public:
 // Points the bundle at a folder whose strings table translates "Settings" as given (no pictures).
 class ScopedLocale {
 public:
-    explicit ScopedLocale(const std::string& settingsTranslation) {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("dialog_locale_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ / "Localizable.strings") << "\"Settings\" = \"" << settingsTranslation << "\";\n";
-        previous_ = platform::Bundle::resourcePath();
-        platform::Bundle::setResourcePath(dir_.string());
+    explicit ScopedLocale(const std::string& settingsTranslation) : previous_(platform::Bundle::resourcePath()) {
+        folder_.write("Localizable.strings", "\"Settings\" = \"" + settingsTranslation + "\";\n");
+        platform::Bundle::setResourcePath(folder_.path());
     }
-    ~ScopedLocale() {
-        platform::Bundle::setResourcePath(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~ScopedLocale() { platform::Bundle::setResourcePath(previous_); }
 
 private:
-    std::filesystem::path dir_;
+    TempFolder folder_;
     std::string previous_;
 };
 
 class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("dialog_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_ / "cfg");
-        setenv("XDG_CONFIG_HOME", (dir_ / "cfg").c_str(), 1);
-        platform::UserDefaults::resetAll();
-        platform::AudioOutput::forceNull();
-        platform::AudioOutput::clearPlayedSounds();
-        SoundEngine::instance().reset();
-        platform::RunLoop::markMainThread();
-        platform::RunLoop::main().clear();
-        platform::Application::shared().reset();
+        sandbox_.emplace();
+        dir_ = sandbox_->path();
         NonModalDialog::setTransitionCounter(1);
         useDevice("phone");
     }
 
-    void TearDown() override {
-        platform::RunLoop::main().clear();
-        platform::Application::shared().reset();
-        platform::Device::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { sandbox_.reset(); }
 
     // A fresh window with the stand-in screen views on the named device profile.
     void useDevice(const std::string& profile, bool landscape = false) {
@@ -179,6 +156,8 @@ protected:
     bool inTree(const platform::View& v) const { return v.isDescendantOf(window_.get()); }
 
     platform::ScopedVirtualClock clock_;
+    std::optional<TestSandbox> sandbox_;
+    // The sandbox's folder: data/ is the game store's.
     std::filesystem::path dir_;
     FakeScreen screen_;
     std::shared_ptr<platform::Window> window_;

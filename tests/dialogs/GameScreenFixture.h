@@ -16,20 +16,13 @@ class GameScreenFixture : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        std::filesystem::create_directories(dir_ / "data");
-        platform::Folders::setDataDirectoryOverride((dir_ / "data").string());
-        DataManager::resetInstance();
         const char* out = std::getenv("DIALOG_SCREENSHOT_DIR");
         shots_ = out ? std::filesystem::path(out) : dir_ / "shots";
         std::filesystem::create_directories(shots_);
     }
     void TearDown() override {
         settle();
-        platform::RunLoop::main().clear();
-        platform::Application::shared().reset();
-        app_.reset();
-        DataManager::resetInstance();
-        platform::Folders::setDataDirectoryOverride("");
+        app_.reset();  // the application lets it go when the sandbox ends
         DialogFixture::TearDown();
     }
     void launch(const std::string& device, bool landscape = false) {
@@ -44,11 +37,8 @@ protected:
         RunLoop::main().runOnce();
         runFor(3);
     }
-    // Lets background work (a computer move) end while the main loop keeps turning.
-    void settle() {
-        platform::RunLoop::main().runUntil([] { return platform::runningThreads() == 0; }, 60.0);
-        platform::RunLoop::main().runUntilIdle();
-    }
+    // Lets background work end while the main loop keeps turning.
+    void settle() { TestSandbox::settle(); }
     MainViewController& game() { return *app_->mainViewController(); }
 
     std::filesystem::path shots_;

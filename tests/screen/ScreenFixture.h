@@ -1,10 +1,11 @@
 #pragma once
-// A game screen launched on the headless backend with the virtual clock, in a throw-away data and
-// config folder, on a chosen device profile.
+// A game screen launched on the headless backend with the virtual clock, in a test sandbox (its
+// own data and config folders, fresh services), on a chosen device profile.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/backend/HeadlessBackend.h"
@@ -18,35 +19,19 @@
 #include "screen/AppDelegate.h"
 #include "services/DataManager.h"
 #include "services/SoundEngine.h"
+#include "tests/support/TestSandbox.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("screen_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(dir_ / "cfg");
-        std::filesystem::create_directories(dir_ / "data");
-        setenv("XDG_CONFIG_HOME", (dir_ / "cfg").c_str(), 1);
-        platform::UserDefaults::resetAll();
-        platform::Folders::setDataDirectoryOverride((dir_ / "data").string());
-        DataManager::resetInstance();
-        SoundEngine::instance().reset();
-        platform::RunLoop::markMainThread();
-        platform::RunLoop::main().clear();
-        platform::Application::shared().reset();
+        sandbox_.emplace();
+        dir_ = sandbox_->path();
     }
 
     void TearDown() override {
         settle();
-        platform::RunLoop::main().clear();
-        platform::Application::shared().reset();
-        delegate_.reset();
-        DataManager::resetInstance();
-        platform::Device::reset();
-        platform::Folders::setDataDirectoryOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        delegate_.reset();  // the application lets it go when the sandbox ends
+        sandbox_.reset();
     }
 
     // Starts the application as the program does; the first appearance runs on the next pass.
@@ -60,15 +45,14 @@ protected:
         platform::RunLoop::main().runOnce();
     }
 
-    // Lets background work (sound loading, a computer move) end while the main loop keeps turning.
-    void settle() {
-        platform::RunLoop::main().runUntil([] { return platform::runningThreads() == 0; }, 60.0);
-        platform::RunLoop::main().runUntilIdle();
-    }
+    // Lets background work end while the main loop keeps turning.
+    void settle() { TestSandbox::settle(); }
 
     MainViewController& screen() { return *delegate_->mainViewController(); }
 
     platform::ScopedVirtualClock clock_;
+    std::optional<TestSandbox> sandbox_;
+    // The sandbox's folder: data/ is the game store's.
     std::filesystem::path dir_;
     std::shared_ptr<AppDelegate> delegate_;
     platform::HeadlessBackend backend_{1.0};

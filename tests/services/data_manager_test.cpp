@@ -10,7 +10,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "tests/services/FaultyDisk.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Database;
 using platform::Statement;

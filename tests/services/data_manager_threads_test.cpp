@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "services/DataManager.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 TEST(DataManagerThreads, SavesFromTwoThreadsKeepOneConsistentRecord) {
     platform::ScopedVirtualClock clock;

@@ -18,14 +18,10 @@ class SoundEngineTest : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        AudioOutput::forceNull();
-        AudioOutput::clearPlayedSounds();
-        platform::RunLoop::markMainThread();
-        platform::RunLoop::main().clear();
-        SoundEngine::instance().reset();
         writeClip("Drop.caf", 0.5);
         writeClip("Select.caf", 0.25);
     }
+    // The sounds stop while the virtual clock still runs.
     void TearDown() override {
         SoundEngine::instance().reset();
         platform::RunLoop::main().clear();

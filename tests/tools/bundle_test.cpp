@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/graphics/SdlHandles.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -260,9 +260,8 @@ TEST_F(BundleTest, FontTableNamesAnOpenableFontForEveryFace) {
 TEST_F(BundleTest, GeneratorWritesTheSameBytesEveryRun) {
     std::string source = std::getenv("CHESS_SOURCE_DIR") ? std::getenv("CHESS_SOURCE_DIR") : "";
     ASSERT_FALSE(source.empty());
-    char tmpl[] = "/tmp/bundle-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string out = tmpl;
+    TempFolder temp;
+    const std::string& out = temp.path();
     std::string resources = source + "/resources";
     std::vector<const char*> args = {BUNDLE_GENERATOR, "--resources", resources.c_str(), "--out", out.c_str(), nullptr};
     pid_t pid = 0;
@@ -277,7 +276,6 @@ TEST_F(BundleTest, GeneratorWritesTheSameBytesEveryRun) {
         EXPECT_FALSE(again.empty());
         EXPECT_TRUE(again == readFile(bundleDir() + "/" + file));
     }
-    std::filesystem::remove_all(out);
 }
 
 }  // namespace

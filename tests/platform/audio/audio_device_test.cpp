@@ -2,22 +2,22 @@
 // decoding, conversion and channel handling run without a sound card.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioPlayer.h"
 #include "tests/platform/audio/WriteClip.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 TEST(AudioDevice, ClipsAreConvertedToTheDeviceAndPlayOnAChannel) {
     TempFolder temp;
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", temp.file("out.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    const ScopedEnv diskFile("SDL_DISKAUDIOFILE", temp.file("out.raw"));
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
     if (!AudioOutput::open()) GTEST_SKIP() << "SDL has no disk audio driver here";
     EXPECT_FALSE(AudioOutput::isNull());
     EXPECT_GT(AudioOutput::frequency(), 0);

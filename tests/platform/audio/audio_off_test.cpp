@@ -1,7 +1,6 @@
 // Without a sound device the log says once that sound is off and why; the sounds then pass
 // silently. Its own program, because the device is tried only once per process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <vector>
 
@@ -9,7 +8,8 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/foundation/Log.h"
 #include "tests/platform/audio/WriteClip.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -17,7 +17,7 @@ TEST(AudioOff, TheLogSaysOnceThatSoundIsOffAndWhy) {
     TempFolder temp;
     writeClip(temp.file("Drop.caf"), 0.1);
 
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     LogCapture log;
     for (int i = 0; i < 5; ++i) {
         auto player = AudioPlayer::create(temp.file("Drop.caf"));

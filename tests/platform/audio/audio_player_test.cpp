@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <vector>
 
@@ -12,7 +11,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/audio/WriteClip.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(AudioPlayerTest, WithoutADeviceTheNullBackendRecordsAndKeepsTime) {
     // The tests run with SDL_AUDIODRIVER=dummy, which counts as no device.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     EXPECT_TRUE(AudioOutput::isNull());
 
     auto player = AudioPlayer::create(temp.file("Drop.caf"));

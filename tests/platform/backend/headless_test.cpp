@@ -14,6 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -83,10 +85,9 @@ TEST_F(HeadlessTest, ScreenshotDrawsTheTreeAtTheDeviceScaleWithTransformsAndAlph
     EXPECT_EQ(pixel(*image, 410, 715), 0x0000ffu);
     EXPECT_EQ(pixel(*image, 430, 610), 0x000000u);
 
-    auto path = std::filesystem::temp_directory_path() / "headless_test_shot.png";
-    EXPECT_TRUE(backend.screenshot(path.string()));
-    EXPECT_GT(std::filesystem::file_size(path), 100u);
-    std::filesystem::remove(path);
+    TempFolder temp;
+    EXPECT_TRUE(backend.screenshot(temp.file("shot.png")));
+    EXPECT_GT(std::filesystem::file_size(temp.file("shot.png")), 100u);
 }
 
 TEST_F(HeadlessTest, TapsByTestIdAndTreeDump) {
@@ -146,8 +147,8 @@ TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
 }
 
 TEST(LaunchOptionsTest, HelpNamesTheFolderOfTheStoredGameAndThatOfTheSettings) {
-    setenv("XDG_CONFIG_HOME", "/cfg-home", 1);
-    setenv("XDG_DATA_HOME", "/data-home", 1);
+    const ScopedEnv configHome("XDG_CONFIG_HOME", "/cfg-home");
+    const ScopedEnv dataHome("XDG_DATA_HOME", "/data-home");
     const struct {
         std::string dataDir;
         std::string dataFolder;

@@ -9,7 +9,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 

@@ -4,7 +4,7 @@
 
 #include "platform/data/Statement.h"
 #include "platform/data/Transaction.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Bundle;
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,14 +8,15 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/URLOpener.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 TEST(Folders, FollowTheXdgVariablesAndTheDataFolderOverride) {
     TempFolder temp;
-    setenv("XDG_CONFIG_HOME", (temp.path() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (temp.path() + "/data").c_str(), 1);
+    const ScopedEnv configHome("XDG_CONFIG_HOME", temp.path() + "/config");
+    const ScopedEnv dataHome("XDG_DATA_HOME", temp.path() + "/data");
     EXPECT_EQ(Folders::configDirectory(), temp.path() + "/config/chess");
     EXPECT_EQ(Folders::dataDirectory(), temp.path() + "/data/chess");
     Folders::setDataDirectoryOverride(temp.path() + "/mine");

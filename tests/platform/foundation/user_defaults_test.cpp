@@ -9,20 +9,19 @@
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using platform::UserDefaults;
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", temp.path().c_str(), 1);
-        UserDefaults::resetAll();
-    }
+    void SetUp() override { UserDefaults::resetAll(); }
     void TearDown() override { UserDefaults::resetAll(); }
     std::string storeFile() const { return temp.path() + "/chess/standard.json"; }
 
     TempFolder temp;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", temp.path()};
 };
 
 TEST_F(UserDefaultsTest, TypedValuesSurviveAReopenAndAbsentStaysApartFromZero) {

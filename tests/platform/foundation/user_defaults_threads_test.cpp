@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/UserDefaults.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using platform::UserDefaults;
 

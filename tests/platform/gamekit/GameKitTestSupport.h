@@ -2,7 +2,6 @@
 // Temporary rendezvous and store folders, signed-in local players and a main-loop pump for the
 // GameKit stand-in's tests.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,27 +11,27 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/LocalPlayer.h"
+#include "tests/support/TempFolder.h"
 
 namespace gamekittest {
 
+// A temporary folder holding the rendezvous and store folders, which point there while it lives.
 class TempFolders {
 public:
     TempFolders() {
-        char pattern[] = "/tmp/gamekit-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        platform::GameKitFolders::setRendezvousDirectory(root_ + "/rendezvous");
-        platform::GameKitFolders::setStoreDirectory(root_ + "/store");
+        platform::GameKitFolders::setRendezvousDirectory(folder_.file("rendezvous"));
+        platform::GameKitFolders::setStoreDirectory(folder_.file("store"));
     }
     ~TempFolders() {
         platform::GameKitFolders::setRendezvousDirectory("");
         platform::GameKitFolders::setStoreDirectory("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
-    const std::string& root() const { return root_; }
+    TempFolders(const TempFolders&) = delete;
+    TempFolders& operator=(const TempFolders&) = delete;
+    const std::string& root() const { return folder_.path(); }
 
 private:
-    std::string root_;
+    TempFolder folder_;
 };
 
 // Runs the main loop until `done` holds (real time, bounded).

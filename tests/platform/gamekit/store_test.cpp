@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +12,7 @@
 #include "platform/gamekit/Leaderboard.h"
 #include "platform/gamekit/Rendezvous.h"
 #include "tests/platform/gamekit/GameKitTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -106,9 +106,7 @@ TEST_F(StoreTest, SignInFollowsTheIdentity) {
 }
 
 TEST_F(StoreTest, DefaultIdentityComesFromTheDefaultsOrTheUserNameAndDataFolder) {
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous ? previous : "";
-    setenv("XDG_CONFIG_HOME", (folders.root() + "/config").c_str(), 1);
+    const ScopedEnv config("XDG_CONFIG_HOME", folders.root() + "/config");
     UserDefaults::resetAll();
 
     const PlayerRecord derived = LocalPlayer::defaultIdentity();
@@ -124,8 +122,6 @@ TEST_F(StoreTest, DefaultIdentityComesFromTheDefaultsOrTheUserNameAndDataFolder)
     EXPECT_EQ(chosen.playerID, "chosen-id");
     EXPECT_EQ(chosen.alias, "Chosen");
 
-    if (previous) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
     UserDefaults::resetAll();
 }
 

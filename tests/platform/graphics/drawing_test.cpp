@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/BitmapCanvas.h"
 #include "platform/graphics/Font.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -60,15 +59,11 @@ TEST(BitmapCanvasTest, ImagesAreScaledIntoTheirRectangle) {
 }
 
 TEST(FontTest, FacesComeFromTheTableWithAFallback) {
-    auto dir = std::filesystem::temp_directory_path() / "font_table_test";
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream table(dir / "Fonts.table");
-        table << "# faces\n"
-              << "Mono Face = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\n"
-              << "Gone Face = /no/such/font.ttf\n";
-    }
-    Font::loadTable((dir / "Fonts.table").string());
+    TempFolder temp;
+    temp.write("Fonts.table", "# faces\n"
+                              "Mono Face = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\n"
+                              "Gone Face = /no/such/font.ttf\n");
+    Font::loadTable(temp.file("Fonts.table"));
     EXPECT_EQ(Font::pathForFace("Mono Face"), "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
     EXPECT_EQ(Font::pathForFace("Gone Face"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_EQ(Font::pathForFace("Unknown"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -93,7 +88,6 @@ TEST(FontTest, FacesComeFromTheTableWithAFallback) {
     }
     EXPECT_GT(inked, 20);
     EXPECT_FALSE(font->render("", Color::black(), 1.0));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

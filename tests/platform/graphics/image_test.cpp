@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/foundation/Bundle.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Image;
 
