@@ -26,8 +26,8 @@ public:
 
     // The sandbox's own folder.
     const std::string& path() const { return root_.path(); }
+    // XDG_CONFIG_HOME.
     Folder config() const { return Folder(root_.file("config")); }
-    Folder data() const { return Folder(root_.file("data")); }
     // A subfolder for the test's own files, made when absent.
     Folder folder(const std::string& name) const;
 
