@@ -14,7 +14,7 @@
 #include "services/SoundEngine.h"
 
 TestSandbox::TestSandbox()
-    : configHome_("XDG_CONFIG_HOME", folder("config").path()),
+    : configHome_("XDG_CONFIG_HOME", folder("cfg").path()),
       dataHome_("XDG_DATA_HOME", folder("share").path()),
       runtimeDir_("XDG_RUNTIME_DIR", folder("runtime").path()) {
     platform::Folders::setDataDirectoryOverride(folder("data").path());

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a test that runs the program's services away from the user's files and from the tests
 // before and after it. While it lives:
-//  - one fresh folder (mkdtemp) holds everything the program writes: config/ is XDG_CONFIG_HOME
+//  - one fresh folder (mkdtemp) holds everything the program writes: cfg/ is XDG_CONFIG_HOME
 //    (the settings), data/ is the data folder (the game store), share/ is XDG_DATA_HOME and
 //    runtime/ is XDG_RUNTIME_DIR (the match rendezvous);
 //  - the process-wide services start fresh: settings stores, bundle folder, emulated device,
@@ -27,7 +27,7 @@ public:
     // The sandbox's own folder.
     const std::string& path() const { return root_.path(); }
     // XDG_CONFIG_HOME.
-    Folder config() const { return Folder(root_.file("config")); }
+    Folder config() const { return Folder(root_.file("cfg")); }
     // A subfolder for the test's own files, made when absent.
     Folder folder(const std::string& name) const;
 
