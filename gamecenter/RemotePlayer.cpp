@@ -90,9 +90,31 @@ void RemotePlayer::NotifyAboutGameEnd() { startSending(); }
 void RemotePlayer::startSending() {
     const auto center = center_.lock();
     if (!center || !center->currentMatch()) return;
+    // The history as this notice leaves it: a thread that starts late must not send a game that
+    // has moved on meanwhile (the other side's move already applied) in place of this one.
+    const auto j = judge();
+    std::string text = j ? historyText(*j) : std::string();
+    if (text.empty()) return;
+    uint64_t ticket = 0;
+    {
+        std::lock_guard lock(sendMutex_);
+        ticket = ++sendTickets_;
+    }
     const auto me = self();
-    if (!platform::startThread([me] { me->MakeMove(); }, "remote-send"))
+    if (!platform::startThread([me, text = std::move(text), ticket] { me->sendTaken(text, ticket); }, "remote-send"))
         center->abandonMatch("No thread to send the move; match ended");
+}
+
+void RemotePlayer::sendTaken(const std::string& text, uint64_t ticket) {
+    const auto center = center_.lock();
+    if (!center) return;
+    // Send threads may run in any order. A history older than one already handed on would reach
+    // the other device after it and read there as a take-back, so it is dropped; the hand-off
+    // happens under the lock, so the main thread sends in the order the histories were taken.
+    std::lock_guard lock(sendMutex_);
+    if (ticket < lastSentTicket_) return;
+    lastSentTicket_ = ticket;
+    center->sendMoveData(text);
 }
 
 void RemotePlayer::MakeMove() { MakeMoveInternal(); }

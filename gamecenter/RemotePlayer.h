@@ -11,6 +11,7 @@
 // line and a repeat request, and the rest of that message is not applied.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,9 @@ public:
 
 private:
     std::shared_ptr<RemotePlayer> self();
+    // Takes the history now and sends it from a thread of its own.
     void startSending();
+    void sendTaken(const std::string& text, uint64_t ticket);
     void sendWithHistory(const std::string& control);
     void postToDelegate(void (*call)(class RemoteGameDelegate&));
     void applyQueued();
@@ -81,4 +84,7 @@ private:
     size_t queuedRecords_ = 0;
     bool applierRunning_ = false;
     std::string lastRefused_;  // a refused text asks for a repeat once, not again and again
+    std::mutex sendMutex_;
+    uint64_t sendTickets_ = 0;     // histories taken for sending, numbered in notice order
+    uint64_t lastSentTicket_ = 0;  // the newest one handed to the link
 };
