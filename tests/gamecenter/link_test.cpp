@@ -186,7 +186,9 @@ TEST_F(LinkTest, MatingMoveTravelsOnceTheGameEndIsNotified) {
     // is passed on to the remote player.
     EXPECT_FALSE(pumpUntil([&] { return a.judge->History()->Count() == 7; }, 0.2));
     p.remote->NotifyAboutGameEnd();
-    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 7; }));
+    // The judge records the move before it judges the result: the end is known only once the
+    // remote player has done with the message, not as soon as the move shows in the history.
+    ASSERT_TRUE(pumpUntil([&] { return a.judge->History()->Count() == 7 && !a.remote->isApplying(); }));
     EXPECT_EQ(a.judge->Status(), StatusOver);
     EXPECT_EQ(a.judge->Result(), ResultBlackWon) << "the remote side, white, has won";
     EXPECT_EQ(a.fen(), p.fen());

@@ -29,6 +29,7 @@ protected:
     }
 
     void TearDown() override {
+        clock_->setAutoAdvance(true);  // a test that stopped the clock lets waiting threads end
         settle();
         delegate_.reset();  // the application lets it go when the sandbox ends
         sandbox_.reset();

@@ -122,11 +122,15 @@ TEST_F(GameStartTest, StoredGameIsReplayedWithClocksContinuingAndNothingSaved) {
 
 TEST_F(GameStartTest, StoredGameWithTheComputerToMoveStartsItsThinking) {
     store(game("W[e2>e4]"));
+    // The computer's least thinking time passes on the clock, which now moves only when told: its
+    // thread cannot answer before the thinking is seen.
+    clock_->setAutoAdvance(false);
     launch();
     auto& s = screen();
     ASSERT_TRUE(s.judge());
     EXPECT_TRUE(s.isTurnOfPlayer(2));
     EXPECT_FALSE(s.activityGadget()->isHidden());
+    clock_->setAutoAdvance(true);
     auto judge = s.judge();
     RunLoop::main().runUntil([&] { return judge->History()->Count() == 2; }, 60.0);
     settle();
