@@ -265,43 +265,51 @@ TEST_F(JudgeTest, UndoReopensAFinishedGameAndNotifiesNobody) {
     EXPECT_TRUE(log.take().empty());
 }
 
-// The other side steps while this step is still being shown (from inside its callback, as a tap
-// on the game screen can). Each step tells the next player once, and only the newest step asks
-// for the result.
-TEST(JudgeSteps, AStepMadeWhileTheLastIsShownWakesTheNextPlayerOnce) {
-    struct AnsweringDelegate : RecordingDelegate {
+// A game whose delegate runs `duringStep` from inside the next step's callback, as a tap on the
+// game screen or the link's thread can while a step is still being shown.
+struct GameWithAStepShown {
+    struct Delegate : RecordingDelegate {
         using RecordingDelegate::RecordingDelegate;
         void MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
                                    const std::shared_ptr<CheckersGameHistory>& history,
                                    const std::shared_ptr<CheckersPlayer>& player) override {
             RecordingDelegate::MovePerformedDelegate(move, history, player);
-            if (auto step = std::exchange(answer, nullptr)) step();
+            if (auto step = std::exchange(duringStep, nullptr)) step();
         }
-        std::function<void()> answer;
+        std::function<void()> duringStep;
     };
-    for (const int answerResult : {ResultNone, ResultWhiteWon}) {
-        SCOPED_TRACE(answerResult);
-        platform::ScopedVirtualClock clock;
-        EventLog log;
-        auto board = TestBoard::create();
+    GameWithAStepShown() {
         for (int x = 0; x < 4; ++x) board->put(x, 6, 0);
         for (int x = 4; x < 8; ++x) board->put(x, 1, 1);
-        auto rules = std::make_shared<ScriptedRules>(board);
-        auto judge = CheckersGameJudge::create(board, rules, std::make_shared<LoggingPlayer>(log),
-                                               std::make_shared<LoggingPlayer>(log));
-        AnsweringDelegate answering(log, judge.get());
-        judge->setAllDelegates(&answering);
+        judge->setAllDelegates(&delegate);
         judge->BeginGameWithFirstPlayerCheckerType(0, false, 0, 0, 0);
         log.take();
-        answering.answer = [&] {
-            rules->result = answerResult;
+    }
+    platform::ScopedVirtualClock clock;
+    EventLog log;
+    std::shared_ptr<TestBoard> board = TestBoard::create();
+    std::shared_ptr<ScriptedRules> rules = std::make_shared<ScriptedRules>(board);
+    std::shared_ptr<CheckersGameJudge> judge = CheckersGameJudge::create(
+        board, rules, std::make_shared<LoggingPlayer>(log), std::make_shared<LoggingPlayer>(log));
+    Delegate delegate{log, judge.get()};
+};
+
+// The other side steps while this step is still being shown. Each step tells the next player
+// once, and only the newest step asks for the result.
+TEST(JudgeSteps, AStepMadeWhileTheLastIsShownWakesTheNextPlayerOnce) {
+    for (const int answerResult : {ResultNone, ResultWhiteWon}) {
+        SCOPED_TRACE(answerResult);
+        GameWithAStepShown game;
+        auto& judge = game.judge;
+        game.delegate.duringStep = [&] {
+            game.rules->result = answerResult;
             EXPECT_TRUE(judge->PerformMoveFrom(sq("b2"), sq("b3")));
         };
         ASSERT_TRUE(judge->PerformMoveFrom(sq("e7"), sq("e6")));  // the computer's step
         const Events expected = answerResult == ResultNone
                                     ? Events{"performed B[e7>e6] by 1", "performed W[b2>b3] by 0", "turn 1"}
                                     : Events{"performed B[e7>e6] by 1", "performed W[b2>b3] by 0", "end 0 status 1"};
-        EXPECT_EQ(log.take(), expected);
+        EXPECT_EQ(game.log.take(), expected);
         EXPECT_EQ(judge->Result(), answerResult);
         EXPECT_EQ(judge->History()->Count(), 2u);
     }
@@ -310,31 +318,11 @@ TEST(JudgeSteps, AStepMadeWhileTheLastIsShownWakesTheNextPlayerOnce) {
 // A surrender that comes in while a step is still being shown (the remote side's, read by the
 // link's thread) ends the game; the step's own result check must not overwrite it.
 TEST(JudgeSteps, ASurrenderWhileAStepIsShownKeepsItsResult) {
-    struct SurrenderingDelegate : RecordingDelegate {
-        using RecordingDelegate::RecordingDelegate;
-        void MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move,
-                                   const std::shared_ptr<CheckersGameHistory>& history,
-                                   const std::shared_ptr<CheckersPlayer>& player) override {
-            RecordingDelegate::MovePerformedDelegate(move, history, player);
-            if (auto step = std::exchange(surrender, nullptr)) step();
-        }
-        std::function<void()> surrender;
-    };
-    platform::ScopedVirtualClock clock;
-    EventLog log;
-    auto board = TestBoard::create();
-    for (int x = 0; x < 4; ++x) board->put(x, 6, 0);
-    for (int x = 4; x < 8; ++x) board->put(x, 1, 1);
-    auto rules = std::make_shared<ScriptedRules>(board);
-    auto judge = CheckersGameJudge::create(board, rules, std::make_shared<LoggingPlayer>(log),
-                                           std::make_shared<LoggingPlayer>(log));
-    SurrenderingDelegate delegate(log, judge.get());
-    judge->setAllDelegates(&delegate);
-    judge->BeginGameWithFirstPlayerCheckerType(0, false, 0, 0, 0);
-    delegate.surrender = [&] { judge->DeclareSurrender(CheckerTypeBlack); };
-    ASSERT_TRUE(judge->PerformMoveFrom(sq("e7"), sq("e6")));
-    EXPECT_EQ(judge->Status(), StatusOver);
-    EXPECT_EQ(judge->Result(), ResultWhiteWon);
+    GameWithAStepShown game;
+    game.delegate.duringStep = [&] { game.judge->DeclareSurrender(CheckerTypeBlack); };
+    ASSERT_TRUE(game.judge->PerformMoveFrom(sq("e7"), sq("e6")));
+    EXPECT_EQ(game.judge->Status(), StatusOver);
+    EXPECT_EQ(game.judge->Result(), ResultWhiteWon);
 }
 
 TEST_F(JudgeTest, UndoTwoTakesBackBothTurnsAndKeepsTheSideToMove) {
