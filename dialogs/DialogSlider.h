@@ -8,8 +8,8 @@
 
 class DialogSlider : public platform::View {
 public:
-    // The thumb's box, which sets its travel; the knob drawn in it is smaller, so it reaches less
-    // far into the level numbers drawn over the slider's upper part.
+    // The thumb's box, which sets its travel; the knob drawn in it is smaller, so it covers less of
+    // the level numbers behind the slider's upper part.
     static constexpr double kThumbSize = 28;
     static constexpr double kKnobSize = 22;
 

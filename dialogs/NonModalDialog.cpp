@@ -154,10 +154,10 @@ void NonModalDialog::presentDialogOnParent(const std::shared_ptr<View>& parent) 
     shadowView_->setAlpha(0);
     shadowView_->setHidden(false);
     setAlpha(0);
-    // A dialog turned to face a player is turned from the start: only the zoom is animated, so
-    // the box does not swing round while it grows.
+    // The zoom starts from a plain 10 %: a dialog turned to face the player at the top swings
+    // round to its turn while it grows.
     AffineTransform t0 = transform();
-    setTransform(AffineTransform::scale(0.1, 0.1).concat(t0));
+    setTransform(AffineTransform::scale(0.1, 0.1));
     if (parent) {
         parent->addSubview(shadowView_);
         parent->addSubview(sharedSelf());

@@ -72,6 +72,7 @@ SettingsDialog::SettingsDialog(DialogGameScreen* gameViewController)
             tick->setText(std::to_string(i + 1));
             setLabelEnabled(*tick, computer);
             tickLabels_.push_back(tick);
+            addSubview(tick);
         }
         difficultySlider_ = std::make_shared<DialogSlider>(Rect{40 * s, 110 * s, 236 * s, 40 * s});
         difficultySlider_->setMinimumValue(1);
@@ -82,10 +83,8 @@ SettingsDialog::SettingsDialog(DialogGameScreen* gameViewController)
         difficultySlider_->setUserInteractionEnabled(computer);
         difficultySlider_->addTarget(action(&SettingsDialog::difficultyDragged));
         difficultySlider_->setTestId("settings.difficulty");
+        // The slider lies over the lower part of the numbers and takes the touches there.
         addSubview(difficultySlider_);
-        // The numbers are drawn over the slider, so the knob never hides the chosen level; they
-        // take no touches, so the slider still takes those on its upper part.
-        for (const auto& tick : tickLabels_) addSubview(tick);
     }
 
     auto caption = [&](const char* key, double y) {

@@ -97,15 +97,12 @@ TEST_F(BaseTest, OverlayWithAHalfTurnReturnsToItsTurnButLeavesWithoutIt) {
     auto box = std::make_shared<MessageBox>("Player 2 won!");
     box->setTransform(AffineTransform::rotation(M_PI));
     box->presentDialogOnParent(root_);
-    // The turn is there from the start; only the zoom is animated, so the box never tilts.
-    for (int step = 0; step < 5; ++step) {
-        const AffineTransform shown = box->presentationTransform();
-        EXPECT_LT(shown.a, 0) << step;
-        EXPECT_NEAR(shown.b, 0, 1e-6) << step;
-        EXPECT_NEAR(shown.c, 0, 1e-6) << step;
-        runFor(0.1);
-    }
-    runFor(0.1);
+    // The zoom starts from 10 % without the turn and swings round to it while it grows.
+    EXPECT_TRUE(box->presentationTransform().nearlyEquals(AffineTransform::scale(0.1, 0.1)));
+    runFor(0.25);
+    const AffineTransform midway = box->presentationTransform();
+    EXPECT_GT(std::abs(midway.b), 0.05);
+    runFor(0.35);
     EXPECT_TRUE(box->transform().nearlyEquals(AffineTransform::rotation(M_PI)));
     EXPECT_TRUE(nearlyEqual(box->frame(), Rect(20, 160, 280, 160)));
     box->dismissDialog();

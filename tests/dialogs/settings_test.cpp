@@ -58,9 +58,9 @@ TEST_F(SettingsTest, OnePlayerChessLayout) {
     EXPECT_DOUBLE_EQ(d->lockLabel()->alpha(), 1);
 }
 
-// The level numbers are drawn over the slider, so its knob never hides the chosen one, on every
-// device; a touch on a number's lower part still moves the slider.
-TEST_F(SettingsTest, LevelNumbersAreDrawnOverTheSliderWhichStillTakesTheirTouches) {
+// The slider lies over the lower part of the level numbers on every device and takes the
+// touches there.
+TEST_F(SettingsTest, LevelNumbersLieBehindTheSliderWhichTakesTheirTouches) {
     for (const char* device : {"phone", "phone-6", "phone-plus", "tablet"}) {
         SCOPED_TRACE(device);
         useDevice(device);
@@ -73,7 +73,7 @@ TEST_F(SettingsTest, LevelNumbersAreDrawnOverTheSliderWhichStillTakesTheirTouche
         const auto slider = place(d->difficultySlider().get());
         ASSERT_LT(slider, static_cast<long>(views.size()));
         for (const auto& tick : d->tickLabels()) {
-            EXPECT_GT(place(tick.get()), slider) << tick->text();
+            EXPECT_LT(place(tick.get()), slider) << tick->text();
             const Rect t = tick->frame();
             const Point lower = d->convertToRoot({t.x() + 3, t.maxY() - 2});
             EXPECT_EQ(window_->hitTestWindow(lower), d->difficultySlider().get()) << tick->text();
