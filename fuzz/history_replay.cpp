@@ -1,8 +1,6 @@
 // A stored history string as the game screen replays it at start-up: split into move strings, each
 // read for its squares and tag and handed to a fresh chess judge, on a board set up either way
 // round. An unreplayable history must start a fresh game, never crash or hang.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,16 +14,15 @@
 #include "platform/ui/Application.h"
 #include "screen/AppDelegate.h"
 #include "screen/MainViewController.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 // One game screen on the headless backend for the whole run, in a throw-away folder it never
-// writes, with two players on the device so no computer move starts.
+// writes (removed when the run ends), with two players on the device so no computer move starts.
 struct GameScreen {
     GameScreen() {
-        char folder[] = "/tmp/fuzz-history-XXXXXX";
-        const char* made = mkdtemp(folder);
-        const std::string base = made ? made : "/tmp";
+        const std::string& base = folder.path();
         setenv("XDG_CONFIG_HOME", base.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -44,6 +41,7 @@ struct GameScreen {
         screen = delegate->mainViewController();
         screen->applyGameStartWithMode(2, 1);
     }
+    TempFolder folder;  // first, so that it goes last
     std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<MainViewController> screen;
 };

@@ -26,6 +26,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/Match.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -43,12 +44,10 @@ struct Setup {
         platform::RunLoop::markMainThread();
         platform::Clock::install(std::make_shared<platform::VirtualClock>());
         platform::setLogSink([](const std::string&) {});
-        char pattern[] = "/tmp/fuzz-remote-link-XXXXXX";
-        folder = mkdtemp(pattern);
-        platform::GameKitFolders::setRendezvousDirectory(folder + "/rendezvous");
-        platform::GameKitFolders::setStoreDirectory(folder + "/store");
+        platform::GameKitFolders::setRendezvousDirectory(folder.file("rendezvous"));
+        platform::GameKitFolders::setStoreDirectory(folder.file("store"));
     }
-    std::string folder;
+    TempFolder folder;  // removed when the run ends
 };
 
 void pumpWhile(const std::function<bool()>& busy) {
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     auto player = std::make_shared<platform::LocalPlayer>(platform::PlayerRecord{"me", "me"});
-    auto defaults = std::make_shared<platform::UserDefaults>(setup.folder + "/defaults.json");
+    auto defaults = std::make_shared<platform::UserDefaults>(setup.folder.file("defaults.json"));
     auto center = std::make_shared<GameCenter>(GameCenter::Environment{player, defaults, "board"});
     Screen screen;
     center->registerDelegate(&screen);

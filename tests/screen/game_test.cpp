@@ -53,7 +53,7 @@ protected:
     static GameStateValues game(const std::string& moves) {
         GameStateValues v;
         v.gameMode = 1, v.player1Color = 1, v.startPlayer = 1, v.gameStartedAndEnded = false, v.moves = moves;
-        v.difficulty = 3, v.difficultyMode = 1, v.gameState = 2, v.gameResult = 1;
+        v.difficulty = 3, v.difficultyMode = kStoredDifficultyFixed, v.gameState = kStoredStatePlaying, v.gameResult = kStoredResultNone;
         v.initialDuration = 100, v.initialDuration1 = 40, v.initialDuration2 = 60;
         return v;
     }
@@ -279,7 +279,7 @@ TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
 
 TEST_F(GameStartTest, DrawnRecordIsReplayedAndDeclaredAndSavedAsADraw) {
     auto v = game("W[e2>e4] B[e7>e5]");
-    v.gameState = 3, v.gameResult = 2, v.gameStartedAndEnded = true;
+    v.gameState = kStoredStateOver, v.gameResult = kStoredResultDraw, v.gameStartedAndEnded = true;
     store(v);
     launch();
     auto& s = screen();
@@ -289,8 +289,8 @@ TEST_F(GameStartTest, DrawnRecordIsReplayedAndDeclaredAndSavedAsADraw) {
     EXPECT_TRUE(s.wasGameEnd());
     s.saveGameState();
     auto w = stored();
-    EXPECT_EQ(w.gameState, 3);
-    EXPECT_EQ(w.gameResult, 2);
+    EXPECT_EQ(w.gameState, kStoredStateOver);
+    EXPECT_EQ(w.gameResult, kStoredResultDraw);
 }
 
 TEST_F(GameStartTest, DifficultyIsCappedAboveOnlyAndReachesTheBrain) {

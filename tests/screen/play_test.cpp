@@ -49,9 +49,9 @@ protected:
             r->setGameStartedAndEnded(false);
             r->setMoves(moves);
             r->setDifficulty(level);
-            r->setDifficultyMode(1);
-            r->setGameState(2);
-            r->setGameResult(1);
+            r->setDifficultyMode(kStoredDifficultyFixed);
+            r->setGameState(kStoredStatePlaying);
+            r->setGameResult(kStoredResultNone);
             ASSERT_TRUE(dm.saveGameState(r));
         }
         launch();

@@ -27,7 +27,8 @@ TEST(VirtualClock, BlockingSleepWaitsForAdvance) {
     });
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(0.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Halfway the sleeper is still counted asleep: the clock has not let it go.
+    EXPECT_TRUE(clock->waitForSleepers(1, 0.0));
     EXPECT_FALSE(woke);
     clock->advance(0.5);
     sleeper.join();
