@@ -4,35 +4,28 @@
 #include <memory>
 
 #include "dialogs/DialogGameScreen.h"
-#include "dialogs/NonModalDialog.h"
-#include "platform/ui/Label.h"
+#include "dialogs/QuestionDialog.h"
 
-class RatingsDialog : public NonModalDialog {
+class RatingsDialog : public QuestionDialog {
 public:
     explicit RatingsDialog(DialogGameScreen* gameViewController);
 
-    void layoutSubviewsInternal() override;
     void yesTapped();
     void noTapped();
     void neverTapped();
 
     DialogGameScreen* gameViewController() const { return gameViewController_; }
     void setGameViewController(DialogGameScreen* g) { gameViewController_ = g; }
-    const std::shared_ptr<DefaultDialogButton>& yesButton() const { return yesButton_; }
-    void setYesButton(std::shared_ptr<DefaultDialogButton> b) { yesButton_ = std::move(b); }
-    const std::shared_ptr<DefaultDialogButton>& noButton() const { return noButton_; }
-    void setNoButton(std::shared_ptr<DefaultDialogButton> b) { noButton_ = std::move(b); }
-    const std::shared_ptr<DefaultDialogButton>& neverButton() const { return neverButton_; }
-    void setNeverButton(std::shared_ptr<DefaultDialogButton> b) { neverButton_ = std::move(b); }
-    const std::shared_ptr<platform::Label>& textLabel() const { return textLabel_; }
-    void setTextLabel(std::shared_ptr<platform::Label> l) { textLabel_ = std::move(l); }
+    const std::shared_ptr<DefaultDialogButton>& yesButton() const { return answer(kYes); }
+    void setYesButton(std::shared_ptr<DefaultDialogButton> b) { setAnswer(kYes, std::move(b)); }
+    const std::shared_ptr<DefaultDialogButton>& noButton() const { return answer(kNo); }
+    void setNoButton(std::shared_ptr<DefaultDialogButton> b) { setAnswer(kNo, std::move(b)); }
+    const std::shared_ptr<DefaultDialogButton>& neverButton() const { return answer(kNever); }
+    void setNeverButton(std::shared_ptr<DefaultDialogButton> b) { setAnswer(kNever, std::move(b)); }
 
     std::string className() const override { return "RatingsDialog"; }
 
 private:
+    static constexpr size_t kYes = 0, kNo = 1, kNever = 2;
     DialogGameScreen* gameViewController_ = nullptr;
-    std::shared_ptr<DefaultDialogButton> yesButton_;
-    std::shared_ptr<DefaultDialogButton> noButton_;
-    std::shared_ptr<DefaultDialogButton> neverButton_;
-    std::shared_ptr<platform::Label> textLabel_;
 };
