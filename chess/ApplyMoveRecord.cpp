@@ -1,6 +1,7 @@
 #include "chess/ApplyMoveRecord.h"
 
 #include "chess/ChessGameJudge.h"
+#include "core/ChessFigureMove.h"
 #include "core/CheckersGameJudge.h"
 #include "platform/foundation/Log.h"
 
@@ -19,16 +20,21 @@ const char* ApplyMoveRecord(CheckersGameJudge& judge, const MoveRecord& record, 
     if (strict && (record.side != (*rules.onlySide != 0 ? CheckerTypeBlack : CheckerTypeWhite) ||
                    judge.TurnCheckerType() != *rules.onlySide))
         return "Move for the local player's side refused";
-    auto* chess = dynamic_cast<ChessGameJudge*>(&judge);
-    if (record.promotion != 0 && chess) chess->setUpgradeFigureType(record.promotion);
+    // A promotion's kind goes with its step.
+    std::shared_ptr<ChessFigureMove> promotion;
+    if (record.promotion != 0 && dynamic_cast<ChessGameJudge*>(&judge)) {
+        promotion = std::make_shared<ChessFigureMove>(judge.data(), record.from, record.to, MoveTypeMove);
+        promotion->setUpgradeFigureType(record.promotion);
+    }
+    auto step = [&] { return promotion ? judge.PerformMove(promotion) : judge.PerformMoveFrom(record.from, record.to); };
     const int side = rules.onlySide.value_or(judge.TurnCheckerType());
     const bool skip = record.type == MoveTypeSkip;
-    bool done = skip ? judge.SkipMove(side) : judge.PerformMoveFrom(record.from, record.to);
+    bool done = skip ? judge.SkipMove(side) : step();
     if (!done && !(strict && skip) && judge.CanSkipMove(side)) {
         platform::Log("Skipping move");
         judge.SkipMove(side);
         // A record of another device never becomes a move of the side that did not send it.
-        done = (!strict || judge.TurnCheckerType() == side) && judge.PerformMoveFrom(record.from, record.to);
+        done = (!strict || judge.TurnCheckerType() == side) && step();
     }
     return done ? nullptr : "Judge perform move failed";
 }

@@ -19,6 +19,6 @@ struct RecordRules {
     std::optional<int> surrenderSide;
 };
 
-// Applies `record` to `judge` (a promotion's kind goes to a chess judge first). Nothing when it
+// Applies `record` to `judge` (a promotion's kind goes to a chess judge with its step). Nothing when it
 // was applied, else the reason, for the log; the caller decides whether to go on with the next.
 const char* ApplyMoveRecord(CheckersGameJudge& judge, const MoveRecord& record, const RecordRules& rules);

@@ -67,10 +67,8 @@ void ChessBrain::MakeMoveInternal() {
 
     const auto move = chooseMove(board, player->MyCheckerType());
     AutoSleep();
-    if (const auto chessJudge = std::dynamic_pointer_cast<ChessGameJudge>(judge))
-        chessJudge->setUpgradeFigureType(move ? move->UpgradeFigureType() : 0);
-    const BoardPosition none = MakeBoardPosition(0, 0);
-    judge->PerformMoveFrom(move ? move->FromPos() : none, move ? move->ToPos() : none);
+    // The step carries its promotion kind; none is a step from (0, 0), which the judge refuses.
+    judge->PerformMove(move);
 }
 
 std::shared_ptr<ChessGameJudge> ChessBrain::Judge() const {

@@ -31,13 +31,30 @@ bool ChessGameRules::IsPromotionKind(int type) {
     return type == FigureQueen || type == FigureRook || type == FigureBishop || type == FigureKnight;
 }
 
-int ChessGameRules::promotionKindFor(int recordKind) const {
-    // The rules hold 0 after a computer step that was no promotion; a piece of kind 0 could not
-    // be written or replayed.
+std::shared_ptr<CheckerMove> ChessGameRules::findOfKind(const OptionalMoves& moves, BoardPosition from,
+                                                        BoardPosition to, int kind) {
+    if (!moves) return nullptr;
+    std::shared_ptr<CheckerMove> first;
+    for (const auto& move : *moves) {
+        if (!move || move->FromPos() != from || move->ToPos() != to) continue;
+        const auto chess = std::dynamic_pointer_cast<ChessFigureMove>(move);
+        if (chess && chess->WasUpgraded() && chess->UpgradeFigureType() == kind) return move;
+        if (!first) first = move;
+    }
+    return first;
+}
+
+std::shared_ptr<CheckerMove> ChessGameRules::FindMoveByPositions(const OptionalMoves& moves, BoardPosition from,
+                                                                 BoardPosition to) {
     const int kind = UpgradeFigureType();
-    if (IsPromotionKind(kind)) return kind;
-    if (IsPromotionKind(recordKind)) return recordKind;
-    return FigureQueen;
+    return findOfKind(moves, from, to, IsPromotionKind(kind) ? kind : FigureQueen);
+}
+
+std::shared_ptr<CheckerMove> ChessGameRules::FindMove(const OptionalMoves& moves, const CheckerMove& wanted) {
+    const auto* chess = dynamic_cast<const ChessFigureMove*>(&wanted);
+    if (!chess || !IsPromotionKind(chess->UpgradeFigureType()))
+        return FindMoveByPositions(moves, wanted.FromPos(), wanted.ToPos());
+    return findOfKind(moves, wanted.FromPos(), wanted.ToPos(), chess->UpgradeFigureType());
 }
 
 bool ChessGameRules::isCheck() {
@@ -103,7 +120,10 @@ CheckersGameRules::OptionalMoves ChessGameRules::MakeSingleMove(const std::share
     if (!record->WasUpgraded() && piece->FigureType() == FigurePawn && (t.VerPos == 0 || t.VerPos == 7))
         record->setWasUpgraded(true);
     if (record->WasUpgraded()) {
-        const int kind = promotionKindFor(record->UpgradeFigureType());
+        // A record that names no kind (not one of the legal list) takes the rules' kind; a piece
+        // of kind 0 could not be written or replayed.
+        int kind = record->UpgradeFigureType();
+        if (!IsPromotionKind(kind)) kind = IsPromotionKind(UpgradeFigureType()) ? UpgradeFigureType() : FigureQueen;
         record->setUpgradeFigureType(kind);
         piece->setFigureType(kind);
     }

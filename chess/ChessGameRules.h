@@ -21,6 +21,12 @@ public:
     // Every legal step of the side as a ChessFigureMove (one record per promotion piece); never none.
     OptionalMoves GetPossibleMovesForCheckerType(int side, const std::shared_ptr<CheckersBoardCell>& cell,
                                                  CheckerMoveOrientation orientation) override;
+    // Among the records of the squares (one per kind for a promotion), the one of the kind the rules
+    // hold, else the first.
+    std::shared_ptr<CheckerMove> FindMoveByPositions(const OptionalMoves& moves, BoardPosition from,
+                                                     BoardPosition to) override;
+    // The record of the squares and, for a promotion that names its kind, of that kind.
+    std::shared_ptr<CheckerMove> FindMove(const OptionalMoves& moves, const CheckerMove& wanted) override;
     // Applies the step; every chess step ends the turn, so the answer is always none.
     OptionalMoves MakeSingleMove(const std::shared_ptr<CheckerMove>& move) override;
     // Takes a performed step back; special moves change nothing.
@@ -29,7 +35,8 @@ public:
     int CheckGameResultWithPossibleMoves(const OptionalMoves& moves, int side,
                                          const std::shared_ptr<CheckersGameHistory>& history) override;
 
-    // The kind the next promotion makes; a queen when made.
+    // The kind a promotion makes when its step names none (a step looked up by its squares only);
+    // a queen when made.
     int UpgradeFigureType() const { return UpgradeFigureType_.load(); }
     void setUpgradeFigureType(int type) { UpgradeFigureType_.store(type); }
 
@@ -38,8 +45,10 @@ public:
 
 private:
     std::shared_ptr<ChessBoardData> chessBoard() const;
-    // The kind a promotion of this record makes: the rules' kind, else the record's own, else a queen.
-    int promotionKindFor(int recordKind) const;
+    // The record among `moves` of the squares whose promotion kind is `kind`; else the first of
+    // the squares.
+    static std::shared_ptr<CheckerMove> findOfKind(const OptionalMoves& moves, BoardPosition from, BoardPosition to,
+                                                   int kind);
 
     std::atomic<int> UpgradeFigureType_{FigureQueen};
 };

@@ -156,14 +156,20 @@ void CheckersGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType,
 
 // --- Steps ---
 
-bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) { return performStep(from, to); }
+bool CheckersGameJudge::PerformMoveFrom(BoardPosition from, BoardPosition to) {
+    return performStep([&](CheckersGameRules& rules, const OptionalMoves& legal) {
+        return rules.FindMoveByPositions(legal, from, to);
+    });
+}
 
 bool CheckersGameJudge::PerformMove(const std::shared_ptr<CheckerMove>& move) {
     const BoardPosition corner = MakeBoardPosition(0, 0);
-    return performStep(move ? move->FromPos() : corner, move ? move->ToPos() : corner);
+    return performStep([&](CheckersGameRules& rules, const OptionalMoves& legal) {
+        return move ? rules.FindMove(legal, *move) : rules.FindMoveByPositions(legal, corner, corner);
+    });
 }
 
-bool CheckersGameJudge::performStep(BoardPosition from, BoardPosition to) {
+bool CheckersGameJudge::performStep(const StepLookup& find) {
     std::shared_ptr<CheckerMove> step;
     std::shared_ptr<CheckersGameHistory> history;
     std::shared_ptr<CheckersPlayer> mover, toMove;
@@ -173,7 +179,7 @@ bool CheckersGameJudge::performStep(BoardPosition from, BoardPosition to) {
         Lock lock(mutex_);
         if (Status_ != StatusPlaying || !Rules_ || !History_) return false;
         // From here on the judge works with the rules' own record, never the caller's.
-        step = Rules_->FindMoveByPositions(PossibleMoves_, from, to);
+        step = find(*Rules_, PossibleMoves_);
         if (!step) return false;
         OptionalMoves next = Rules_->MakeSingleMove(step);
         turnOver = !next.has_value();

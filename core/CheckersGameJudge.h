@@ -9,6 +9,7 @@
 // game screen saves from Snapshot(). Make judges with create() (or a subclass's create()).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,7 +71,8 @@ public:
     // being played or no such step exists. The step is looked up once and performed in the same
     // locked section, so this does not pass through PerformMove.
     virtual bool PerformMoveFrom(BoardPosition from, BoardPosition to);
-    // Performs the legal step whose squares equal the record's (none counts as (0, 0) to (0, 0)).
+    // Performs the legal step the record stands for: its squares, and in chess a promotion's kind
+    // (none counts as (0, 0) to (0, 0)).
     virtual bool PerformMove(const std::shared_ptr<CheckerMove>& move);
     // Passes the turn and banks the player clocks.
     virtual void ChangeTurn();
@@ -187,8 +189,10 @@ private:
     std::shared_ptr<CheckerRoutedMove> takeBackLastRouteLocked();
     void reopenIfOverLocked();
     // Called without the lock.
-    // Looks up the legal step joining the squares and performs it (PerformMove, PerformMoveFrom).
-    bool performStep(BoardPosition from, BoardPosition to);
+    // Looks up, among the legal steps, the one the caller asked for (by its squares, or by the
+    // step it handed over) and performs it (PerformMove, PerformMoveFrom).
+    using StepLookup = std::function<std::shared_ptr<CheckerMove>(CheckersGameRules&, const OptionalMoves&)>;
+    bool performStep(const StepLookup& find);
     // True while no step, undo, skip, declaration or new beginning came after the one that
     // returned `change`.
     bool unchangedSince(uint64_t change) const;

@@ -31,6 +31,10 @@ std::shared_ptr<CheckerMove> CheckersGameRules::FindMoveByPositions(const Option
     return nullptr;
 }
 
+std::shared_ptr<CheckerMove> CheckersGameRules::FindMove(const OptionalMoves& moves, const CheckerMove& wanted) {
+    return FindMoveByPositions(moves, wanted.FromPos(), wanted.ToPos());
+}
+
 CheckersGameRules::OptionalMoves CheckersGameRules::MakeSingleMove(const std::shared_ptr<CheckerMove>& move) {
     (void)move;
     return std::nullopt;

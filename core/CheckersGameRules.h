@@ -34,6 +34,9 @@ public:
     // The first record of the list whose squares are the two given; none when there is none.
     virtual std::shared_ptr<CheckerMove> FindMoveByPositions(const OptionalMoves& moves, BoardPosition from,
                                                              BoardPosition to);
+    // The record of the list that stands for the step a caller describes; by its squares unless a
+    // game's records differ in more (a chess promotion's kind).
+    virtual std::shared_ptr<CheckerMove> FindMove(const OptionalMoves& moves, const CheckerMove& wanted);
     // Applies a step; returns the steps with which the same side must go on, or none when the turn is over.
     virtual OptionalMoves MakeSingleMove(const std::shared_ptr<CheckerMove>& move);
     virtual OptionalMoves MakeSingleMove(const std::shared_ptr<CheckerMove>& move, bool genNextMoves);

@@ -152,8 +152,7 @@ void MainViewController::applyChosenUpgradeFigure(int figureType, const std::sha
 void MainViewController::applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move) {
     // The promotion belongs to the game it was chosen in.
     if (!judge_ || !move || move->Data() != judge_->data()) return;
-    if (auto chess = std::dynamic_pointer_cast<ChessGameJudge>(judge_)) chess->setUpgradeFigureType(move->UpgradeFigureType());
-    judge_->PerformMoveFrom(move->FromPos(), move->ToPos());
+    judge_->PerformMove(move);
 }
 
 void MainViewController::presentSelection(TapImageView* v) {

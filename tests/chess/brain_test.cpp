@@ -41,12 +41,19 @@ public:
     std::vector<std::string> calls;
 };
 
-// Notes what reaches it instead of performing: the squares, the rules' promotion kind and when.
+// Notes what reaches it instead of performing: the squares, the step's promotion kind and when.
 class RecordingJudge : public ChessGameJudge {
 public:
     using ChessGameJudge::ChessGameJudge;
     bool PerformMoveFrom(BoardPosition from, BoardPosition to) override {
-        performed.push_back({from, to, chessRules()->UpgradeFigureType(), platform::Clock::current()->now()});
+        performed.push_back({from, to, 0, platform::Clock::current()->now()});
+        return true;
+    }
+    bool PerformMove(const std::shared_ptr<CheckerMove>& move) override {
+        if (!move) return PerformMoveFrom(MakeBoardPosition(0, 0), MakeBoardPosition(0, 0));
+        const auto chess = std::dynamic_pointer_cast<ChessFigureMove>(move);
+        performed.push_back({move->FromPos(), move->ToPos(), chess ? chess->UpgradeFigureType() : 0,
+                             platform::Clock::current()->now()});
         return true;
     }
     struct Performed {
@@ -129,7 +136,7 @@ TEST_F(BrainTest, LevelOneInCheckNeverPlaysRandomly) {
     }
 }
 
-TEST_F(BrainTest, PromotionKindReachesTheJudgeBeforeTheMove) {
+TEST_F(BrainTest, PromotionKindReachesTheJudgeWithTheMove) {
     // A white pawn on b7 promotes to a knight on b8.
     board->applyFen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     front->answer = 49 | (57 << 6) | 0x100000;

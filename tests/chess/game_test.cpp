@@ -2,6 +2,7 @@
 // same chess game, on the turned board that the second player's start uses.
 #include <gtest/gtest.h>
 
+#include "core/ChessFigureMove.h"
 #include "platform/foundation/Clock.h"
 #include "tests/chess/ChessTestSupport.h"
 
@@ -118,7 +119,7 @@ TEST(ChessGame, PromotionAfterAComputerStepStoresAGameThatReplays) {
     platform::ScopedVirtualClock clock;
     ChessGame game;
     ASSERT_EQ(game.playAll("W[e2>e4] B[d7>d5] W[e4>e5] B[f7>f5] W[e5xf6] B[b8>c6] W[f6xg7] B[c8>e6]"), -1);
-    // The computer hands over the kind of its last move: 0 for a step that was no promotion.
+    // Rules holding no kind still promote to a queen.
     game.judge->setUpgradeFigureType(0);
     ASSERT_TRUE(game.judge->PerformMoveFrom(chesstest::sq("g7"), chesstest::sq("h8")));
     EXPECT_EQ(chesstest::figureAt(*game.board, "h8")->FigureType(), FigureQueen);
@@ -129,6 +130,25 @@ TEST(ChessGame, PromotionAfterAComputerStepStoresAGameThatReplays) {
     EXPECT_EQ(replay.playAll(history), -1);
     EXPECT_EQ(replay.fen(), game.fen());
     EXPECT_EQ(replay.fen(), "r2qkbnQ/ppp1p2p/2n1b3/3p4/8/8/PPPP1PPP/RNBQKBNR b KQq - 0 1");
+}
+
+// A step handed over with its kind makes that kind, whatever kind an earlier promotion left in the
+// rules; a step named by its squares only makes the rules' kind.
+TEST(ChessGame, PromotionKindTravelsWithTheStep) {
+    platform::ScopedVirtualClock clock;
+    for (const bool withStep : {true, false}) {
+        SCOPED_TRACE(withStep ? "with the step" : "by its squares");
+        ChessGame game;
+        ASSERT_EQ(game.playAll("W[e2>e4] B[d7>d5] W[e4>e5] B[f7>f5] W[e5xf6] B[b8>c6] W[f6xg7] B[c8>e6]"), -1);
+        game.judge->setUpgradeFigureType(FigureRook);
+        auto step = std::make_shared<ChessFigureMove>(game.board, chesstest::sq("g7"), chesstest::sq("h8"), MoveTypeMove);
+        step->setUpgradeFigureType(FigureKnight);
+        ASSERT_TRUE(withStep ? game.judge->PerformMove(step)
+                             : game.judge->PerformMoveFrom(step->FromPos(), step->ToPos()));
+        EXPECT_EQ(chesstest::figureAt(*game.board, "h8")->FigureType(), withStep ? FigureKnight : FigureRook);
+        const std::string history = game.historyString();
+        EXPECT_EQ(history.substr(history.size() - 8), withStep ? "W[g7nh8]" : "W[g7rh8]");
+    }
 }
 
 TEST(ChessGame, RefusesStepsThatAreNotLegal) {
