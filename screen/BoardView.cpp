@@ -16,6 +16,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "screen/DrawingContext.h"
+#include "screen/ScreenLayout.h"
 #include "services/Design.h"
 #include "services/Settings.h"
 
@@ -76,12 +77,7 @@ BoardView::BoardView() : ImageView(Rect{}) {
     setTestId("board");
 }
 
-int BoardView::pictureSize() {
-    if (tablet()) return 688;
-    double scale = Screen::scale();
-    if (scale >= 2) return 8 * static_cast<int>(std::round(shortSide() * scale * 576 / 640 / 8));
-    return 288;
-}
+int BoardView::pictureSize() { return BoardPictureSide(shortSide(), Screen::scale(), tablet()); }
 
 // ---- Building, layout and binding -------------------------------------------------------------
 
@@ -212,15 +208,10 @@ void BoardView::buildBorderLabels(View& border) {
 }
 
 void BoardView::layoutBorderLabels(int colorNo, bool twoPlayers) {
+    // The letters stand in the margins beside the board, each centred on its row or column.
     const double w = shortSide();
-    double c, m;
-    if (tablet()) {
-        c = 688;
-        m = 40;
-    } else {
-        c = 8 * std::round(w * 288 / 320 / 8);
-        m = c == 320 ? 16 : (w - c) / 2;
-    }
+    const double c = BoardSide(w, Screen::scale(), tablet());
+    const double m = (w - c) / 2;
     AffineTransform turn = twoPlayers ? AffineTransform::rotation(std::numbers::pi) : AffineTransform::identity();
     for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {
         int f = colorNo == 2 ? i - i % 8 + (7 - i % 8) : i;

@@ -27,6 +27,7 @@
 #include "platform/ui/Screen.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
+#include "screen/ScreenLayout.h"
 #include "dialogs/NonModalDialog.h"
 #include "services/AppVersion.h"
 #include "services/DataManager.h"
@@ -203,79 +204,42 @@ void MainViewController::presentBoard() {
 void MainViewController::layoutSubviewsInternal(int o) {
     if (!isViewLoaded()) return;
     if (o == 0) o = Application::shared().statusBarOrientation();
-    const bool landscape = isLandscape(o);
-    Size vs = view()->frame().size;
-    double W = vs.width, H = vs.height;
-    if (W <= 0 || H <= 0) {
-        Rect screen = Application::shared().screenBounds();
-        W = screen.width(), H = screen.height();
-    }
-    if (landscape != (W > H)) std::swap(W, H);
-    const double S = std::min(W, H);
     const bool pad = tablet();
+    ScreenLayoutInput in;
+    in.view = view()->frame().size;
+    if (in.view.width <= 0 || in.view.height <= 0) in.view = Application::shared().screenBounds().size;
+    in.landscape = isLandscape(o);
+    in.tablet = pad;
     const ScreenSize screen = Settings::screenSize();
-    const bool tall = !pad && screen.height > 480;
-    const bool wide = !pad && screen.width > 320;
-    const double g = (W - S) / 2;
-    double d = (H - S) / 2;
-    if (wide) d = std::round(d);
-    const double a = landscape ? g : d;
-    const double X = S + a;
-    const double scale = Screen::scale();
-    const double N = pad ? 688 : std::floor(8 * std::round(S * scale * 288 / 320 / 8) / scale);
-    const double e = (S - N) / 2;
+    in.screen = {screen.width, screen.height};
+    in.scale = Screen::scale();
+    // The gadgets' sizes follow the device, and the layout follows their sizes.
+    scoresGadget_->setSizeNo(pad ? 1 : 0);
+    toolbarGadget_->setSizeNo(pad ? 3 : 1);
+    in.scores = scoresGadget_->getSize();
+    in.toolbar = toolbarGadget_->bounds().size;
+    const ScreenLayout layout = LayOutScreen(in);
 
-    boardBorderView_->setFrame({g, d, S, S});
-    boardView_->setFrame({e, e, N, N});
+    boardBorderView_->setFrame(layout.boardBorder);
+    boardView_->setFrame(layout.board);
     layoutBoard(0);
 
-    scoresGadget_->setSizeNo(pad ? 1 : 0);
-    Size gs = scoresGadget_->getSize();
-    if (!landscape) {
-        scoresGadget_->setTransform(AffineTransform::identity());
-        scoresGadget_->setContentTransform(AffineTransform::identity());
-        scoresGadget_->setFrame({(W - gs.width) / 2, (d - gs.height) / 2, gs.width, gs.height});
-    } else {
-        scoresGadget_->setTransform(AffineTransform::rotation(-std::numbers::pi / 2));
-        scoresGadget_->setContentTransform(AffineTransform::rotation(std::numbers::pi / 2));
-        scoresGadget_->setFrame({(g - gs.height) / 2, (H - gs.width) / 2, gs.height, gs.width});
-    }
+    // Turned gadgets turn their contents back.
+    const double quarter = std::numbers::pi / 2;
+    const AffineTransform none = AffineTransform::identity();
+    scoresGadget_->setTransform(in.landscape ? AffineTransform::rotation(-quarter) : none);
+    scoresGadget_->setContentTransform(in.landscape ? AffineTransform::rotation(quarter) : none);
+    scoresGadget_->setFrame(layout.scores);
     scoresGadget_->layoutSubviewsInternal();
-
-    toolbarGadget_->setSizeNo(pad ? 3 : 1);
-    Size ts = toolbarGadget_->bounds().size;
-    const double tw = ts.width, th = ts.height;
-    if (!landscape) {
-        toolbarGadget_->setContentTransform(AffineTransform::identity());
-        double y = wide ? std::round(H - 1.2 * th) : tall ? H - th - 10 : H - th;
-        toolbarGadget_->setFrame({(W - tw) / 2, y, tw, th});
-    } else {
-        toolbarGadget_->setContentTransform(AffineTransform::rotation(-std::numbers::pi / 2));
-        toolbarGadget_->setFrame({(W + X - th) / 2, (H - tw) / 2, th, tw});
-    }
-
-    Rect tf = toolbarGadget_->frame();
-    if (!landscape) {
-        activityGadget_->setTransform(AffineTransform::identity());
-        double y = std::min(X + (pad ? 20 : 10), (X + tf.y() + 6 - 10) / 2);
-        activityGadget_->setFrame({0, y, W, 10});
-    } else {
-        activityGadget_->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
-        double k = pad ? 10 : 2;
-        activityGadget_->setFrame({(X + tf.x() + k - 10) / 2, 0, 10, H});
-    }
-    activityGadget_->setWidth(W);
+    toolbarGadget_->setContentTransform(in.landscape ? AffineTransform::rotation(-quarter) : none);
+    toolbarGadget_->setFrame(layout.toolbar);
+    activityGadget_->setTransform(in.landscape ? AffineTransform::rotation(quarter) : none);
+    activityGadget_->setFrame(layout.activity);
+    activityGadget_->setWidth(layout.area.width);
 
     layoutBorderLabels();
 
-    if (splashView_) {
-        double h = H;
-        if (h == 548) h = 568;
-        else if (h == 460) h = 480;
-        else if (h == 1004) h = 1024;
-        else if (h == 748) h = 768;
-        splashView_->setFrame({0, 0, W, h});
-    }
+    if (splashView_) splashView_->setFrame(layout.splash);
     if (activeDialog_) activeDialog_->layoutSubviewsInternal();
 }
 

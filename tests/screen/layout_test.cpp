@@ -5,6 +5,7 @@
 #include "ScreenFixture.h"
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
+#include "screen/ScreenLayout.h"
 #include "screen/ToolbarGadget.h"
 #include "services/Durations.h"
 
@@ -16,24 +17,54 @@ struct LayoutCase {
     const char* device;
     bool landscape;
     Rect border, board, score, toolbar, indicator;
+    // The device as the layout sees it: portrait screen, pixels per point, the gadgets' own sizes.
+    Size screen;
+    double scale;
+    Size scores, tools;
 };
 
 // Boxes on screen (frames in the root view's points).
 const LayoutCase kCases[] = {
-    {"phone", false, {0, 80, 320, 320}, {16, 16, 288, 288}, {0, 14, 320, 52}, {0, 430, 320, 50}, {0, 410, 320, 10}},
-    {"phone", true, {80, 0, 320, 320}, {16, 16, 288, 288}, {14, 0, 52, 320}, {415, 0, 50, 320}, {403.5, 0, 10, 320}},
-    {"tablet", false, {0, 128, 768, 768}, {40, 40, 688, 688}, {0, 12, 768, 104}, {144, 949, 480, 75}, {0, 916, 768, 10}},
-    {"tablet", true, {128, 0, 768, 768}, {40, 40, 688, 688}, {12, 0, 104, 768}, {922.5, 144, 75, 480}, {909.25, 0, 10, 768}},
+    {"phone", false, {0, 80, 320, 320}, {16, 16, 288, 288}, {0, 14, 320, 52}, {0, 430, 320, 50}, {0, 410, 320, 10},
+     {320, 480}, 1, {320, 52}, {320, 50}},
+    {"phone", true, {80, 0, 320, 320}, {16, 16, 288, 288}, {14, 0, 52, 320}, {415, 0, 50, 320}, {403.5, 0, 10, 320},
+     {320, 480}, 1, {320, 52}, {320, 50}},
+    {"tablet", false, {0, 128, 768, 768}, {40, 40, 688, 688}, {0, 12, 768, 104}, {144, 949, 480, 75}, {0, 916, 768, 10},
+     {768, 1024}, 1, {768, 104}, {480, 75}},
+    {"tablet", true, {128, 0, 768, 768}, {40, 40, 688, 688}, {12, 0, 104, 768}, {922.5, 144, 75, 480}, {909.25, 0, 10, 768},
+     {768, 1024}, 1, {768, 104}, {480, 75}},
     // 375 x 667: d = round(146), N = 336, e = 19.5; toolbar at round(667 - 1.2 * 50); score 375 x 61.
     {"phone-6", false, {0, 146, 375, 375}, {19.5, 19.5, 336, 336}, {0, 42.5, 375, 61}, {27.5, 607, 320, 50},
-     {0, 531, 375, 10}},
+     {0, 531, 375, 10}, {375, 667}, 2, {375, 61}, {320, 50}},
     // 320 x 568: d = 124 (not rounded); the toolbar is raised 10 points.
     {"phone-tall", false, {0, 124, 320, 320}, {16, 16, 288, 288}, {0, 36, 320, 52}, {0, 508, 320, 50},
-     {0, 454, 320, 10}},
+     {0, 454, 320, 10}, {320, 568}, 2, {320, 52}, {320, 50}},
     // 414 x 736 at scale 3: N = 373.
     {"phone-plus", false, {0, 161, 414, 414}, {20.5, 20.5, 373, 373}, {0, 47, 414, 67}, {47, 676, 320, 50},
-     {0, 585, 414, 10}},
+     {0, 585, 414, 10}, {414, 736}, 3, {414, 67}, {320, 50}},
 };
+
+// The layout alone, with no screen: the same boxes from the device's figures.
+TEST(ScreenLayoutTest, BoxesFromTheDeviceAlone) {
+    for (const LayoutCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.device) + (c.landscape ? " landscape" : " portrait"));
+        ScreenLayoutInput in;
+        in.view = c.landscape ? Size{c.screen.height, c.screen.width} : c.screen;
+        in.landscape = c.landscape;
+        in.tablet = std::string(c.device) == "tablet";
+        in.screen = c.screen;
+        in.scale = c.scale;
+        in.scores = c.scores;
+        in.toolbar = c.tools;
+        const ScreenLayout layout = LayOutScreen(in);
+        EXPECT_TRUE(nearlyEqual(layout.boardBorder, c.border));
+        EXPECT_TRUE(nearlyEqual(layout.board, c.board));
+        EXPECT_TRUE(nearlyEqual(layout.scores, c.score));
+        EXPECT_TRUE(nearlyEqual(layout.toolbar, c.toolbar));
+        EXPECT_TRUE(nearlyEqual(layout.activity, c.indicator));
+        EXPECT_EQ(BoardSide(c.screen.width, c.scale, in.tablet), c.board.width());
+    }
+}
 
 class LayoutTest : public ScreenFixture, public ::testing::WithParamInterface<LayoutCase> {
 protected:
@@ -72,6 +103,23 @@ TEST_P(LayoutTest, BoxesAfterOneLayoutPassAndAfterATurn) {
     ASSERT_TRUE(backend_.rotateTo(self));
     backend_.runFor(0.5);
     expectBoxes(c, "after turning");
+}
+
+// The border letters and digits stand centred on the board's columns and rows.
+TEST_P(LayoutTest, BorderLettersStandOnTheirColumnsAndRows) {
+    const LayoutCase& c = GetParam();
+    launch(c.device, c.landscape);
+    auto& s = screen();
+    const Rect board = s.boardView()->frame();
+    const double cell = board.width() / 8;
+    const auto& labels = s.borderLabels();
+    ASSERT_EQ(labels.size(), 32u);
+    for (int i = 0; i < 32; ++i) {
+        const Rect l = labels[i]->frame();
+        const double centre = i < 16 ? l.x() + l.width() / 2 : l.y() + l.height() / 2;
+        const double along = i < 16 ? board.x() : board.y();
+        EXPECT_NEAR(centre, along + cell * (i % 8 + 0.5), 0.01) << labels[i]->text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LayoutTest, ::testing::ValuesIn(kCases));
