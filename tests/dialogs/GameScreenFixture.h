@@ -2,7 +2,6 @@
 // The dialogs over the real game screen: the application launched on the headless backend, with
 // the stand-in screen of DialogFixture still at hand as a delegate and game screen for dialogs
 // made directly by a test.
-#include <cstdlib>
 #include <filesystem>
 
 #include "DialogFixture.h"
@@ -11,14 +10,13 @@
 #include "screen/AppDelegate.h"
 #include "screen/MainViewController.h"
 #include "services/DataManager.h"
+#include "tests/screen/LaunchScreen.h"
 
 class GameScreenFixture : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        const char* out = std::getenv("DIALOG_SCREENSHOT_DIR");
-        shots_ = out ? std::filesystem::path(out) : dir_ / "shots";
-        std::filesystem::create_directories(shots_);
+        shots_ = PictureFolder(dir_ / "shots");
     }
     void TearDown() override {
         settle();
@@ -26,16 +24,10 @@ protected:
         DialogFixture::TearDown();
     }
     void launch(const std::string& device, bool landscape = false) {
-        using namespace platform;
-        Device::applyProfile(device);
-        auto& app = Application::shared();
-        app.reset();
-        app.setStatusBarOrientation(landscape ? OrientationLandscapeLeft : OrientationPortrait);
-        app_ = std::make_shared<AppDelegate>();
-        app.setDelegate(app_);
-        app.launch();
-        RunLoop::main().runOnce();
-        runFor(3);
+        // The stand-in screen's window goes first.
+        platform::Application::shared().reset();
+        app_ = LaunchScreen(device, landscape);
+        runFor(3);  // the launch picture has gone
     }
     // Lets background work end while the main loop keeps turning.
     void settle() { TestSandbox::settle(); }

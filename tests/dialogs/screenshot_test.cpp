@@ -1,7 +1,7 @@
 // Every dialog over the real game screen, drawn headless and checked where the view tree says
 // things stand: the dialog's paper over the board's centre, the board dimmed or the toolbar gone
 // around it, and the board back as it was once the dialog has closed. The pictures go to
-// $DIALOG_SCREENSHOT_DIR when it is set (for looking at them), else to a temporary folder.
+// $CHESS_SCREENSHOT_DIR when it is set (for looking at them), else to a temporary folder.
 #include <unistd.h>
 
 #include <cstdlib>

@@ -19,6 +19,7 @@
 #include "screen/AppDelegate.h"
 #include "services/DataManager.h"
 #include "services/SoundEngine.h"
+#include "tests/screen/LaunchScreen.h"
 #include "tests/support/TestSandbox.h"
 
 class ScreenFixture : public ::testing::Test {
@@ -37,13 +38,7 @@ protected:
 
     // Starts the application as the program does; the first appearance runs on the next pass.
     void launch(const std::string& device = "phone", bool landscape = false) {
-        platform::Device::applyProfile(device);
-        auto& app = platform::Application::shared();
-        app.setStatusBarOrientation(landscape ? platform::OrientationLandscapeLeft : platform::OrientationPortrait);
-        delegate_ = std::make_shared<AppDelegate>();
-        app.setDelegate(delegate_);
-        app.launch();
-        platform::RunLoop::main().runOnce();
+        delegate_ = LaunchScreen(device, landscape);
     }
 
     // Lets background work end while the main loop keeps turning.

@@ -28,14 +28,6 @@ std::vector<std::string> squaresOnRanks(const std::string& ranks) {
     return out;
 }
 
-// Folder for pictures worth looking at: CHESS_SCREENSHOT_DIR when set, else the test's own.
-std::filesystem::path pictureFolder(const std::filesystem::path& fallback) {
-    std::filesystem::path out = fallback;
-    if (const char* keep = std::getenv("CHESS_SCREENSHOT_DIR")) out = keep;
-    std::filesystem::create_directories(out);
-    return out;
-}
-
 // One picture of the board with the squares found through the view tree. The bare shades are
 // the mean colours of the empty squares of each shade in the picture they are taken from.
 class BoardShot {
@@ -94,7 +86,7 @@ TEST_P(ScreenshotTest, ShowsTheBoardWhereItsViewsStand) {
     auto [device, landscape] = GetParam();
     launch(device, landscape);
     backend_.runFor(3);
-    auto path = pictureFolder(dir_) / (std::string(device) + (landscape ? "-landscape" : "") + ".png");
+    auto path = PictureFolder(dir_) / (std::string(device) + (landscape ? "-landscape" : "") + ".png");
     ASSERT_TRUE(backend_.screenshot(path.string()));
     auto image = Image::load(path.string());
     ASSERT_TRUE(image);
@@ -181,7 +173,7 @@ namespace {
 TEST_F(ScreenFixture, PlayedGamePictures) {
     launch("phone-tall");
     backend_.runFor(2.5);
-    const std::filesystem::path out = pictureFolder(dir_);
+    const std::filesystem::path out = PictureFolder(dir_);
     auto shot = [&](const std::string& name) {
         auto path = out / (name + ".png");
         EXPECT_TRUE(backend_.screenshot(path.string())) << name;
