@@ -204,6 +204,10 @@ Failure DataManager::tryOpen(std::string& error) {
     Failure failure = Failure::None;
     auto db = platform::Database::open(storePath(), true, &error, &failure);
     if (!db) return failure;
+    if (db->isReadOnly()) {
+        error = "attempt to write a readonly database";
+        return Failure::Unwritable;
+    }
     failure = db->checkIntegrity();
     if (failure != Failure::None) {
         error = failure == Failure::Damaged ? "store damaged: " + db->lastError() : db->lastError();
@@ -329,10 +333,11 @@ std::shared_ptr<GameState> DataManager::createGameState() {
 
 bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
                                std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds,
-                               std::string& error) {
+                               std::string& error, Failure& failure) {
     // The reason is taken before the transaction's rollback replaces it.
     auto fail = [&] {
         error = db_->lastError();
+        failure = db_->lastFailure();
         return false;
     };
     platform::Transaction tx(*db_);
@@ -382,9 +387,15 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     std::vector<GameStateValues> written;
     std::vector<int64_t> rowIds;
     std::string error;
-    if (!writeRecords(changed, written, rowIds, error)) {
-        // The records keep their changes, so the next save writes them again.
+    Failure failure = Failure::None;
+    if (!writeRecords(changed, written, rowIds, error, failure)) {
+        // The records keep their changes, so the next save writes them again; a store that turned
+        // unwritable (its file or folder protected, its disk full) is opened anew by that save.
         platform::Log("Database error " + error + ", the game is not saved");
+        if (failure == Failure::Unwritable) {
+            writable_ = false;
+            retryWriting_ = true;
+        }
         return false;
     }
     for (size_t i = 0; i < changed.size(); ++i) {

@@ -76,7 +76,8 @@ private:
     void runUnsaved();
     std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
-                      std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error);
+                      std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error,
+                      platform::Database::Failure& failure);
 
     mutable std::mutex mutex_;
     std::string folder_;

@@ -103,6 +103,8 @@ bool Database::hasColumn(const std::string& table, const std::string& column) {
     return stmt && stmt->bind(1, table) && stmt->bind(2, column) && stmt->step() == Statement::Step::Row;
 }
 
+bool Database::isReadOnly() const { return sqlite3_db_readonly(db_.get(), "main") != 0; }
+
 int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
 
 int Database::changes() const { return sqlite3_changes(db_.get()); }

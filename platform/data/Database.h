@@ -51,6 +51,9 @@ public:
     // The kind of the last error on this connection.
     Failure lastFailure() const;
     bool hasColumn(const std::string& table, const std::string& column);
+    // SQLite opens a write-protected file for reading only, without an error, when asked to
+    // open it for writing: only the connection itself tells.
+    bool isReadOnly() const;
 
     int64_t lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.

@@ -325,19 +325,32 @@ TEST_F(DataManagerTest, ALockedStoreIsLeftAsItIsAndRestoredOnceTheLockGoes) {
     EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
 }
 
-// A store of an older schema that cannot be brought up to date now (a write-protected file, a
-// full disk) is read as it is, so the game is restored; every save tries again and the first
-// that can write brings the store up to date.
+// A store that cannot be written now (a write-protected file, a full disk), of an older schema or
+// of this one, is read as it is, so the game is restored; every save tries again and the first
+// that can write stores the whole game and brings the store up to date.
 TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) {
     enum class Fault { ReadOnly, Full };
-    for (Fault fault : {Fault::ReadOnly, Fault::Full}) {
-        SCOPED_TRACE(fault == Fault::ReadOnly ? "read-only" : "full disk");
+    struct Case {
+        Fault fault;
+        bool current;  // the store already has this version's schema
+    };
+    for (Case c : {Case{Fault::ReadOnly, false}, Case{Fault::Full, false}, Case{Fault::ReadOnly, true},
+                   Case{Fault::Full, true}}) {
+        const Fault fault = c.fault;
+        SCOPED_TRACE(std::string(fault == Fault::ReadOnly ? "read-only" : "full disk") +
+                     (c.current ? ", current schema" : ", older schema"));
         TempFolder folder;
         const std::string path = folder.file("Checkers.sqlite");
+        if (c.current) {
+            DataManager maker(folder.path());
+            ASSERT_TRUE(maker.isPersistent());
+        }
         {
             auto db = Database::open(path, true);
-            ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, "
-                                    "moves TEXT, difficulty INTEGER)"));
+            if (!c.current) {
+                ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, "
+                                        "moves TEXT, difficulty INTEGER)"));
+            }
             ASSERT_TRUE(db->execute("INSERT INTO GameState (gameMode, moves, difficulty) VALUES (2, 'W[e2>e4]', 5)"));
         }
         const std::string bytes = folder.read("Checkers.sqlite");
@@ -360,12 +373,16 @@ TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) 
         EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
 
         disk.readOnly = disk.full = false;
+        game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
         EXPECT_TRUE(manager.saveGameState(game));
         EXPECT_FALSE(game->hasChanges());
+        game->setPlayer1Color(1);
+        EXPECT_TRUE(manager.saveGameState(game));
         DataManager reopened(folder.path());
         auto loaded = reopened.loadGameState();
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5] W[g1>f3]");
+        EXPECT_EQ(loaded->player1Color(), 1);
         EXPECT_EQ(loaded->difficulty(), 5);
         EXPECT_EQ(scalar(path, "SELECT count(*) FROM GameState"), 1);
         EXPECT_EQ(scalar(path, "PRAGMA user_version"), DataManager::kSchemaVersion);
