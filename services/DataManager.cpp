@@ -1,9 +1,12 @@
 #include "services/DataManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/data/Database.h"
 #include "platform/data/Statement.h"
@@ -101,9 +104,27 @@ DataManager::~DataManager() = default;
 
 using Failure = platform::Database::Failure;
 
+// Why the store path holds something SQLite must not open (a folder, a pipe, a device, a link
+// that leads nowhere or round in a loop); nullopt for a regular file, a link to one, or nothing.
+// A pipe would block the open or the first read for as long as nobody writes into it.
+std::optional<std::string> DataManager::notAStore() const {
+    const std::string path = storePath();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // nothing there, or no folder to hold it
+    if (::stat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
+    if (S_ISREG(st.st_mode)) return std::nullopt;
+    return std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+}
+
 void DataManager::ensureOpen() {
     if (opened_) return;
     opened_ = true;
+    if (auto why = notAStore()) {
+        platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
+                      "); it is left as it is and the game is not saved");
+        runUnsaved();
+        return;
+    }
     if (!platform::Folders::dataWritable()) {
         openForReading();
         unsaved_ = true;
@@ -409,7 +430,10 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
 
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {
     std::lock_guard lock(mutex_);
-    if (!platform::Folders::dataWritable() || !platform::Folders::ensureDirectory(folder_)) return std::nullopt;
+    ensureOpen();
+    if (unsaved_ || !platform::Folders::dataWritable() || !platform::Folders::ensureDirectory(folder_)) {
+        return std::nullopt;
+    }
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return std::nullopt;

@@ -65,6 +65,7 @@ public:
 
 private:
     void ensureOpen();
+    std::optional<std::string> notAStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(std::string& error);

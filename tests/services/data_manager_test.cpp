@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "platform/data/Database.h"
 #include "platform/data/Statement.h"
@@ -426,4 +430,54 @@ TEST_F(DataManagerTest, ARunThatMayNotWriteTheFolderOnlyReads) {
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
     EXPECT_EQ(countAside(damaged.path()), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+}
+
+// Something at the store path that is not a regular file is never opened (a pipe would block the
+// start): it stays as it is, one line says why, and the run does not save.
+TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSaved) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link loop", [](const std::string& p) { fs::create_symlink(p, p); }},
+        {"link to a folder", [](const std::string& p) {
+             fs::create_directory(p + "-dir");
+             fs::create_symlink(p + "-dir", p);
+         }},
+        {"link to nothing", [](const std::string& p) { fs::create_symlink(p + "-gone", p); }},
+    };
+    for (bool writableRun : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (writableRun ? "" : ", reading run"));
+            TempFolder folder;
+            const std::string path = folder.file("Checkers.sqlite");
+            c.plant(path);
+            platform::Folders::setDataWritable(writableRun);
+            platform::LogCapture log;
+            {
+                DataManager manager(folder.path());
+                EXPECT_EQ(manager.loadGameState(), nullptr);
+                EXPECT_FALSE(manager.isPersistent());
+                auto game = manager.createGameState();
+                fillGame(*game);
+                EXPECT_FALSE(manager.saveGameState(game));
+                EXPECT_EQ(manager.keepUnreplayableHistory("W[e2>e5]").has_value(), false);
+            }
+            platform::Folders::setDataWritable(true);
+            auto lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.find("is not a stored game") != l.npos; }),
+                      1);
+            fs::file_status status = fs::symlink_status(path);
+            EXPECT_TRUE(fs::exists(status) || fs::is_symlink(status));
+            EXPECT_FALSE(fs::is_regular_file(status));
+            EXPECT_EQ(countAside(folder.path()), 0);
+            EXPECT_FALSE(fs::exists(path + "-gone"));
+            EXPECT_FALSE(fs::exists(path + "-journal"));
+        }
+    }
 }
