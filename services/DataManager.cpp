@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,13 @@ GameStateValues readValues(const platform::Statement& s, int first) {
     return v;
 }
 
+// The length of the path as SQLite makes it, from the working folder when it is relative.
+size_t absolutePathLength(const std::string& path) {
+    if (path.starts_with("/")) return path.size();
+    char cwd[PATH_MAX];
+    return path.size() + 1 + (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : PATH_MAX);
+}
+
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -122,6 +130,14 @@ void DataManager::ensureOpen() {
     if (auto why = notAStore()) {
         platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
                       "); it is left as it is and the game is not saved");
+        runUnsaved();
+        return;
+    }
+    if (size_t length = absolutePathLength(storePath()); length > platform::Database::maxPathLength()) {
+        // No retry could ever open it, so none is promised.
+        platform::Log("Unresolved error: the path of the store is too long (" + std::to_string(length) +
+                      " characters, at most " + std::to_string(platform::Database::maxPathLength()) +
+                      "); the game is not saved");
         runUnsaved();
         return;
     }

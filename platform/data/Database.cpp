@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "platform/data/Statement.h"
 
 namespace platform {
@@ -30,6 +32,14 @@ Database::Failure Database::classify(int resultCode) {
         default:
             return Failure::Damaged;
     }
+}
+
+size_t Database::maxPathLength() {
+    // The journal's and the write-ahead log's names are the file's own plus a suffix, and every
+    // name must fit the file system layer's limit.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const size_t suffix = std::char_traits<char>::length("-journal");
+    return vfs && static_cast<size_t>(vfs->mxPathname) > suffix ? static_cast<size_t>(vfs->mxPathname) - suffix : 0;
 }
 
 std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,

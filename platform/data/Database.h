@@ -22,6 +22,9 @@ public:
     };
     static Failure classify(int resultCode);
 
+    // The longest path of a database file that SQLite opens together with its journal.
+    static size_t maxPathLength();
+
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
     // its kind in `failure`.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,

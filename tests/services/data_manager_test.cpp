@@ -481,3 +481,21 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
         }
     }
 }
+
+// A data folder whose path is longer than SQLite opens can never be saved to: one line says so,
+// and nothing promises a retry.
+TEST_F(DataManagerTest, AStorePathTooLongForSQLiteIsSaidOnceAndNotRetried) {
+    std::string folder = temp.path();
+    while (folder.size() < Database::maxPathLength()) folder += "/" + std::string(100, 'd');
+    ASSERT_TRUE(platform::Folders::ensureDirectory(folder));
+    platform::LogCapture log;
+    DataManager manager(folder);
+    EXPECT_EQ(manager.loadGameState(), nullptr);
+    EXPECT_FALSE(manager.isPersistent());
+    auto game = manager.createGameState();
+    fillGame(*game);
+    EXPECT_FALSE(manager.saveGameState(game));
+    EXPECT_TRUE(log.contains("too long"));
+    EXPECT_FALSE(log.contains("tries again"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
