@@ -275,6 +275,16 @@ Failure DataManager::migrate(std::string& error) {
     if (!exists) return fail();
     std::vector<std::string> changes;
     if (exists->step() != platform::Statement::Step::Row) {
+        // A database of other tables is some other program's (or was planted here as a link to
+        // one): it is never written, and is set aside like a damaged store.
+        auto others = db_->prepare("SELECT 1 FROM sqlite_master WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+        if (!others) return fail();
+        auto step = others->step();
+        if (step == platform::Statement::Step::Error) return fail();
+        if (step == platform::Statement::Step::Row) {
+            error = "not a stored game: the database holds other tables and no GameState";
+            return Failure::Damaged;
+        }
         std::string create = "CREATE TABLE GameState (id INTEGER PRIMARY KEY";
         for (const auto& c : kColumns) create += std::string(", ") + c.name + " " + c.type;
         changes.push_back(create + ")");

@@ -57,6 +57,9 @@ class DataManagerTest : public ::testing::Test {
 protected:
     std::string store() const { return temp.file("Checkers.sqlite"); }
     int64_t records() const { return scalar(store(), "SELECT count(*) FROM GameState"); }
+    static int64_t records(const Folder& folder) {
+        return scalar(folder.file("Checkers.sqlite"), "SELECT count(*) FROM GameState");
+    }
 
     platform::ScopedVirtualClock clock;
     TempFolder temp;
@@ -498,4 +501,46 @@ TEST_F(DataManagerTest, AStorePathTooLongForSQLiteIsSaidOnceAndNotRetried) {
     EXPECT_TRUE(log.contains("too long"));
     EXPECT_FALSE(log.contains("tries again"));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A database that holds tables of its own and no GameState belongs to someone else: it gains no
+// table and no record; it is set aside like a damaged store, and a link is moved aside as a link,
+// its target untouched.
+TEST_F(DataManagerTest, ADatabaseOfOtherTablesIsNeverWrittenAndIsSetAside) {
+    namespace fs = std::filesystem;
+    TempFolder elsewhere;
+    const std::string theirs = elsewhere.file("notes.db");
+    {
+        auto db = Database::open(theirs, true);
+        ASSERT_TRUE(db->execute("CREATE TABLE notes (body TEXT)"));
+        ASSERT_TRUE(db->execute("INSERT INTO notes VALUES ('private')"));
+    }
+    const std::string bytes = elsewhere.read("notes.db");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link to the database" : "the database itself");
+        TempFolder folder;
+        if (link) {
+            fs::create_symlink(theirs, folder.file("Checkers.sqlite"));
+        } else {
+            fs::copy_file(theirs, folder.file("Checkers.sqlite"));
+        }
+        platform::LogCapture log;
+        DataManager manager(folder.path());
+        EXPECT_EQ(manager.loadGameState(), nullptr);
+        auto game = manager.createGameState();
+        fillGame(*game);
+        EXPECT_TRUE(manager.saveGameState(game));
+        EXPECT_TRUE(log.contains("not a stored game"));
+
+        EXPECT_EQ(elsewhere.read("notes.db"), bytes);
+        EXPECT_EQ(countAside(folder.path()), 1);
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            auto name = e.path().filename().string();
+            if (!name.starts_with("Checkers.sqlite.damaged-")) continue;
+            EXPECT_EQ(fs::is_symlink(e.symlink_status()), link);
+            EXPECT_EQ(folder.read(name), bytes);
+        }
+        EXPECT_FALSE(fs::is_symlink(folder.file("Checkers.sqlite")));
+        EXPECT_EQ(records(folder), 1);
+    }
 }
