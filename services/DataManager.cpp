@@ -141,8 +141,15 @@ void DataManager::ensureOpen() {
         runUnsaved();
         return;
     }
+    if (platform::Database::fileUserVersion(storePath()).value_or(0) > kSchemaVersion) {
+        platform::Log("The stored game belongs to a newer version of the game and is kept as it is; this run does "
+                      "not save");
+        openSnapshot();
+        unsaved_ = true;
+        return;
+    }
     if (!platform::Folders::dataWritable()) {
-        openForReading();
+        openSnapshot();
         unsaved_ = true;
         return;
     }
@@ -181,21 +188,28 @@ void DataManager::runUnsaved() {
 
 // Opens an existing store to read it as it is: the game is restored though it cannot be saved
 // now. A run that may write the folder opens it for writing when the file allows, so that a
-// journal left by a write that failed half-way is rolled back rather than blocking the read.
+// journal left by a write that failed half-way is rolled back rather than blocking the read;
+// otherwise a copy is read, which leaves the folder as it was.
 void DataManager::openForReading() {
+    db_.reset();
+    writable_ = false;
+    if (!platform::Folders::fileExists(storePath())) return;
+    if (platform::Folders::dataWritable()) {
+        db_ = platform::Database::open(storePath(), false);
+        if (db_ && db_->checkIntegrity() == Failure::None) return;
+    }
+    openSnapshot();
+}
+
+// Reads a copy of the store, touching neither the file nor anything beside it.
+void DataManager::openSnapshot() {
     db_.reset();
     writable_ = false;
     if (!platform::Folders::fileExists(storePath())) return;
     std::string error;
     Failure failure = Failure::None;
-    if (platform::Folders::dataWritable()) {
-        db_ = platform::Database::open(storePath(), false, &error, &failure);
-        if (db_ && db_->checkIntegrity() != Failure::None) db_.reset();
-    }
-    if (!db_) {
-        db_ = platform::Database::openReadOnly(storePath(), &error, &failure);
-        if (db_) failure = db_->checkIntegrity();
-    }
+    db_ = platform::Database::openSnapshot(storePath(), &error, &failure);
+    if (db_) failure = db_->checkIntegrity();
     if (failure != Failure::None) {
         platform::Log("Stored game cannot be read: " + (db_ ? db_->lastError() : error));
         db_.reset();

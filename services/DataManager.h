@@ -72,6 +72,7 @@ private:
     bool moveStoreAside();
     void recoverFromDamage(const std::string& error);
     void openForReading();
+    void openSnapshot();
     // After a failed open for writing: may the store be written now?
     bool retryWriting();
     void runUnsaved();

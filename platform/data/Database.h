@@ -3,6 +3,7 @@
 // the SQL text.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/data/SqliteHandles.h"
@@ -29,6 +30,14 @@ public:
     // its kind in `failure`.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
                                           Failure* failure = nullptr);
+    // The file as it stands, read without touching it or anything beside it: a copy (with its
+    // journal or write-ahead log, so SQLite finishes or undoes what a crash left) is made in a
+    // private temporary folder, read into memory and removed. The answer is read-only.
+    static std::unique_ptr<Database> openSnapshot(const std::string& path, std::string* error = nullptr,
+                                                  Failure* failure = nullptr);
+    // The user_version in the header of the database file at `path`, read without SQLite (so a
+    // hot journal is not touched); nullopt when the file is no SQLite database or cannot be read.
+    static std::optional<int> fileUserVersion(const std::string& path);
     // Opens an existing file for reading only.
     static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string* error = nullptr,
                                                   Failure* failure = nullptr);

@@ -544,3 +544,49 @@ TEST_F(DataManagerTest, ADatabaseOfOtherTablesIsNeverWrittenAndIsSetAside) {
         EXPECT_EQ(records(folder), 1);
     }
 }
+
+// A store written by a newer version is read where its columns allow and otherwise left exactly
+// as it is: not brought to this version's schema, not written, not set aside.
+TEST_F(DataManagerTest, ANewerVersionsStoreIsReadButNeverChanged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sql;
+    };
+    const Case cases[] = {
+        {"fewer columns",
+         {"CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT, ratedBy TEXT)",
+          "INSERT INTO GameState (gameMode, moves) VALUES (2, 'W[e2>e4]')"}},
+        {"record table is a view",
+         {"CREATE TABLE Games (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT)",
+          "CREATE VIEW GameState AS SELECT id, gameMode, moves FROM Games",
+          "INSERT INTO Games (gameMode, moves) VALUES (2, 'W[e2>e4]')"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        {
+            auto db = Database::open(folder.file("Checkers.sqlite"), true);
+            for (const auto& sql : c.sql) ASSERT_TRUE(db->execute(sql)) << sql;
+            ASSERT_TRUE(db->setUserVersion(DataManager::kSchemaVersion + 8));
+        }
+        const std::string bytes = folder.read("Checkers.sqlite");
+        platform::LogCapture log;
+        {
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->moves(), "W[e2>e4]");
+            EXPECT_EQ(game->gameMode(), 2);
+            EXPECT_EQ(game->difficulty(), std::nullopt);
+            EXPECT_FALSE(manager.isPersistent());
+            game->setMoves("W[e2>e4] B[e7>e5]");
+            EXPECT_FALSE(manager.saveGameState(game));
+        }
+        auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("newer version") != l.npos; }),
+                  1);
+        EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
