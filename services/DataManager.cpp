@@ -441,7 +441,21 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     }
     if (changed.empty()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
-    if (unsaved_ || !retryWriting()) {
+    if (unsaved_) {
+        platform::Log("Database error: no store can be written, the game is not saved");
+        return false;
+    }
+    if (unkeptHistory_) {
+        auto path = writeHistoryCopy(*unkeptHistory_);
+        if (!path) {
+            platform::Log("Database error: the stored history that could not be replayed cannot be kept beside the "
+                          "store yet, so the game is not saved over it");
+            return false;
+        }
+        platform::Log("Stored game could not be replayed; its history is kept in " + *path);
+        unkeptHistory_.reset();
+    }
+    if (!retryWriting()) {
         platform::Log("Database error: no store can be written, the game is not saved");
         return false;
     }
@@ -471,9 +485,15 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {
     std::lock_guard lock(mutex_);
     ensureOpen();
-    if (unsaved_ || !platform::Folders::dataWritable() || !platform::Folders::ensureDirectory(folder_)) {
-        return std::nullopt;
-    }
+    if (unsaved_ || !platform::Folders::dataWritable()) return std::nullopt;
+    auto path = writeHistoryCopy(moves);
+    // Until the copy is kept, no save may replace the record that still holds the history.
+    if (!path) unkeptHistory_ = moves;
+    return path;
+}
+
+std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
+    if (!platform::Folders::ensureDirectory(folder_)) return std::nullopt;
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return std::nullopt;

@@ -52,7 +52,8 @@ public:
 
     // Keeps a stored history that could not be replayed beside the store, as
     // "Checkers.unreplayable-<time>.txt", before a fresh game replaces it; the file's path, or
-    // nullopt when this run writes nothing or the file cannot be written.
+    // nullopt when this run writes nothing or the file cannot be written. A copy that could not
+    // be written is tried again by each save, which writes the store only once the copy is kept.
     std::optional<std::string> keepUnreplayableHistory(const std::string& moves);
 
     std::string applicationDocumentsDirectory() const { return folder_; }
@@ -76,6 +77,7 @@ private:
     // After a failed open for writing: may the store be written now?
     bool retryWriting();
     void runUnsaved();
+    std::optional<std::string> writeHistoryCopy(const std::string& moves);
     std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
                       std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error,
@@ -88,6 +90,7 @@ private:
     bool writable_ = false;       // db_ is open for writing and its schema is current
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
+    std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;
     std::weak_ptr<DataManagerDelegate> delegate_;
 };

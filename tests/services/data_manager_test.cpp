@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -589,4 +591,73 @@ TEST_F(DataManagerTest, ANewerVersionsStoreIsReadButNeverChanged) {
         EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     }
+}
+
+namespace {
+
+// A disk that takes no more bytes for any file of this process, as a full disk does, while it
+// lives (the file size limit; the signal that enforces it is ignored, so writes fail instead).
+class FullDiskForAllFiles {
+public:
+    FullDiskForAllFiles() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDiskForAllFiles() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDiskForAllFiles(const FullDiskForAllFiles&) = delete;
+    FullDiskForAllFiles& operator=(const FullDiskForAllFiles&) = delete;
+
+private:
+    rlimit saved_ {};
+    void (*previous_)(int) = nullptr;
+};
+
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string().starts_with(prefix)) names.push_back(e.path().filename().string());
+    }
+    return names;
+}
+
+}  // namespace
+
+// A history that could not be replayed lives only in the stored record until its copy is kept
+// beside the store: no save replaces the record before that, and each save tries the copy again.
+TEST_F(DataManagerTest, AnUnreplayableHistoryIsNeverSavedOverBeforeItsCopyIsKept) {
+    const std::string unreplayable = "W[e2>e4] B[e7>e5] W[e2>e5]";
+    {
+        DataManager first(temp.path());
+        auto game = first.createGameState();
+        fillGame(*game);
+        game->setMoves(unreplayable);
+        ASSERT_TRUE(first.saveGameState(game));
+    }
+    DataManager manager(temp.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+    {
+        FullDiskForAllFiles full;
+        EXPECT_EQ(manager.keepUnreplayableHistory(unreplayable), std::nullopt);
+        game->setMoves("W[d2>d4]");  // the fresh game
+        EXPECT_FALSE(manager.saveGameState(game));
+    }
+    EXPECT_TRUE(filesStartingWith(temp.path(), "Checkers.unreplayable-").empty());
+    EXPECT_EQ(scalar(store(), "SELECT count(*) FROM GameState WHERE moves = '" + unreplayable + "'"), 1);
+
+    platform::LogCapture log;
+    game->setMoves("W[d2>d4] B[d7>d5]");
+    EXPECT_TRUE(manager.saveGameState(game));
+    EXPECT_TRUE(log.contains("its history is kept in"));
+    auto copies = filesStartingWith(temp.path(), "Checkers.unreplayable-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(temp.read(copies[0]), unreplayable);
+    EXPECT_EQ(scalar(store(), "SELECT count(*) FROM GameState WHERE moves = 'W[d2>d4] B[d7>d5]'"), 1);
+    EXPECT_EQ(records(), 1);
 }
