@@ -127,6 +127,15 @@ std::optional<std::string> DataManager::notAStore() const {
 void DataManager::ensureOpen() {
     if (opened_) return;
     opened_ = true;
+    // Another program may hold the store for a while just as the game starts (a backup, a sync):
+    // the stored game is worth a longer wait then than a single save is later.
+    busyWait_ = kStartBusyWait;
+    openAtStart();
+    busyWait_ = kBusyWait;
+    if (db_) db_->setBusyTimeout(busyWait_);
+}
+
+void DataManager::openAtStart() {
     if (auto why = notAStore()) {
         platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
                       "); it is left as it is and the game is not saved");
@@ -196,6 +205,7 @@ void DataManager::openForReading() {
     if (!platform::Folders::fileExists(storePath())) return;
     if (platform::Folders::dataWritable()) {
         db_ = platform::Database::open(storePath(), false);
+        if (db_) db_->setBusyTimeout(busyWait_);
         if (db_ && db_->checkIntegrity() == Failure::None) return;
     }
     openSnapshot();
@@ -255,6 +265,7 @@ Failure DataManager::tryOpen(std::string& error) {
     Failure failure = Failure::None;
     auto db = platform::Database::open(storePath(), true, &error, &failure);
     if (!db) return failure;
+    db->setBusyTimeout(busyWait_);
     if (db->isReadOnly()) {
         error = "attempt to write a readonly database";
         return Failure::Unwritable;

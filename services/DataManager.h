@@ -29,6 +29,9 @@ class DataManager {
 public:
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kStoreFileName = "Checkers.sqlite";
+    // How long the store may stay locked by another program: at start, and for each later use.
+    static constexpr double kStartBusyWait = 10.0;
+    static constexpr double kBusyWait = 2.0;
 
     // The process-wide manager on the data folder (platform::Folders::dataDirectory()).
     static std::shared_ptr<DataManager> instance();
@@ -66,6 +69,7 @@ public:
 
 private:
     void ensureOpen();
+    void openAtStart();
     std::optional<std::string> notAStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
@@ -90,6 +94,7 @@ private:
     bool writable_ = false;       // db_ is open for writing and its schema is current
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
+    double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;
     std::weak_ptr<DataManagerDelegate> delegate_;

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/data/Statement.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform {
 
@@ -59,10 +61,25 @@ std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int f
         if (failure) *failure = classify(db ? sqlite3_extended_errcode(db) : rc);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
     if (failure) *failure = Failure::None;
-    return std::unique_ptr<Database>(new Database(std::move(owned)));
+    auto database = std::unique_ptr<Database>(new Database(std::move(owned)));
+    sqlite3_busy_handler(db, &Database::waitWhileBusy, database.get());
+    return database;
+}
+
+// SQLite's own busy timeout sleeps in real time; this one sleeps on the process-wide clock, so a
+// wait for another program's lock is measured (and in tests, passed) like every other wait.
+int Database::waitWhileBusy(void* self, int attempt) {
+    static constexpr double kPauses[] = {0.001, 0.002, 0.005, 0.01, 0.015, 0.02, 0.025, 0.025, 0.025, 0.05, 0.05, 0.1};
+    auto* database = static_cast<Database*>(self);
+    auto clock = Clock::current();
+    if (attempt == 0) database->busySince_ = clock->now();
+    double waited = clock->now() - database->busySince_;
+    if (waited >= database->busyTimeout_) return 0;
+    size_t index = std::min<size_t>(static_cast<size_t>(attempt), std::size(kPauses) - 1);
+    clock->sleep(std::min(kPauses[index], database->busyTimeout_ - waited));
+    return 1;
 }
 
 std::unique_ptr<Database> Database::open(const std::string& path, bool create, std::string* error,

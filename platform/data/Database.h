@@ -67,6 +67,10 @@ public:
     // open it for writing: only the connection itself tells.
     bool isReadOnly() const;
 
+    // How long a statement waits for another connection's lock before it fails as Busy
+    // (2 seconds unless set).
+    void setBusyTimeout(double seconds) { busyTimeout_ = seconds; }
+
     int64_t lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
@@ -77,7 +81,10 @@ private:
     explicit Database(SqliteDatabasePtr db) : db_(std::move(db)) {}
     static std::unique_ptr<Database> openWithFlags(const std::string& path, int flags, std::string* error,
                                                    Failure* failure);
+    static int waitWhileBusy(void* self, int attempt);
     SqliteDatabasePtr db_;
+    double busyTimeout_ = 2.0;
+    double busySince_ = 0;  // when the current wait began (the busy handler runs under the connection's mutex)
 };
 
 }  // namespace platform

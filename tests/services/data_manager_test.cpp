@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "platform/data/Database.h"
 #include "platform/data/Statement.h"
@@ -301,37 +302,84 @@ TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASeco
     EXPECT_EQ(records(), 1);
 }
 
-// Another program keeps the store locked past the busy wait: the store is not set aside and this
-// run writes nothing, so the game is there again at the next start.
-TEST_F(DataManagerTest, ALockedStoreIsLeftAsItIsAndRestoredOnceTheLockGoes) {
-    {
-        DataManager first(temp.path());
-        auto game = first.createGameState();
-        fillGame(*game);
-        ASSERT_TRUE(first.saveGameState(game));
+namespace {
+
+// A virtual clock that runs an action once its time has passed a given point while something
+// sleeps on it: another program that lets go of the store after a while.
+class ClockWithAlarm : public platform::VirtualClock {
+public:
+    void sleep(double seconds) override {
+        VirtualClock::sleep(seconds);
+        if (alarm && now() >= alarmAt) std::exchange(alarm, nullptr)();
     }
-    const std::string bytes = temp.read("Checkers.sqlite");
-    auto locker = Database::open(store(), false);
-    ASSERT_TRUE(locker && locker->execute("BEGIN EXCLUSIVE"));
-    {
-        platform::LogCapture log;
-        DataManager manager(temp.path());
-        EXPECT_EQ(manager.loadGameState(), nullptr);
-        EXPECT_FALSE(manager.isPersistent());
-        EXPECT_TRUE(log.contains("in use by another program"));
-        auto fresh = manager.createGameState();
-        fillGame(*fresh);
-        fresh->setMoves("W[d2>d4]");
-        EXPECT_FALSE(manager.saveGameState(fresh));
+    double alarmAt = 0;
+    std::function<void()> alarm;
+};
+
+}  // namespace
+
+// Another program keeps the store locked as the game starts. A lock let go within the start's
+// wait costs nothing: the game is restored and saved. One held past it leaves the store as it
+// is, not set aside, and this run writes nothing, so the game is there again at the next start.
+TEST_F(DataManagerTest, ALockedStoreIsWaitedForAtStartAndOtherwiseLeftAsItIs) {
+    struct Case {
+        const char* name;
+        double releasedAfter;  // seconds after the start; past the wait = held all along
+    };
+    for (Case c : {Case{"let go after 4 s", 4.0}, Case{"held past the wait", 1000.0}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.file("Checkers.sqlite");
+        {
+            DataManager first(folder.path());
+            auto game = first.createGameState();
+            fillGame(*game);
+            ASSERT_TRUE(first.saveGameState(game));
+        }
+        const std::string bytes = folder.read("Checkers.sqlite");
+        auto locker = Database::open(path, false);
+        ASSERT_TRUE(locker && locker->execute("BEGIN EXCLUSIVE"));
+        auto clock = std::make_shared<ClockWithAlarm>();
+        auto previous = platform::Clock::install(clock);
+        const double start = clock->now();
+        clock->alarmAt = start + c.releasedAfter;
+        clock->alarm = [&] { ASSERT_TRUE(locker->execute("ROLLBACK")); };
+        const bool released = c.releasedAfter < DataManager::kStartBusyWait;
+        {
+            platform::LogCapture log;
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            EXPECT_EQ(manager.isPersistent(), released);
+            EXPECT_EQ(log.contains("in use by another program"), !released);
+            if (released) {
+                ASSERT_NE(game, nullptr);
+                EXPECT_EQ(game->moves(), "W[e2>e4] B[e7>e5]");
+                EXPECT_GE(clock->now() - start, c.releasedAfter);
+                game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+                EXPECT_TRUE(manager.saveGameState(game));
+            } else {
+                EXPECT_EQ(game, nullptr);
+                EXPECT_GE(clock->now() - start, DataManager::kStartBusyWait);
+                auto fresh = manager.createGameState();
+                fillGame(*fresh);
+                fresh->setMoves("W[d2>d4]");
+                EXPECT_FALSE(manager.saveGameState(fresh));
+            }
+        }
+        platform::Clock::install(previous);
+        if (!released) {
+            ASSERT_TRUE(locker->execute("ROLLBACK"));
+        }
+        locker.reset();
+        EXPECT_EQ(countAside(folder.path()), 0);
+        if (!released) {
+            EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
+        }
+        DataManager next(folder.path());
+        auto loaded = next.loadGameState();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->moves(), released ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5]");
     }
-    ASSERT_TRUE(locker->execute("ROLLBACK"));
-    locker.reset();
-    EXPECT_EQ(countAside(temp.path()), 0);
-    EXPECT_EQ(temp.read("Checkers.sqlite"), bytes);
-    DataManager next(temp.path());
-    auto loaded = next.loadGameState();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
 }
 
 // A store that cannot be written now (a write-protected file, a full disk), of an older schema or
