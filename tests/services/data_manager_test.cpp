@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "platform/data/Database.h"
@@ -708,4 +709,73 @@ TEST_F(DataManagerTest, AnUnreplayableHistoryIsNeverSavedOverBeforeItsCopyIsKept
     EXPECT_EQ(temp.read(copies[0]), unreplayable);
     EXPECT_EQ(scalar(store(), "SELECT count(*) FROM GameState WHERE moves = 'W[d2>d4] B[d7>d5]'"), 1);
     EXPECT_EQ(records(), 1);
+}
+
+namespace {
+
+std::map<std::string, std::string> everyFile(const Folder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        files[e.path().filename().string()] = folder.read(e.path().filename().string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// A run that may not write the folder reads the stored game as SQLite would restore it (the log
+// of a store in write-ahead mode taken in, a hot journal left by a crash rolled back) and leaves
+// every file of the folder, and every byte of each, as it was.
+TEST_F(DataManagerTest, AReadingRunRestoresWalAndCrashedStoresWithoutTouchingTheFolder) {
+    struct Case {
+        const char* name;
+        bool wal;
+    };
+    for (Case c : {Case{"write-ahead log", true}, Case{"hot journal", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder live;
+        {
+            DataManager first(live.path());
+            auto game = first.createGameState();
+            fillGame(*game);
+            ASSERT_TRUE(first.saveGameState(game));
+        }
+        // The folder as a crash leaves it, copied while a connection is mid-way.
+        const std::string original = live.read("Checkers.sqlite");
+        TempFolder folder;
+        auto db = Database::open(live.file("Checkers.sqlite"), false);
+        if (c.wal) {
+            ASSERT_TRUE(db->execute("PRAGMA journal_mode = WAL"));
+            ASSERT_TRUE(db->execute("UPDATE GameState SET moves = 'W[e2>e4] B[e7>e5] W[g1>f3]'"));
+        } else {
+            ASSERT_TRUE(db->execute("PRAGMA cache_size = 1"));
+            ASSERT_TRUE(db->execute("BEGIN"));
+            ASSERT_TRUE(db->execute("UPDATE GameState SET moves = '" + std::string(20000, 'x') + "'"));
+        }
+        for (const auto& [name, bytes] : everyFile(live)) folder.write(name, bytes);
+        ASSERT_TRUE(std::filesystem::exists(folder.file(c.wal ? "Checkers.sqlite-wal" : "Checkers.sqlite-journal")));
+        if (!c.wal) {
+            ASSERT_NE(folder.read("Checkers.sqlite"), original);  // pages of the open transaction reached the file
+        }
+        db.reset();
+        const auto before = everyFile(folder);
+
+        platform::Folders::setDataWritable(false);
+        {
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->moves(), c.wal ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5]");
+            EXPECT_EQ(game->difficulty(), 8);
+        }
+        platform::Folders::setDataWritable(true);
+        const auto after = everyFile(folder);
+        auto names = [](const std::map<std::string, std::string>& files) {
+            std::vector<std::string> list;
+            for (const auto& entry : files) list.push_back(entry.first);
+            return list;
+        };
+        EXPECT_EQ(names(after), names(before));
+        EXPECT_TRUE(after == before) << "a file's bytes changed";
+    }
 }
