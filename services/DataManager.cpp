@@ -112,16 +112,19 @@ DataManager::~DataManager() = default;
 
 using Failure = platform::Database::Failure;
 
-// Why the store path holds something SQLite must not open (a folder, a pipe, a device, a link
-// that leads nowhere or round in a loop); nullopt for a regular file, a link to one, or nothing.
-// A pipe would block the open or the first read for as long as nobody writes into it.
+// Why the store path (or its journal, log or shared-memory file beside it) holds something SQLite
+// must not open: a folder, a pipe, a device, a link that leads nowhere or round in a loop; nullopt
+// when each is a regular file, a link to one, or absent. A pipe would block the open or the
+// first read for as long as nobody writes into it.
 std::optional<std::string> DataManager::notAStore() const {
-    const std::string path = storePath();
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // nothing there, or no folder to hold it
-    if (::stat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
-    if (S_ISREG(st.st_mode)) return std::nullopt;
-    return std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string path = storePath() + suffix;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;  // nothing there, or no folder to hold it
+        if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+        if (!S_ISREG(st.st_mode)) return path + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+    }
+    return std::nullopt;
 }
 
 void DataManager::ensureOpen() {

@@ -3,12 +3,15 @@
 // entity, each save one transaction, the schema version in PRAGMA user_version.
 //
 // A damaged store never stops the game: it is moved aside under a time-stamped name (never
-// deleted) and a fresh store is made. Trouble that is not the file's fault never sets it aside:
-// a store that another program keeps locked is left alone and this run goes unsaved; a full disk
-// or a read-only file or folder opens the store for reading, so the game is restored, and every
-// save tries again to write. When the data folder is not ours to write (see
-// platform::Folders::dataWritable) the store is only read. All operations are serialised by the
-// manager's lock.
+// deleted) and a fresh store is made; so is a database of other tables that holds no GameState,
+// which is never written. Trouble that is not the file's fault never sets it aside: a store that
+// another program keeps locked (waited for up to kStartBusyWait at start) is left alone and this
+// run goes unsaved; a full disk or a read-only file or folder opens the store for reading, so the
+// game is restored, and every save tries again to write. A store of a newer version, and any run
+// that may not write the data folder (see platform::Folders::dataWritable), only read, from a copy
+// that leaves the folder as it was. Something at the store path that is not a regular file, or a
+// path longer than SQLite opens, is left alone and the run goes unsaved. All operations are
+// serialised by the manager's lock.
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -503,6 +503,10 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
              fs::create_symlink(p + "-dir", p);
          }},
         {"link to nothing", [](const std::string& p) { fs::create_symlink(p + "-gone", p); }},
+        {"pipe for a journal", [](const std::string& p) {
+             Folder(fs::path(p).parent_path().string()).write("Checkers.sqlite", "");
+             ASSERT_EQ(::mkfifo((p + "-journal").c_str(), 0644), 0);
+         }},
     };
     for (bool writableRun : {true, false}) {
         for (const auto& c : cases) {
@@ -526,12 +530,15 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
             EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.find("is not a stored game") != l.npos; }),
                       1);
-            fs::file_status status = fs::symlink_status(path);
+            const bool journal = std::string(c.name) == "pipe for a journal";
+            fs::file_status status = fs::symlink_status(journal ? path + "-journal" : path);
             EXPECT_TRUE(fs::exists(status) || fs::is_symlink(status));
             EXPECT_FALSE(fs::is_regular_file(status));
             EXPECT_EQ(countAside(folder.path()), 0);
             EXPECT_FALSE(fs::exists(path + "-gone"));
-            EXPECT_FALSE(fs::exists(path + "-journal"));
+            if (!journal) {
+                EXPECT_FALSE(fs::exists(path + "-journal"));
+            }
         }
     }
 }
