@@ -187,10 +187,6 @@ std::optional<int> Database::fileUserVersion(const std::string& path) {
     return static_cast<int>(static_cast<int32_t>(version));
 }
 
-std::unique_ptr<Database> Database::openReadOnly(const std::string& path, std::string* error, Failure* failure) {
-    return openWithFlags(path, SQLITE_OPEN_READONLY, error, failure);
-}
-
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);

@@ -38,9 +38,6 @@ public:
     // The user_version in the header of the database file at `path`, read without SQLite (so a
     // hot journal is not touched); nullopt when the file is no SQLite database or cannot be read.
     static std::optional<int> fileUserVersion(const std::string& path);
-    // Opens an existing file for reading only.
-    static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string* error = nullptr,
-                                                  Failure* failure = nullptr);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
