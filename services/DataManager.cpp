@@ -1,9 +1,13 @@
 #include "services/DataManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/data/Database.h"
 #include "platform/data/Statement.h"
@@ -72,6 +76,13 @@ GameStateValues readValues(const platform::Statement& s, int first) {
     return v;
 }
 
+// The length of the path as SQLite makes it, from the working folder when it is relative.
+size_t absolutePathLength(const std::string& path) {
+    if (path.starts_with("/")) return path.size();
+    char cwd[PATH_MAX];
+    return path.size() + 1 + (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : PATH_MAX);
+}
+
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -101,11 +112,56 @@ DataManager::~DataManager() = default;
 
 using Failure = platform::Database::Failure;
 
+// Why the store path (or its journal, log or shared-memory file beside it) holds something SQLite
+// must not open: a folder, a pipe, a device, a link that leads nowhere or round in a loop; nullopt
+// when each is a regular file, a link to one, or absent. A pipe would block the open or the
+// first read for as long as nobody writes into it.
+std::optional<std::string> DataManager::notAStore() const {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const std::string path = storePath() + suffix;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;  // nothing there, or no folder to hold it
+        if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+        if (!S_ISREG(st.st_mode)) return path + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+    }
+    return std::nullopt;
+}
+
 void DataManager::ensureOpen() {
     if (opened_) return;
     opened_ = true;
+    // Another program may hold the store for a while just as the game starts (a backup, a sync):
+    // the stored game is worth a longer wait then than a single save is later.
+    busyWait_ = kStartBusyWait;
+    openAtStart();
+    busyWait_ = kBusyWait;
+    if (db_) db_->setBusyTimeout(busyWait_);
+}
+
+void DataManager::openAtStart() {
+    if (auto why = notAStore()) {
+        platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
+                      "); it is left as it is and the game is not saved");
+        runUnsaved();
+        return;
+    }
+    if (size_t length = absolutePathLength(storePath()); length > platform::Database::maxPathLength()) {
+        // No retry could ever open it, so none is promised.
+        platform::Log("Unresolved error: the path of the store is too long (" + std::to_string(length) +
+                      " characters, at most " + std::to_string(platform::Database::maxPathLength()) +
+                      "); the game is not saved");
+        runUnsaved();
+        return;
+    }
+    if (platform::Database::fileUserVersion(storePath()).value_or(0) > kSchemaVersion) {
+        platform::Log("The stored game belongs to a newer version of the game and is kept as it is; this run does "
+                      "not save");
+        openSnapshot();
+        unsaved_ = true;
+        return;
+    }
     if (!platform::Folders::dataWritable()) {
-        openForReading();
+        openSnapshot();
         unsaved_ = true;
         return;
     }
@@ -144,21 +200,29 @@ void DataManager::runUnsaved() {
 
 // Opens an existing store to read it as it is: the game is restored though it cannot be saved
 // now. A run that may write the folder opens it for writing when the file allows, so that a
-// journal left by a write that failed half-way is rolled back rather than blocking the read.
+// journal left by a write that failed half-way is rolled back rather than blocking the read;
+// otherwise a copy is read, which leaves the folder as it was.
 void DataManager::openForReading() {
+    db_.reset();
+    writable_ = false;
+    if (!platform::Folders::fileExists(storePath())) return;
+    if (platform::Folders::dataWritable()) {
+        db_ = platform::Database::open(storePath(), false);
+        if (db_) db_->setBusyTimeout(busyWait_);
+        if (db_ && db_->checkIntegrity() == Failure::None) return;
+    }
+    openSnapshot();
+}
+
+// Reads a copy of the store, touching neither the file nor anything beside it.
+void DataManager::openSnapshot() {
     db_.reset();
     writable_ = false;
     if (!platform::Folders::fileExists(storePath())) return;
     std::string error;
     Failure failure = Failure::None;
-    if (platform::Folders::dataWritable()) {
-        db_ = platform::Database::open(storePath(), false, &error, &failure);
-        if (db_ && db_->checkIntegrity() != Failure::None) db_.reset();
-    }
-    if (!db_) {
-        db_ = platform::Database::openReadOnly(storePath(), &error, &failure);
-        if (db_) failure = db_->checkIntegrity();
-    }
+    db_ = platform::Database::openSnapshot(storePath(), &error, &failure);
+    if (db_) failure = db_->checkIntegrity();
     if (failure != Failure::None) {
         platform::Log("Stored game cannot be read: " + (db_ ? db_->lastError() : error));
         db_.reset();
@@ -204,6 +268,11 @@ Failure DataManager::tryOpen(std::string& error) {
     Failure failure = Failure::None;
     auto db = platform::Database::open(storePath(), true, &error, &failure);
     if (!db) return failure;
+    db->setBusyTimeout(busyWait_);
+    if (db->isReadOnly()) {
+        error = "attempt to write a readonly database";
+        return Failure::Unwritable;
+    }
     failure = db->checkIntegrity();
     if (failure != Failure::None) {
         error = failure == Failure::Damaged ? "store damaged: " + db->lastError() : db->lastError();
@@ -234,6 +303,16 @@ Failure DataManager::migrate(std::string& error) {
     if (!exists) return fail();
     std::vector<std::string> changes;
     if (exists->step() != platform::Statement::Step::Row) {
+        // A database of other tables is some other program's (or was planted here as a link to
+        // one): it is never written, and is set aside like a damaged store.
+        auto others = db_->prepare("SELECT 1 FROM sqlite_master WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+        if (!others) return fail();
+        auto step = others->step();
+        if (step == platform::Statement::Step::Error) return fail();
+        if (step == platform::Statement::Step::Row) {
+            error = "not a stored game: the database holds other tables and no GameState";
+            return Failure::Damaged;
+        }
         std::string create = "CREATE TABLE GameState (id INTEGER PRIMARY KEY";
         for (const auto& c : kColumns) create += std::string(", ") + c.name + " " + c.type;
         changes.push_back(create + ")");
@@ -329,10 +408,11 @@ std::shared_ptr<GameState> DataManager::createGameState() {
 
 bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
                                std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds,
-                               std::string& error) {
+                               std::string& error, Failure& failure) {
     // The reason is taken before the transaction's rollback replaces it.
     auto fail = [&] {
         error = db_->lastError();
+        failure = db_->lastFailure();
         return false;
     };
     platform::Transaction tx(*db_);
@@ -375,16 +455,36 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     }
     if (changed.empty()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
-    if (unsaved_ || !retryWriting()) {
+    if (unsaved_) {
+        platform::Log("Database error: no store can be written, the game is not saved");
+        return false;
+    }
+    if (unkeptHistory_) {
+        auto path = writeHistoryCopy(*unkeptHistory_);
+        if (!path) {
+            platform::Log("Database error: the stored history that could not be replayed cannot be kept beside the "
+                          "store yet, so the game is not saved over it");
+            return false;
+        }
+        platform::Log("Stored game could not be replayed; its history is kept in " + *path);
+        unkeptHistory_.reset();
+    }
+    if (!retryWriting()) {
         platform::Log("Database error: no store can be written, the game is not saved");
         return false;
     }
     std::vector<GameStateValues> written;
     std::vector<int64_t> rowIds;
     std::string error;
-    if (!writeRecords(changed, written, rowIds, error)) {
-        // The records keep their changes, so the next save writes them again.
+    Failure failure = Failure::None;
+    if (!writeRecords(changed, written, rowIds, error, failure)) {
+        // The records keep their changes, so the next save writes them again; a store that turned
+        // unwritable (its file or folder protected, its disk full) is opened anew by that save.
         platform::Log("Database error " + error + ", the game is not saved");
+        if (failure == Failure::Unwritable) {
+            writable_ = false;
+            retryWriting_ = true;
+        }
         return false;
     }
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -398,7 +498,16 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
 
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {
     std::lock_guard lock(mutex_);
-    if (!platform::Folders::dataWritable() || !platform::Folders::ensureDirectory(folder_)) return std::nullopt;
+    ensureOpen();
+    if (unsaved_ || !platform::Folders::dataWritable()) return std::nullopt;
+    auto path = writeHistoryCopy(moves);
+    // Until the copy is kept, no save may replace the record that still holds the history.
+    if (!path) unkeptHistory_ = moves;
+    return path;
+}
+
+std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
+    if (!platform::Folders::ensureDirectory(folder_)) return std::nullopt;
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return std::nullopt;

@@ -3,12 +3,15 @@
 // entity, each save one transaction, the schema version in PRAGMA user_version.
 //
 // A damaged store never stops the game: it is moved aside under a time-stamped name (never
-// deleted) and a fresh store is made. Trouble that is not the file's fault never sets it aside:
-// a store that another program keeps locked is left alone and this run goes unsaved; a full disk
-// or a read-only file or folder opens the store for reading, so the game is restored, and every
-// save tries again to write. When the data folder is not ours to write (see
-// platform::Folders::dataWritable) the store is only read. All operations are serialised by the
-// manager's lock.
+// deleted) and a fresh store is made; so is a database of other tables that holds no GameState,
+// which is never written. Trouble that is not the file's fault never sets it aside: a store that
+// another program keeps locked (waited for up to kStartBusyWait at start) is left alone and this
+// run goes unsaved; a full disk or a read-only file or folder opens the store for reading, so the
+// game is restored, and every save tries again to write. A store of a newer version, and any run
+// that may not write the data folder (see platform::Folders::dataWritable), only read, from a copy
+// that leaves the folder as it was. Something at the store path that is not a regular file, or a
+// path longer than SQLite opens, is left alone and the run goes unsaved. All operations are
+// serialised by the manager's lock.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +32,9 @@ class DataManager {
 public:
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kStoreFileName = "Checkers.sqlite";
+    // How long the store may stay locked by another program: at start, and for each later use.
+    static constexpr double kStartBusyWait = 10.0;
+    static constexpr double kBusyWait = 2.0;
 
     // The process-wide manager on the data folder (platform::Folders::dataDirectory()).
     static std::shared_ptr<DataManager> instance();
@@ -52,7 +58,8 @@ public:
 
     // Keeps a stored history that could not be replayed beside the store, as
     // "Checkers.unreplayable-<time>.txt", before a fresh game replaces it; the file's path, or
-    // nullopt when this run writes nothing or the file cannot be written.
+    // nullopt when this run writes nothing or the file cannot be written. A copy that could not
+    // be written is tried again by each save, which writes the store only once the copy is kept.
     std::optional<std::string> keepUnreplayableHistory(const std::string& moves);
 
     std::string applicationDocumentsDirectory() const { return folder_; }
@@ -65,18 +72,23 @@ public:
 
 private:
     void ensureOpen();
+    void openAtStart();
+    std::optional<std::string> notAStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(std::string& error);
     bool moveStoreAside();
     void recoverFromDamage(const std::string& error);
     void openForReading();
+    void openSnapshot();
     // After a failed open for writing: may the store be written now?
     bool retryWriting();
     void runUnsaved();
+    std::optional<std::string> writeHistoryCopy(const std::string& moves);
     std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
-                      std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error);
+                      std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error,
+                      platform::Database::Failure& failure);
 
     mutable std::mutex mutex_;
     std::string folder_;
@@ -85,6 +97,8 @@ private:
     bool writable_ = false;       // db_ is open for writing and its schema is current
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
+    double busyWait_ = kBusyWait;
+    std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;
     std::weak_ptr<DataManagerDelegate> delegate_;
 };

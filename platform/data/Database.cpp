@@ -1,8 +1,19 @@
 #include "platform/data/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/data/Statement.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform {
 
@@ -32,6 +43,14 @@ Database::Failure Database::classify(int resultCode) {
     }
 }
 
+size_t Database::maxPathLength() {
+    // The journal's and the write-ahead log's names are the file's own plus a suffix, and every
+    // name must fit the file system layer's limit.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const size_t suffix = std::char_traits<char>::length("-journal");
+    return vfs && static_cast<size_t>(vfs->mxPathname) > suffix ? static_cast<size_t>(vfs->mxPathname) - suffix : 0;
+}
+
 std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,
                                                   Failure* failure) {
     sqlite3* db = nullptr;
@@ -42,10 +61,25 @@ std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int f
         if (failure) *failure = classify(db ? sqlite3_extended_errcode(db) : rc);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);
     if (failure) *failure = Failure::None;
-    return std::unique_ptr<Database>(new Database(std::move(owned)));
+    auto database = std::unique_ptr<Database>(new Database(std::move(owned)));
+    sqlite3_busy_handler(db, &Database::waitWhileBusy, database.get());
+    return database;
+}
+
+// SQLite's own busy timeout sleeps in real time; this one sleeps on the process-wide clock, so a
+// wait for another program's lock is measured (and in tests, passed) like every other wait.
+int Database::waitWhileBusy(void* self, int attempt) {
+    static constexpr double kPauses[] = {0.001, 0.002, 0.005, 0.01, 0.015, 0.02, 0.025, 0.025, 0.025, 0.05, 0.05, 0.1};
+    auto* database = static_cast<Database*>(self);
+    auto clock = Clock::current();
+    if (attempt == 0) database->busySince_ = clock->now();
+    double waited = clock->now() - database->busySince_;
+    if (waited >= database->busyTimeout_) return 0;
+    size_t index = std::min<size_t>(static_cast<size_t>(attempt), std::size(kPauses) - 1);
+    clock->sleep(std::min(kPauses[index], database->busyTimeout_ - waited));
+    return 1;
 }
 
 std::unique_ptr<Database> Database::open(const std::string& path, bool create, std::string* error,
@@ -53,8 +87,104 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool create, s
     return openWithFlags(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), error, failure);
 }
 
-std::unique_ptr<Database> Database::openReadOnly(const std::string& path, std::string* error, Failure* failure) {
-    return openWithFlags(path, SQLITE_OPEN_READONLY, error, failure);
+namespace {
+
+// Copies a regular file whole; a pipe or device is never read (opening it does not block).
+// False when `from` is no regular file or the copy fails; `missing` tells that nothing was there.
+bool copyRegularFile(const std::string& from, const std::string& to, bool& missing) {
+    missing = false;
+    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        missing = errno == ENOENT;
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    int out = ok ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
+    ok = out >= 0;
+    char buffer[1 << 16];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        for (ssize_t done = 0; ok && n > 0 && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            done += w;
+        }
+        ok = ok && n > 0;
+    }
+    ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::string* error, Failure* failure) {
+    auto fail = [&](const std::string& why, Failure kind) -> std::unique_ptr<Database> {
+        if (error) *error = why;
+        if (failure) *failure = kind;
+        return nullptr;
+    };
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string folder = (fs::temp_directory_path(ec) / "chess-store-XXXXXX").string();
+    if (ec || !::mkdtemp(folder.data())) return fail("no temporary folder for a copy of the store", Failure::Unwritable);
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
+
+    const std::string copy = folder + "/store";
+    bool missing = false;
+    if (!copyRegularFile(path, copy, missing)) {
+        return fail(missing ? "unable to open database file" : "the store cannot be copied for reading",
+                    Failure::Unwritable);
+    }
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (!copyRegularFile(path + suffix, copy + suffix, missing) && !missing) {
+            return fail(std::string("the store's ") + (suffix + 1) + " cannot be copied for reading",
+                        Failure::Unwritable);
+        }
+    }
+    // Opening the copy for writing lets SQLite roll a hot journal back or take in the log; leaving
+    // write-ahead mode moves every logged page into the file that is then read into memory.
+    auto onDisk = open(copy, false, error, failure);
+    if (!onDisk) return nullptr;
+    if (onDisk->userVersion() < 0 || !onDisk->execute("PRAGMA journal_mode = DELETE")) {
+        return fail(onDisk->lastError(), onDisk->lastFailure());
+    }
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(onDisk->handle(), "main", &size, 0);
+    if (!bytes) return fail("out of memory", Failure::Unwritable);
+    auto inMemory = openWithFlags(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error, failure);
+    if (!inMemory) {
+        sqlite3_free(bytes);
+        return nullptr;
+    }
+    int rc = sqlite3_deserialize(inMemory->handle(), "main", bytes, size, size,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc), classify(rc));
+    return inMemory;
+}
+
+std::optional<int> Database::fileUserVersion(const std::string& path) {
+    // The header: 16 bytes of magic, and the user version big-endian at offset 60.
+    static constexpr char kMagic[] = "SQLite format 3";
+    unsigned char header[64];
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    if (!ok || std::memcmp(header, kMagic, sizeof kMagic) != 0) return std::nullopt;
+    uint32_t version = (uint32_t{header[60]} << 24) | (uint32_t{header[61]} << 16) | (uint32_t{header[62]} << 8) |
+                       uint32_t{header[63]};
+    return static_cast<int>(static_cast<int32_t>(version));
 }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {
@@ -102,6 +232,8 @@ bool Database::hasColumn(const std::string& table, const std::string& column) {
     auto stmt = prepare("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
     return stmt && stmt->bind(1, table) && stmt->bind(2, column) && stmt->step() == Statement::Step::Row;
 }
+
+bool Database::isReadOnly() const { return sqlite3_db_readonly(db_.get(), "main") != 0; }
 
 int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
 

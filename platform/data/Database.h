@@ -3,6 +3,7 @@
 // the SQL text.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/data/SqliteHandles.h"
@@ -22,13 +23,21 @@ public:
     };
     static Failure classify(int resultCode);
 
+    // The longest path of a database file that SQLite opens together with its journal.
+    static size_t maxPathLength();
+
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
     // its kind in `failure`.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
                                           Failure* failure = nullptr);
-    // Opens an existing file for reading only.
-    static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string* error = nullptr,
+    // The file as it stands, read without touching it or anything beside it: a copy (with its
+    // journal or write-ahead log, so SQLite finishes or undoes what a crash left) is made in a
+    // private temporary folder, read into memory and removed. The answer is read-only.
+    static std::unique_ptr<Database> openSnapshot(const std::string& path, std::string* error = nullptr,
                                                   Failure* failure = nullptr);
+    // The user_version in the header of the database file at `path`, read without SQLite (so a
+    // hot journal is not touched); nullopt when the file is no SQLite database or cannot be read.
+    static std::optional<int> fileUserVersion(const std::string& path);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -51,6 +60,13 @@ public:
     // The kind of the last error on this connection.
     Failure lastFailure() const;
     bool hasColumn(const std::string& table, const std::string& column);
+    // SQLite opens a write-protected file for reading only, without an error, when asked to
+    // open it for writing: only the connection itself tells.
+    bool isReadOnly() const;
+
+    // How long a statement waits for another connection's lock before it fails as Busy
+    // (2 seconds unless set).
+    void setBusyTimeout(double seconds) { busyTimeout_ = seconds; }
 
     int64_t lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -62,7 +78,10 @@ private:
     explicit Database(SqliteDatabasePtr db) : db_(std::move(db)) {}
     static std::unique_ptr<Database> openWithFlags(const std::string& path, int flags, std::string* error,
                                                    Failure* failure);
+    static int waitWhileBusy(void* self, int attempt);
     SqliteDatabasePtr db_;
+    double busyTimeout_ = 2.0;
+    double busySince_ = 0;  // when the current wait began (the busy handler runs under the connection's mutex)
 };
 
 }  // namespace platform

@@ -33,6 +33,14 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
         attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(error) + ")";
         return attempt;
     }
+    // A lock file left in a folder that is now read-only still opens and locks; the folder itself
+    // tells whether the store beside it can be written.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = errno;
+        ::close(fd);
+        attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(error) + ")";
+        return attempt;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error = errno;
         ::close(fd);

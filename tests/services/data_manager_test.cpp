@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "platform/data/Database.h"
 #include "platform/data/Statement.h"
@@ -53,6 +61,9 @@ class DataManagerTest : public ::testing::Test {
 protected:
     std::string store() const { return temp.file("Checkers.sqlite"); }
     int64_t records() const { return scalar(store(), "SELECT count(*) FROM GameState"); }
+    static int64_t records(const Folder& folder) {
+        return scalar(folder.file("Checkers.sqlite"), "SELECT count(*) FROM GameState");
+    }
 
     platform::ScopedVirtualClock clock;
     TempFolder temp;
@@ -292,52 +303,112 @@ TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASeco
     EXPECT_EQ(records(), 1);
 }
 
-// Another program keeps the store locked past the busy wait: the store is not set aside and this
-// run writes nothing, so the game is there again at the next start.
-TEST_F(DataManagerTest, ALockedStoreIsLeftAsItIsAndRestoredOnceTheLockGoes) {
-    {
-        DataManager first(temp.path());
-        auto game = first.createGameState();
-        fillGame(*game);
-        ASSERT_TRUE(first.saveGameState(game));
-    }
-    const std::string bytes = temp.read("Checkers.sqlite");
-    auto locker = Database::open(store(), false);
-    ASSERT_TRUE(locker && locker->execute("BEGIN EXCLUSIVE"));
-    {
-        platform::LogCapture log;
-        DataManager manager(temp.path());
-        EXPECT_EQ(manager.loadGameState(), nullptr);
-        EXPECT_FALSE(manager.isPersistent());
-        EXPECT_TRUE(log.contains("in use by another program"));
-        auto fresh = manager.createGameState();
-        fillGame(*fresh);
-        fresh->setMoves("W[d2>d4]");
-        EXPECT_FALSE(manager.saveGameState(fresh));
-    }
-    ASSERT_TRUE(locker->execute("ROLLBACK"));
-    locker.reset();
-    EXPECT_EQ(countAside(temp.path()), 0);
-    EXPECT_EQ(temp.read("Checkers.sqlite"), bytes);
-    DataManager next(temp.path());
-    auto loaded = next.loadGameState();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
-}
+namespace {
 
-// A store of an older schema that cannot be brought up to date now (a write-protected file, a
-// full disk) is read as it is, so the game is restored; every save tries again and the first
-// that can write brings the store up to date.
-TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) {
-    enum class Fault { ReadOnly, Full };
-    for (Fault fault : {Fault::ReadOnly, Fault::Full}) {
-        SCOPED_TRACE(fault == Fault::ReadOnly ? "read-only" : "full disk");
+// A virtual clock that runs an action once its time has passed a given point while something
+// sleeps on it: another program that lets go of the store after a while.
+class ClockWithAlarm : public platform::VirtualClock {
+public:
+    void sleep(double seconds) override {
+        VirtualClock::sleep(seconds);
+        if (alarm && now() >= alarmAt) std::exchange(alarm, nullptr)();
+    }
+    double alarmAt = 0;
+    std::function<void()> alarm;
+};
+
+}  // namespace
+
+// Another program keeps the store locked as the game starts. A lock let go within the start's
+// wait costs nothing: the game is restored and saved. One held past it leaves the store as it
+// is, not set aside, and this run writes nothing, so the game is there again at the next start.
+TEST_F(DataManagerTest, ALockedStoreIsWaitedForAtStartAndOtherwiseLeftAsItIs) {
+    struct Case {
+        const char* name;
+        double releasedAfter;  // seconds after the start; past the wait = held all along
+    };
+    for (Case c : {Case{"let go after 4 s", 4.0}, Case{"held past the wait", 1000.0}}) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
         const std::string path = folder.file("Checkers.sqlite");
         {
+            DataManager first(folder.path());
+            auto game = first.createGameState();
+            fillGame(*game);
+            ASSERT_TRUE(first.saveGameState(game));
+        }
+        const std::string bytes = folder.read("Checkers.sqlite");
+        auto locker = Database::open(path, false);
+        ASSERT_TRUE(locker && locker->execute("BEGIN EXCLUSIVE"));
+        auto clock = std::make_shared<ClockWithAlarm>();
+        auto previous = platform::Clock::install(clock);
+        const double start = clock->now();
+        clock->alarmAt = start + c.releasedAfter;
+        clock->alarm = [&] { ASSERT_TRUE(locker->execute("ROLLBACK")); };
+        const bool released = c.releasedAfter < DataManager::kStartBusyWait;
+        {
+            platform::LogCapture log;
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            EXPECT_EQ(manager.isPersistent(), released);
+            EXPECT_EQ(log.contains("in use by another program"), !released);
+            if (released) {
+                ASSERT_NE(game, nullptr);
+                EXPECT_EQ(game->moves(), "W[e2>e4] B[e7>e5]");
+                EXPECT_GE(clock->now() - start, c.releasedAfter);
+                game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+                EXPECT_TRUE(manager.saveGameState(game));
+            } else {
+                EXPECT_EQ(game, nullptr);
+                EXPECT_GE(clock->now() - start, DataManager::kStartBusyWait);
+                auto fresh = manager.createGameState();
+                fillGame(*fresh);
+                fresh->setMoves("W[d2>d4]");
+                EXPECT_FALSE(manager.saveGameState(fresh));
+            }
+        }
+        platform::Clock::install(previous);
+        if (!released) {
+            ASSERT_TRUE(locker->execute("ROLLBACK"));
+        }
+        locker.reset();
+        EXPECT_EQ(countAside(folder.path()), 0);
+        if (!released) {
+            EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
+        }
+        DataManager next(folder.path());
+        auto loaded = next.loadGameState();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->moves(), released ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5]");
+    }
+}
+
+// A store that cannot be written now (a write-protected file, a full disk), of an older schema or
+// of this one, is read as it is, so the game is restored; every save tries again and the first
+// that can write stores the whole game and brings the store up to date.
+TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) {
+    enum class Fault { ReadOnly, Full };
+    struct Case {
+        Fault fault;
+        bool current;  // the store already has this version's schema
+    };
+    for (Case c : {Case{Fault::ReadOnly, false}, Case{Fault::Full, false}, Case{Fault::ReadOnly, true},
+                   Case{Fault::Full, true}}) {
+        const Fault fault = c.fault;
+        SCOPED_TRACE(std::string(fault == Fault::ReadOnly ? "read-only" : "full disk") +
+                     (c.current ? ", current schema" : ", older schema"));
+        TempFolder folder;
+        const std::string path = folder.file("Checkers.sqlite");
+        if (c.current) {
+            DataManager maker(folder.path());
+            ASSERT_TRUE(maker.isPersistent());
+        }
+        {
             auto db = Database::open(path, true);
-            ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, "
-                                    "moves TEXT, difficulty INTEGER)"));
+            if (!c.current) {
+                ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, "
+                                        "moves TEXT, difficulty INTEGER)"));
+            }
             ASSERT_TRUE(db->execute("INSERT INTO GameState (gameMode, moves, difficulty) VALUES (2, 'W[e2>e4]', 5)"));
         }
         const std::string bytes = folder.read("Checkers.sqlite");
@@ -360,12 +431,16 @@ TEST_F(DataManagerTest, AStoreThatCannotBeWrittenIsRestoredAndSavedOnceItCanBe) 
         EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
 
         disk.readOnly = disk.full = false;
+        game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
         EXPECT_TRUE(manager.saveGameState(game));
         EXPECT_FALSE(game->hasChanges());
+        game->setPlayer1Color(1);
+        EXPECT_TRUE(manager.saveGameState(game));
         DataManager reopened(folder.path());
         auto loaded = reopened.loadGameState();
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+        EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5] W[g1>f3]");
+        EXPECT_EQ(loaded->player1Color(), 1);
         EXPECT_EQ(loaded->difficulty(), 5);
         EXPECT_EQ(scalar(path, "SELECT count(*) FROM GameState"), 1);
         EXPECT_EQ(scalar(path, "PRAGMA user_version"), DataManager::kSchemaVersion);
@@ -409,4 +484,305 @@ TEST_F(DataManagerTest, ARunThatMayNotWriteTheFolderOnlyReads) {
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
     EXPECT_EQ(countAside(damaged.path()), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+}
+
+// Something at the store path that is not a regular file is never opened (a pipe would block the
+// start): it stays as it is, one line says why, and the run does not save.
+TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSaved) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link loop", [](const std::string& p) { fs::create_symlink(p, p); }},
+        {"link to a folder", [](const std::string& p) {
+             fs::create_directory(p + "-dir");
+             fs::create_symlink(p + "-dir", p);
+         }},
+        {"link to nothing", [](const std::string& p) { fs::create_symlink(p + "-gone", p); }},
+        {"pipe for a journal", [](const std::string& p) {
+             Folder(fs::path(p).parent_path().string()).write("Checkers.sqlite", "");
+             ASSERT_EQ(::mkfifo((p + "-journal").c_str(), 0644), 0);
+         }},
+    };
+    for (bool writableRun : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (writableRun ? "" : ", reading run"));
+            TempFolder folder;
+            const std::string path = folder.file("Checkers.sqlite");
+            c.plant(path);
+            platform::Folders::setDataWritable(writableRun);
+            platform::LogCapture log;
+            {
+                DataManager manager(folder.path());
+                EXPECT_EQ(manager.loadGameState(), nullptr);
+                EXPECT_FALSE(manager.isPersistent());
+                auto game = manager.createGameState();
+                fillGame(*game);
+                EXPECT_FALSE(manager.saveGameState(game));
+                EXPECT_EQ(manager.keepUnreplayableHistory("W[e2>e5]").has_value(), false);
+            }
+            platform::Folders::setDataWritable(true);
+            auto lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.find("is not a stored game") != l.npos; }),
+                      1);
+            const bool journal = std::string(c.name) == "pipe for a journal";
+            fs::file_status status = fs::symlink_status(journal ? path + "-journal" : path);
+            EXPECT_TRUE(fs::exists(status) || fs::is_symlink(status));
+            EXPECT_FALSE(fs::is_regular_file(status));
+            EXPECT_EQ(countAside(folder.path()), 0);
+            EXPECT_FALSE(fs::exists(path + "-gone"));
+            if (!journal) {
+                EXPECT_FALSE(fs::exists(path + "-journal"));
+            }
+        }
+    }
+}
+
+// A data folder whose path is longer than SQLite opens can never be saved to: one line says so,
+// and nothing promises a retry.
+TEST_F(DataManagerTest, AStorePathTooLongForSQLiteIsSaidOnceAndNotRetried) {
+    std::string folder = temp.path();
+    while (folder.size() < Database::maxPathLength()) folder += "/" + std::string(100, 'd');
+    ASSERT_TRUE(platform::Folders::ensureDirectory(folder));
+    platform::LogCapture log;
+    DataManager manager(folder);
+    EXPECT_EQ(manager.loadGameState(), nullptr);
+    EXPECT_FALSE(manager.isPersistent());
+    auto game = manager.createGameState();
+    fillGame(*game);
+    EXPECT_FALSE(manager.saveGameState(game));
+    EXPECT_TRUE(log.contains("too long"));
+    EXPECT_FALSE(log.contains("tries again"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A database that holds tables of its own and no GameState belongs to someone else: it gains no
+// table and no record; it is set aside like a damaged store, and a link is moved aside as a link,
+// its target untouched.
+TEST_F(DataManagerTest, ADatabaseOfOtherTablesIsNeverWrittenAndIsSetAside) {
+    namespace fs = std::filesystem;
+    TempFolder elsewhere;
+    const std::string theirs = elsewhere.file("notes.db");
+    {
+        auto db = Database::open(theirs, true);
+        ASSERT_TRUE(db->execute("CREATE TABLE notes (body TEXT)"));
+        ASSERT_TRUE(db->execute("INSERT INTO notes VALUES ('private')"));
+    }
+    const std::string bytes = elsewhere.read("notes.db");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "link to the database" : "the database itself");
+        TempFolder folder;
+        if (link) {
+            fs::create_symlink(theirs, folder.file("Checkers.sqlite"));
+        } else {
+            fs::copy_file(theirs, folder.file("Checkers.sqlite"));
+        }
+        platform::LogCapture log;
+        DataManager manager(folder.path());
+        EXPECT_EQ(manager.loadGameState(), nullptr);
+        auto game = manager.createGameState();
+        fillGame(*game);
+        EXPECT_TRUE(manager.saveGameState(game));
+        EXPECT_TRUE(log.contains("not a stored game"));
+
+        EXPECT_EQ(elsewhere.read("notes.db"), bytes);
+        EXPECT_EQ(countAside(folder.path()), 1);
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            auto name = e.path().filename().string();
+            if (!name.starts_with("Checkers.sqlite.damaged-")) continue;
+            EXPECT_EQ(fs::is_symlink(e.symlink_status()), link);
+            EXPECT_EQ(folder.read(name), bytes);
+        }
+        EXPECT_FALSE(fs::is_symlink(folder.file("Checkers.sqlite")));
+        EXPECT_EQ(records(folder), 1);
+    }
+}
+
+// A store written by a newer version is read where its columns allow and otherwise left exactly
+// as it is: not brought to this version's schema, not written, not set aside.
+TEST_F(DataManagerTest, ANewerVersionsStoreIsReadButNeverChanged) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sql;
+    };
+    const Case cases[] = {
+        {"fewer columns",
+         {"CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT, ratedBy TEXT)",
+          "INSERT INTO GameState (gameMode, moves) VALUES (2, 'W[e2>e4]')"}},
+        {"record table is a view",
+         {"CREATE TABLE Games (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT)",
+          "CREATE VIEW GameState AS SELECT id, gameMode, moves FROM Games",
+          "INSERT INTO Games (gameMode, moves) VALUES (2, 'W[e2>e4]')"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        {
+            auto db = Database::open(folder.file("Checkers.sqlite"), true);
+            for (const auto& sql : c.sql) ASSERT_TRUE(db->execute(sql)) << sql;
+            ASSERT_TRUE(db->setUserVersion(DataManager::kSchemaVersion + 8));
+        }
+        const std::string bytes = folder.read("Checkers.sqlite");
+        platform::LogCapture log;
+        {
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->moves(), "W[e2>e4]");
+            EXPECT_EQ(game->gameMode(), 2);
+            EXPECT_EQ(game->difficulty(), std::nullopt);
+            EXPECT_FALSE(manager.isPersistent());
+            game->setMoves("W[e2>e4] B[e7>e5]");
+            EXPECT_FALSE(manager.saveGameState(game));
+        }
+        auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("newer version") != l.npos; }),
+                  1);
+        EXPECT_EQ(folder.read("Checkers.sqlite"), bytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
+
+namespace {
+
+// A disk that takes no more bytes for any file of this process, as a full disk does, while it
+// lives (the file size limit; the signal that enforces it is ignored, so writes fail instead).
+class FullDiskForAllFiles {
+public:
+    FullDiskForAllFiles() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDiskForAllFiles() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDiskForAllFiles(const FullDiskForAllFiles&) = delete;
+    FullDiskForAllFiles& operator=(const FullDiskForAllFiles&) = delete;
+
+private:
+    rlimit saved_ {};
+    void (*previous_)(int) = nullptr;
+};
+
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string().starts_with(prefix)) names.push_back(e.path().filename().string());
+    }
+    return names;
+}
+
+}  // namespace
+
+// A history that could not be replayed lives only in the stored record until its copy is kept
+// beside the store: no save replaces the record before that, and each save tries the copy again.
+TEST_F(DataManagerTest, AnUnreplayableHistoryIsNeverSavedOverBeforeItsCopyIsKept) {
+    const std::string unreplayable = "W[e2>e4] B[e7>e5] W[e2>e5]";
+    {
+        DataManager first(temp.path());
+        auto game = first.createGameState();
+        fillGame(*game);
+        game->setMoves(unreplayable);
+        ASSERT_TRUE(first.saveGameState(game));
+    }
+    DataManager manager(temp.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+    {
+        FullDiskForAllFiles full;
+        EXPECT_EQ(manager.keepUnreplayableHistory(unreplayable), std::nullopt);
+        game->setMoves("W[d2>d4]");  // the fresh game
+        EXPECT_FALSE(manager.saveGameState(game));
+    }
+    EXPECT_TRUE(filesStartingWith(temp.path(), "Checkers.unreplayable-").empty());
+    EXPECT_EQ(scalar(store(), "SELECT count(*) FROM GameState WHERE moves = '" + unreplayable + "'"), 1);
+
+    platform::LogCapture log;
+    game->setMoves("W[d2>d4] B[d7>d5]");
+    EXPECT_TRUE(manager.saveGameState(game));
+    EXPECT_TRUE(log.contains("its history is kept in"));
+    auto copies = filesStartingWith(temp.path(), "Checkers.unreplayable-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(temp.read(copies[0]), unreplayable);
+    EXPECT_EQ(scalar(store(), "SELECT count(*) FROM GameState WHERE moves = 'W[d2>d4] B[d7>d5]'"), 1);
+    EXPECT_EQ(records(), 1);
+}
+
+namespace {
+
+std::map<std::string, std::string> everyFile(const Folder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        files[e.path().filename().string()] = folder.read(e.path().filename().string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// A run that may not write the folder reads the stored game as SQLite would restore it (the log
+// of a store in write-ahead mode taken in, a hot journal left by a crash rolled back) and leaves
+// every file of the folder, and every byte of each, as it was.
+TEST_F(DataManagerTest, AReadingRunRestoresWalAndCrashedStoresWithoutTouchingTheFolder) {
+    struct Case {
+        const char* name;
+        bool wal;
+    };
+    for (Case c : {Case{"write-ahead log", true}, Case{"hot journal", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder live;
+        {
+            DataManager first(live.path());
+            auto game = first.createGameState();
+            fillGame(*game);
+            ASSERT_TRUE(first.saveGameState(game));
+        }
+        // The folder as a crash leaves it, copied while a connection is mid-way.
+        const std::string original = live.read("Checkers.sqlite");
+        TempFolder folder;
+        auto db = Database::open(live.file("Checkers.sqlite"), false);
+        if (c.wal) {
+            ASSERT_TRUE(db->execute("PRAGMA journal_mode = WAL"));
+            ASSERT_TRUE(db->execute("UPDATE GameState SET moves = 'W[e2>e4] B[e7>e5] W[g1>f3]'"));
+        } else {
+            ASSERT_TRUE(db->execute("PRAGMA cache_size = 1"));
+            ASSERT_TRUE(db->execute("BEGIN"));
+            ASSERT_TRUE(db->execute("UPDATE GameState SET moves = '" + std::string(20000, 'x') + "'"));
+        }
+        for (const auto& [name, bytes] : everyFile(live)) folder.write(name, bytes);
+        ASSERT_TRUE(std::filesystem::exists(folder.file(c.wal ? "Checkers.sqlite-wal" : "Checkers.sqlite-journal")));
+        if (!c.wal) {
+            ASSERT_NE(folder.read("Checkers.sqlite"), original);  // pages of the open transaction reached the file
+        }
+        db.reset();
+        const auto before = everyFile(folder);
+
+        platform::Folders::setDataWritable(false);
+        {
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->moves(), c.wal ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5]");
+            EXPECT_EQ(game->difficulty(), 8);
+        }
+        platform::Folders::setDataWritable(true);
+        const auto after = everyFile(folder);
+        auto names = [](const std::map<std::string, std::string>& files) {
+            std::vector<std::string> list;
+            for (const auto& entry : files) list.push_back(entry.first);
+            return list;
+        };
+        EXPECT_EQ(names(after), names(before));
+        EXPECT_TRUE(after == before) << "a file's bytes changed";
+    }
 }

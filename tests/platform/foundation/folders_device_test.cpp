@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,13 +77,45 @@ TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
         EXPECT_EQ(attempt.lock != nullptr, c.outcome == InstanceLock::Outcome::Acquired);
         EXPECT_NE(attempt.reason.find(c.reason), std::string::npos) << attempt.reason;
     }
-    if (::geteuid() != 0) {  // the superuser writes into any folder
-        std::filesystem::create_directories(temp.path() + "/read-only");
-        std::filesystem::permissions(temp.path() + "/read-only", std::filesystem::perms::owner_read |
-                                                                     std::filesystem::perms::owner_exec);
-        auto attempt = InstanceLock::tryAcquire(temp.path() + "/read-only");
-        EXPECT_EQ(attempt.outcome, InstanceLock::Outcome::Unavailable);
-        std::filesystem::permissions(temp.path() + "/read-only", std::filesystem::perms::owner_all);
+}
+
+namespace {
+
+// The outcome of taking the lock as an account that the folder's mode binds: this one, or for the
+// superuser (who writes into any folder) another account, in a child process.
+InstanceLock::Outcome outcomeAsOrdinaryUser(const std::string& folder) {
+    if (::geteuid() != 0) return InstanceLock::tryAcquire(folder).outcome;
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        ::_exit(static_cast<int>(InstanceLock::tryAcquire(folder).outcome));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return InstanceLock::Outcome::Acquired;
+    return static_cast<InstanceLock::Outcome>(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+// A read-only data folder is no place to save, whether or not a lock file from an earlier run
+// is still in it.
+TEST(InstanceLock, AReadOnlyFolderIsUnavailableWithOrWithoutALockFileInIt) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    for (bool lockFileLeft : {false, true}) {
+        SCOPED_TRACE(lockFileLeft ? "lock file left" : "no lock file");
+        const std::string folder = temp.path() + (lockFileLeft ? "/with-lock" : "/without-lock");
+        fs::create_directories(folder);
+        if (lockFileLeft) {
+            ASSERT_NE(InstanceLock::acquire(folder), nullptr);  // leaves .instance.lock behind
+        }
+        EXPECT_EQ(fs::exists(folder + "/.instance.lock"), lockFileLeft);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        EXPECT_EQ(outcomeAsOrdinaryUser(folder), InstanceLock::Outcome::Unavailable);
+        fs::permissions(folder, fs::perms::owner_all);
     }
 }
 
