@@ -516,10 +516,10 @@ void MainViewController::saveGameState() {
 }
 
 void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
+    // The record follows the game even in a run that cannot save: the foreground restores the
+    // clocks from it. Only the write to the store is skipped.
     auto dm = DataManager::instance();
-    if (!dm || !dm->isPersistent()) return;
-    if (!savedGameState_) savedGameState_ = dm->createGameState();
-    if (!savedGameState_) return;
+    if (!savedGameState_) savedGameState_ = dm ? dm->createGameState() : std::make_shared<GameState>();
     auto& r = *savedGameState_;
     r.setGameMode(gameMode_);
     r.setPlayer1Color(checkerColorNo_);
@@ -532,7 +532,7 @@ void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
     // Whether the end was shown is known only in a live save; the record stores an announced result
     // as over once it has been shown.
     r.storeGame(snapshot ? &*snapshot : nullptr, live ? std::optional<bool>(wasGameEnd_) : std::nullopt);
-    dm->saveGameState(savedGameState_);
+    if (dm && dm->isPersistent()) dm->saveGameState(savedGameState_);
 }
 
 void MainViewController::restoreTimers() {

@@ -325,4 +325,28 @@ TEST_F(GameStartTest, ForegroundRestoresStoredClocksButLeavesAPausedGamePaused) 
     EXPECT_NEAR(s.judge()->Duration1(), 50, 1e-6);
 }
 
+// The foreground restores the clocks from the record, which follows the game whether or not this
+// run can write the store: a run that cannot save keeps the time played too.
+TEST_F(GameStartTest, ForegroundKeepsThePlayedTimeWhetherOrNotTheRunSaves) {
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "saving run" : "run that cannot save");
+        TearDown();
+        SetUp();
+        store(game("W[e2>e4] B[e7>e5]"));  // the first player's clock at 40 s, on the move
+        struct WritableFolder {
+            explicit WritableFolder(bool w) { Folders::setDataWritable(w); }
+            ~WritableFolder() { Folders::setDataWritable(true); }
+        } folder(saving);
+        launch();
+        auto& s = screen();
+        ASSERT_TRUE(s.judge());
+        backend_.runFor(30);
+        Application::shared().enterBackground();  // stores the game with its clocks
+        backend_.runFor(100);                     // time in the background does not count
+        Application::shared().enterForeground();
+        EXPECT_NEAR(s.judge()->Duration1(), 70, 1e-6);
+        settle();
+    }
+}
+
 }  // namespace
