@@ -64,8 +64,8 @@ ChessScoreGadget::ChessScoreGadget(const Rect& frame) : ScoreGadget(frame) {
         l->setTextColor(Color::rgba(58 / 255.0, 197 / 255.0, 0.8, 0.9));
         l->setTextAlignment(i % 3 == 0 ? TextAlignment::Right : i % 3 == 1 ? TextAlignment::Center : TextAlignment::Left);
         if (i % 3 == 0) {
-            // A hundred minutes or more (up to the longest clock, 6000) take more digits than
-            // the box was made for; they shrink instead of running into the other clock.
+            // A hundred minutes or more (up to the longest clock's six digits) take more digits
+            // than the box was made for; they shrink instead of running into the other clock.
             l->setAdjustsFontSizeToFitWidth(true);
             l->setMinimumScaleFactor(kMinimumTextScale);
         }

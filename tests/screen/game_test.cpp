@@ -246,9 +246,9 @@ TEST_F(GameStartTest, StoredValuesOutsideTheirSetsFallBackToDefaults) {
     }
 }
 
-// A damaged record's clocks are cut to a hundred hours, both when the game is replayed and when
-// the clocks are restored on return to the foreground; the clock text stays within its digits.
-TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
+// A damaged record's clocks are cut to the longest clock the text shows, both when the game is
+// replayed and when the clocks are restored on return to the foreground.
+TEST_F(GameStartTest, HugeStoredClocksAreCutToTheLongestClock) {
     for (const double huge : {1e18, 1e300, 1e308}) {
         SCOPED_TRACE(huge);
         TearDown();
@@ -269,8 +269,8 @@ TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
             auto* minutes = dynamic_cast<Label*>(backend_.find("score.time0"));
             auto* seconds = dynamic_cast<Label*>(backend_.find("score.time2"));
             ASSERT_TRUE(minutes && seconds);
-            EXPECT_EQ(minutes->text(), "6000:");
-            EXPECT_EQ(seconds->text(), "00");
+            EXPECT_EQ(minutes->text(), "999999:");
+            EXPECT_EQ(seconds->text(), "59");
             s.restoreTimers();  // the foreground's path reads the record again
         }
         settle();

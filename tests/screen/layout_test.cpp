@@ -105,7 +105,7 @@ TEST_P(GadgetFitTest, MoveTextsStayWholeAndClearOfThePicturesAndIconsFillTheirBu
         EXPECT_GE(label.minimumScaleFactor(), 0.5);
         EXPECT_LE(needed * label.minimumScaleFactor(), label.bounds().width());
     }
-    // The longest clock (a hundred hours) stays within its minutes box too.
+    // The longest clock (six digits of minutes) stays within its minutes box too.
     g.showTime(kLongestGameDuration, kLongestGameDuration);
     for (int i : {0, 3}) {
         const auto& minutes = *g.timeLabels()[i];
