@@ -53,8 +53,8 @@ MainViewController::MainViewController() {
     boardSizeID_ = 2;
     auto defaults = AppVersion::userDefaults();
     if (defaults) {
-        int64_t board = defaults->integerForKey(defaults_keys::kBoardPreference);
-        if (board > 0) boardSizeID_ = static_cast<int>(board);
+        // A stored number beyond an int's range reads as absent, never cut round to another size.
+        if (auto board = defaults->intValue(defaults_keys::kBoardPreference); board && *board > 0) boardSizeID_ = *board;
     }
     applyBoardSize(boardSizeID_);
 }
@@ -372,9 +372,9 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
     auto factory = BoardGameFactory::current();
     if (!replay) {
         if (auto defaults = AppVersion::userDefaults()) {
-            int64_t next = defaults->integerForKey(defaults_keys::kNextBoardPreference);
+            const int next = defaults->intValue(defaults_keys::kNextBoardPreference).value_or(0);
             if (next > 0 && next != boardSizeID_) {
-                boardSizeID_ = static_cast<int>(next);
+                boardSizeID_ = next;
                 defaults->setInteger(next, defaults_keys::kBoardPreference);
                 defaults->synchronize();
             }

@@ -33,6 +33,8 @@ public:
     // The "...ForKey" readers give 0 / false / 0.0 when the key is absent;
     // the "...Value" readers keep absent apart from zero.
     std::optional<int64_t> integerValue(const std::string& key) const;
+    // An integer that an int holds; a stored number beyond that range reads as absent.
+    std::optional<int> intValue(const std::string& key) const;
     std::optional<bool> boolValue(const std::string& key) const;
     std::optional<double> doubleValue(const std::string& key) const;
     int64_t integerForKey(const std::string& key) const { return integerValue(key).value_or(0); }
@@ -55,7 +57,8 @@ public:
     const std::string& path() const { return path_; }
 
     // The values of a settings file's text: a JSON object nested at most one level below the top.
-    // nullopt for anything else (damaged, not an object, nested deeper).
+    // nullopt for anything else (damaged, not an object, nested deeper). A number no double holds
+    // (1e400) is one bad value, not a bad file: that member reads as absent, the rest is kept.
     static std::optional<nlohmann::json> parse(std::string_view text);
 
 private:

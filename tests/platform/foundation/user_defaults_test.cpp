@@ -132,6 +132,41 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
     }
 }
 
+// One value beyond what the readers hold is one absent value: the file is neither set aside nor
+// read as empty, and a number bigger than a 64-bit integer never wraps round.
+TEST_F(UserDefaultsTest, ValuesBeyondTheirTypeReadAsAbsentAndTheRestIsKept) {
+    ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+    temp.write("chess/standard.json",
+               R"({"DesignMode": 1e400, "low": -1E+400, "board_preference": 4294967295, "wide": 18446744073709551615,)"
+               R"( "list": [1e400, 2], "text": "1e400", "keep": 3})");
+    platform::LogCapture log;
+    auto defaults = UserDefaults::standard();
+    EXPECT_FALSE(log.contains("User defaults file damaged"));
+    EXPECT_EQ(defaults->integerValue("keep"), 3);
+    EXPECT_EQ(defaults->stringForKey("text"), "1e400");
+    const struct {
+        const char* key;
+        std::optional<int64_t> integer;
+        std::optional<int> narrow;
+    } rows[] = {
+        {"DesignMode", std::nullopt, std::nullopt},
+        {"low", std::nullopt, std::nullopt},
+        {"board_preference", 4294967295, std::nullopt},
+        {"wide", std::nullopt, std::nullopt},
+        {"keep", 3, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(defaults->integerValue(row.key), row.integer);
+        EXPECT_EQ(defaults->intValue(row.key), row.narrow);
+    }
+    EXPECT_FALSE(defaults->contains("DesignMode"));
+    EXPECT_FALSE(defaults->doubleValue("low").has_value());
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
+        EXPECT_EQ(entry.path().filename(), "standard.json");
+    }
+}
+
 TEST(UserDefaultsParse, TakesObjectsNestedAtMostOneLevelBelowTheTop) {
     const struct {
         std::string text;
