@@ -30,7 +30,8 @@ public:
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kStoreFileName = "Checkers.sqlite";
 
-    // The process-wide manager on the data folder (platform::Folders::dataDirectory()).
+    // The process-wide manager on the data folder (platform::Folders::dataDirectory()); none when
+    // there is no data folder.
     static std::shared_ptr<DataManager> instance();
     // Drops the process-wide manager so the next instance() opens the store again (tests).
     static void resetInstance();

@@ -47,7 +47,11 @@ std::shared_ptr<UserDefaults> storeNamed(const std::string& fileName) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     auto& slot = r.stores[fileName];
-    if (!slot) slot = std::make_shared<UserDefaults>(Folders::configDirectory() + "/" + fileName);
+    if (!slot) {
+        // Without a settings folder the store lives in memory only (an empty path).
+        const std::string folder = Folders::configDirectory();
+        slot = std::make_shared<UserDefaults>(folder.empty() ? folder : folder + "/" + fileName);
+    }
     return slot;
 }
 
@@ -187,6 +191,7 @@ std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
 }
 
 void UserDefaults::load() {
+    if (path_.empty()) return;
     if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
     std::ifstream in(path_, std::ios::binary);
     if (!in) return;  // no file yet: an empty store
@@ -289,7 +294,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    if (!Folders::settingsWritable()) return true;  // kept in memory for this run only
+    if (!Folders::settingsWritable() || path_.empty()) return true;  // kept in memory for this run only
     auto slash = path_.rfind('/');
     if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
         Log("User defaults folder cannot be created");

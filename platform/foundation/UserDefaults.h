@@ -26,7 +26,7 @@ public:
     // folder (tests point XDG_CONFIG_HOME at a temporary folder first).
     static void resetAll();
 
-    // A store on an explicit file.
+    // A store on an explicit file; an empty path keeps the values in memory only.
     explicit UserDefaults(std::string path);
 
     bool contains(const std::string& key) const;

@@ -85,6 +85,17 @@ TEST_F(UserDefaultsTest, UnsavedValuesAreNotOnDiskAndWritesLeaveNoTemporaryFile)
     }
 }
 
+// Without a settings folder (no home folder) the values live for this run only; no file is
+// read or written anywhere.
+TEST_F(UserDefaultsTest, AStoreWithoutAFileKeepsItsValuesInMemory) {
+    UserDefaults defaults("");
+    EXPECT_FALSE(defaults.contains("DesignMode"));
+    defaults.setInteger(4, "DesignMode");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.integerValue("DesignMode"), 4);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
 TEST_F(UserDefaultsTest, StandardAndNamedStoresAreSeparateFiles) {
     UserDefaults::standard()->setInteger(1, "key");
     UserDefaults::suite("group.chess")->setInteger(2, "key");
