@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -190,15 +189,36 @@ std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
     return parsed;
 }
 
+bool UserDefaults::refuseUnlessRegularLocked(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return false;
+    if (!refused_) Log("User defaults path is not a regular file; read as empty and left as it is");
+    refused_ = true;
+    return true;
+}
+
 void UserDefaults::load() {
     if (path_.empty()) return;
     if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no file yet: an empty store
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    if (auto parsed = parse(text.str())) {
+    // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
+    // the start nor be read. A link to a regular file is followed as usual.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;  // no file yet: an empty store
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || refuseUnlessRegularLocked(st)) {
+        ::close(fd);
+        return;
+    }
+    std::string text;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (auto parsed = parse(text)) {
         values_ = std::move(*parsed);
         return;
     }
@@ -295,6 +315,8 @@ bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
     if (!Folders::settingsWritable() || path_.empty()) return true;  // kept in memory for this run only
+    // Whatever is at the path that is not a regular file is not ours to replace.
+    if (struct stat st {}; refused_ || (::stat(path_.c_str(), &st) == 0 && refuseUnlessRegularLocked(st))) return true;
     auto slash = path_.rfind('/');
     if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
         Log("User defaults folder cannot be created");

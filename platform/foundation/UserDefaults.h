@@ -3,7 +3,9 @@
 // (standard store "standard.json", a named store "<name>.json"). Values stay in memory until
 // synchronize() writes the file atomically (each write through its own temporary file, so copies
 // of the game sharing the folder never publish a half-made file); a damaged file, nested deeper
-// than settings ever are included, is set aside and read as empty.
+// than settings ever are included, is set aside and read as empty. Anything at the path that is not
+// a regular file (or a link to one), a FIFO or a folder, reads as empty without blocking and is
+// left as it is.
 // Thread-safe.
 #include <cstdint>
 #include <map>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -63,12 +67,16 @@ public:
 
 private:
     void load();
+    // True, after saying so once, when `st` is not a regular file: such a path reads as empty and
+    // is never written over. Expects mutex_ held (or the store under construction).
+    bool refuseUnlessRegularLocked(const struct stat& st);
     void set(const std::string& key, nlohmann::json value);
 
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_;
     bool dirty_ = false;
+    bool refused_ = false;  // the path holds something other than a regular file
 };
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -175,6 +177,55 @@ TEST_F(UserDefaultsTest, ValuesBeyondTheirTypeReadAsAbsentAndTheRestIsKept) {
     EXPECT_FALSE(defaults->doubleValue("low").has_value());
     for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
         EXPECT_EQ(entry.path().filename(), "standard.json");
+    }
+}
+
+// A FIFO would hold the start until someone writes into it; a folder cannot be read. Whatever is
+// at the settings path that is not a regular file reads as empty at once, with one line, and is
+// still there after the store is written; a link to a regular file is read as usual.
+TEST_F(UserDefaultsTest, APathThatIsNoRegularFileReadsAsEmptyAndIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        fs::file_type left;
+        bool read;
+    } rows[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo, false},
+        {"folder", [](const std::string& p) { ASSERT_TRUE(fs::create_directory(p)); }, fs::file_type::directory, false},
+        {"link to a FIFO",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(p + ".fifo", p);
+         },
+         fs::file_type::fifo, false},
+        {"link to a file",
+         [this](const std::string& p) {
+             temp.write("elsewhere.json", R"({"DesignMode": 1})");
+             fs::create_symlink(temp.path() + "/elsewhere.json", p);
+         },
+         fs::file_type::regular, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(temp.path() + "/chess");
+        fs::remove(temp.path() + "/elsewhere.json");
+        ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+        row.make(storeFile());
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), row.read ? std::optional<int64_t>(1) : std::nullopt);
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(fs::status(storeFile()).type(), row.left);
+        EXPECT_EQ(log.lines().size(), row.read ? 0u : 1u);
+        EXPECT_FALSE(log.contains("damaged"));
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path() + "/chess")) ++entries;
+        EXPECT_EQ(entries, row.name == std::string("link to a FIFO") ? 2u : 1u);
+        EXPECT_EQ(defaults->integerValue("DesignMode"), 2);
     }
 }
 
