@@ -315,6 +315,14 @@ void CheckersGameJudge::DeclareSurrender(int side) {
     History_->AddMove(record);
 }
 
+void CheckersGameJudge::EndGame() {
+    Lock lock(mutex_);
+    if (Status_ != StatusPlaying) return;
+    bankAllClocks();
+    Status_ = StatusOver;
+    ++changes_;
+}
+
 // --- Undo ---
 
 void CheckersGameJudge::markSequenceCorrupted() {

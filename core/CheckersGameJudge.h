@@ -89,6 +89,10 @@ public:
     // `side` (0 or 1) gives up, whoever is to move; the surrender record carries that side's letter,
     // so a replay of the history gives the same result.
     virtual void DeclareSurrender(int side);
+    // Ends the game where it stands, by the screen's own means (a two-device game's end, the
+    // opponent gone): only while playing; banks all three clocks and keeps Result and the history.
+    // It counts as a change of the game's course, so a step still being shown asks no result over it.
+    void EndGame();
     virtual void UndoLastRoutedMove();
     virtual void UndoTwoLastRoutedMoves();
     // Only while playing: bank and stop the clocks / restart them.
@@ -103,7 +107,8 @@ public:
 
     JudgeSnapshot Snapshot() const;
 
-    // Fields.
+    // Fields. The raw writers set one field and nothing else: they are for restoring a stored game;
+    // a game in play ends through the operations above.
     int Status() const;
     void setStatus(int status);
     int Result() const;

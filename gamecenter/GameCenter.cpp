@@ -1,6 +1,7 @@
 #include "gamecenter/GameCenter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/CheckersGameJudge.h"
 #include "gamecenter/MatchProtocol.h"
@@ -363,9 +364,18 @@ void GameCenter::sendInitialScore() {
     reportScore(kInitialScore);
 }
 
+namespace {
+// Scores are ints: a value beyond that range becomes the nearest one an int holds.
+int saturatedInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void GameCenter::addScorePoints(int points) {
     if (!playerID_ || points > kMaxScorePoints) return;
-    const int total = std::max(getCountForEvent(*playerID_), lastKnownScore_) + points;
+    // The score saturates at the largest an int holds rather than wrapping round.
+    const int64_t sum = static_cast<int64_t>(std::max(getCountForEvent(*playerID_), lastKnownScore_)) + points;
+    const int total = saturatedInt(sum);
     setCount(total, *playerID_);
     reportScore(total);
 }
@@ -379,7 +389,9 @@ void GameCenter::reportScore(int total) {
 }
 
 int GameCenter::getCountForEvent(const std::string& playerID) const {
-    return static_cast<int>(env_.defaults->integerForKey(defaults_keys::kGameCenterEventCountPrefix + playerID));
+    // A stored count beyond an int's range reads as the nearest an int holds, never cut round.
+    const int64_t count = env_.defaults->integerForKey(defaults_keys::kGameCenterEventCountPrefix + playerID);
+    return saturatedInt(count);
 }
 
 void GameCenter::setCount(int count, const std::string& playerID) {

@@ -64,8 +64,8 @@ ChessScoreGadget::ChessScoreGadget(const Rect& frame) : ScoreGadget(frame) {
         l->setTextColor(Color::rgba(58 / 255.0, 197 / 255.0, 0.8, 0.9));
         l->setTextAlignment(i % 3 == 0 ? TextAlignment::Right : i % 3 == 1 ? TextAlignment::Center : TextAlignment::Left);
         if (i % 3 == 0) {
-            // A hundred minutes or more (up to the longest clock, 6000) take more digits than
-            // the box was made for; they shrink instead of running into the other clock.
+            // A hundred minutes or more (up to the longest clock's six digits) take more digits
+            // than the box was made for; they shrink instead of running into the other clock.
             l->setAdjustsFontSizeToFitWidth(true);
             l->setMinimumScaleFactor(kMinimumTextScale);
         }
@@ -311,15 +311,22 @@ void ChessScoreGadget::keepMovesClearOfPictures() {
     // The layout's own numbers run the outer move labels a few points into the player pictures
     // (more on the larger phones), which put the record numbers on a picture's rim, and the inner
     // ones into the clock's box. Each label keeps to the free space between the picture and the
-    // clock on its side, a little clear of both: a label across the strip (portrait) keeps its
-    // text's ends off them; a turned one, a narrow column, keeps its line centred away from them.
+    // clock on its side, a little clear of both. A label across the strip (portrait) is cut to that
+    // space, and its text shrinks as needed. A turned one is a narrow column whose line is drawn
+    // across its whole width: it keeps its width and moves into the space instead, so that the
+    // line is not drawn over the edge of a column cut narrower than the line.
     const Rect left = imageView2_->frame(), clock = centerImage_->frame(), right = imageView1_->frame();
+    const bool turned = !portrait();
     for (auto& l : scoreLabels_) {
         const Rect f = l->frame();
         const bool leftSide = f.midX() < clock.midX();
         const double from = (leftSide ? left.maxX() : clock.maxX()) + kPictureGap;
         const double to = (leftSide ? clock.x() : right.x()) - kPictureGap;
-        const double x0 = std::max(f.x(), from), x1 = std::min(f.maxX(), to);
+        double x0 = std::max(f.x(), from), x1 = std::min(f.maxX(), to);
+        if (turned && f.width() <= to - from) {
+            x0 = std::clamp(f.x(), from, to - f.width());
+            x1 = x0 + f.width();
+        }
         if (x0 != f.x() || x1 != f.maxX()) l->setFrame({x0, f.y(), std::max(0.0, x1 - x0), f.height()});
     }
 }

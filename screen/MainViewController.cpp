@@ -54,8 +54,8 @@ MainViewController::MainViewController() {
     boardSizeID_ = 2;
     auto defaults = AppVersion::userDefaults();
     if (defaults) {
-        int64_t board = defaults->integerForKey(defaults_keys::kBoardPreference);
-        if (board > 0) boardSizeID_ = static_cast<int>(board);
+        // A stored number beyond an int's range reads as absent, never cut round to another size.
+        if (auto board = defaults->intValue(defaults_keys::kBoardPreference); board && *board > 0) boardSizeID_ = *board;
     }
     applyBoardSize(boardSizeID_);
 }
@@ -336,9 +336,9 @@ void MainViewController::startGameWithComputer(bool computer, bool first, const 
     auto factory = BoardGameFactory::current();
     if (!replay) {
         if (auto defaults = AppVersion::userDefaults()) {
-            int64_t next = defaults->integerForKey(defaults_keys::kNextBoardPreference);
+            const int next = defaults->intValue(defaults_keys::kNextBoardPreference).value_or(0);
             if (next > 0 && next != boardSizeID_) {
-                boardSizeID_ = static_cast<int>(next);
+                boardSizeID_ = next;
                 defaults->setInteger(next, defaults_keys::kBoardPreference);
                 defaults->synchronize();
             }
@@ -480,10 +480,10 @@ void MainViewController::saveGameState() {
 }
 
 void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
+    // The record follows the game even in a run that cannot save: the foreground restores the
+    // clocks from it. Only the write to the store is skipped.
     auto dm = DataManager::instance();
-    if (!dm || !dm->isPersistent()) return;
-    if (!savedGameState_) savedGameState_ = dm->createGameState();
-    if (!savedGameState_) return;
+    if (!savedGameState_) savedGameState_ = dm ? dm->createGameState() : std::make_shared<GameState>();
     auto& r = *savedGameState_;
     r.setGameMode(gameMode_);
     r.setPlayer1Color(checkerColorNo_);
@@ -496,7 +496,7 @@ void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
     // Whether the end was shown is known only in a live save; the record stores an announced result
     // as over once it has been shown.
     r.storeGame(snapshot ? &*snapshot : nullptr, live ? std::optional<bool>(wasGameEnd_) : std::nullopt);
-    dm->saveGameState(savedGameState_);
+    if (dm && dm->isPersistent()) dm->saveGameState(savedGameState_);
 }
 
 void MainViewController::restoreTimers() {

@@ -595,8 +595,7 @@ void MainViewController::presentGameResult(int result) {
     if (gameMode_ == GameModeRemote) remoteGameEnded(result);
     if (result == ResultWhiteWon && gameMode_ == GameModeComputer) {
         int64_t status = RatingsController::getRatingsStatus();
-        int64_t wins = RatingsController::getCountForEvent("Win");
-        RatingsController::setCount(wins + 1, "Win");
+        const int64_t wins = RatingsController::countEvent("Win");
         if ((status == RatingsStatusNotAsked && wins > 1) || (status == RatingsStatusRemindLater && wins > 6)) needsRatingsDialog_ = true;
     }
 }

@@ -227,7 +227,7 @@ void MainViewController::remoteGameEnded(int result) {
 
 void MainViewController::presentRemoteEnd(const char* text, const char* sound) {
     killCurrentDialog();
-    if (judge_) judge_->setStatus(StatusOver);
+    if (judge_) judge_->EndGame();
     wasGameEnd_ = true;
     saveGameState();
     presentMessageBox(text);
@@ -245,7 +245,7 @@ void MainViewController::presentRemoteSurrender() {
 
 void MainViewController::presentRemoteDisconnected() {
     if (!judge_ || judge_->Status() == StatusOver) return;
-    judge_->setStatus(StatusOver);
+    judge_->EndGame();
     play("Draw");
     activityGadget_->stopAnimating();
     cleanSelection();

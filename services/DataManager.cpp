@@ -97,7 +97,8 @@ std::shared_ptr<DataManager>& sharedManager() {
 std::shared_ptr<DataManager> DataManager::instance() {
     std::lock_guard lock(instanceMutex());
     auto& m = sharedManager();
-    if (!m) m = std::make_shared<DataManager>(platform::Folders::dataDirectory());
+    // Without a data folder (no home folder) there is no store at all: the game runs unsaved.
+    if (!m && !platform::Folders::dataDirectory().empty()) m = std::make_shared<DataManager>(platform::Folders::dataDirectory());
     return m;
 }
 

@@ -36,7 +36,8 @@ public:
     static constexpr double kStartBusyWait = 10.0;
     static constexpr double kBusyWait = 2.0;
 
-    // The process-wide manager on the data folder (platform::Folders::dataDirectory()).
+    // The process-wide manager on the data folder (platform::Folders::dataDirectory()); none when
+    // there is no data folder.
     static std::shared_ptr<DataManager> instance();
     // Drops the process-wide manager so the next instance() opens the store again (tests).
     static void resetInstance();

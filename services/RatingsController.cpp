@@ -1,5 +1,7 @@
 #include "services/RatingsController.h"
 
+#include <limits>
+
 #include "services/AppVersion.h"
 #include "services/DefaultsKeys.h"
 
@@ -11,6 +13,12 @@ void RatingsController::setCount(int64_t count, const std::string& event) {
     auto defaults = AppVersion::userDefaults();
     defaults->setInteger(count, defaults_keys::kRatingsEventCountPrefix + event);
     defaults->synchronize();
+}
+
+int64_t RatingsController::countEvent(const std::string& event) {
+    const int64_t count = getCountForEvent(event);
+    setCount(count < std::numeric_limits<int64_t>::max() ? count + 1 : count, event);
+    return count;
 }
 
 int64_t RatingsController::getRatingsStatus() {

@@ -33,6 +33,12 @@ AlertFunction& alertHook() {
 void setApplicationAlertForTests(AlertFunction alert) { alertHook() = alert ? std::move(alert) : messageBox; }
 
 bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& lock) {
+    if (folder.empty()) {
+        // No home folder: no place of the user's own, and no shared one is borrowed instead.
+        Log("chess: no home folder can be found; the game runs without saving");
+        Folders::setDataWritable(false);
+        return true;
+    }
     auto attempt = InstanceLock::tryAcquire(folder);
     switch (attempt.outcome) {
         case InstanceLock::Outcome::Acquired:
@@ -74,8 +80,10 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         // writes neither, so it needs no lock and makes no folder.
         Folders::setDataWritable(false);
         Folders::setSettingsWritable(false);
-    } else if (!claimDataFolder(folder, lock)) {
-        return 1;
+    } else {
+        if (!folder.empty() && Folders::configDirectory().empty())
+            Log("chess: no home folder can be found; the settings are not saved");
+        if (!claimDataFolder(folder, lock)) return 1;
     }
     RunLoop::markMainThread();
     if (options.headless) Clock::install(std::make_shared<VirtualClock>());

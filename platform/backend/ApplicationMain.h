@@ -20,7 +20,8 @@ void setApplicationAlertForTests(AlertFunction alert);
 
 // Takes the data folder's lock for a window run. False when another copy holds it, after saying so
 // on stderr and in a message box. When the lock cannot be had for any other reason (a read-only
-// folder, a file in the way) the game runs without saving, after one line saying why.
+// folder, a file in the way) the game runs without saving, after one line saying why; so too
+// without a data folder at all (an empty `folder`: no home folder).
 bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& lock);
 
 int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate);

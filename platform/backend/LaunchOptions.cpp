@@ -14,12 +14,15 @@ const char* LaunchOptions::usage() {
 }
 
 std::string LaunchOptions::foldersText(const std::string& dataDir) {
-    const std::string data = dataDir.empty() ? Folders::dataDirectory() : dataDir;
+    const auto now = [](const std::string& folder) {
+        return folder.empty() ? std::string("none (no home folder can be found; nothing is saved)") : folder;
+    };
+    const std::string data = now(dataDir.empty() ? Folders::dataDirectory() : dataDir);
     return "\n"
            "The game in progress is stored in the data folder: --data-dir DIR, else\n"
            "$XDG_DATA_HOME/chess (default ~/.local/share/chess). Now: " + data + "\n"
            "The settings (sounds, portrait lock) are in $XDG_CONFIG_HOME/chess (default\n"
-           "~/.config/chess), whatever --data-dir says. Now: " + Folders::configDirectory() + "\n";
+           "~/.config/chess), whatever --data-dir says. Now: " + now(Folders::configDirectory()) + "\n";
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {

@@ -1,12 +1,15 @@
 #include "platform/foundation/Folders.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 
@@ -25,24 +28,60 @@ std::string& dataOverride() {
 std::atomic<bool> dataWritableFlag{true};
 std::atomic<bool> settingsWritableFlag{true};
 
+// The XDG folder named by `variable`, else `fallback` under the home folder; empty without either.
 std::string xdgFolder(const char* variable, const char* fallback) {
     if (const char* v = std::getenv(variable); v && *v == '/') return v;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + fallback;
+    auto home = Folders::homeDirectory();
+    return home ? *home + fallback : std::string();
 }
+
+// This user's home folder as the password database records it.
+std::optional<std::string> recordedHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir) return std::nullopt;
+        return std::string(found->pw_dir);
+    }
+}
+
+std::string appFolderIn(const std::string& folder) { return folder.empty() ? folder : folder + "/" + Folders::kAppFolder; }
 
 }  // namespace
 
-std::string Folders::configDirectory() {
-    return xdgFolder("XDG_CONFIG_HOME", "/.config") + "/" + kAppFolder;
+bool Folders::isPrivateFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+std::optional<std::string> Folders::chooseHome(const char* home, const std::optional<std::string>& recorded) {
+    if (home && *home == '/') return std::string(home);
+    if (recorded && recorded->starts_with('/') && isPrivateFolder(*recorded)) return recorded;
+    return std::nullopt;
+}
+
+std::optional<std::string> Folders::homeDirectory() {
+    const char* home = std::getenv("HOME");
+    return chooseHome(home, home && *home == '/' ? std::nullopt : recordedHome());
+}
+
+std::string Folders::configDirectory() { return appFolderIn(xdgFolder("XDG_CONFIG_HOME", "/.config")); }
 
 std::string Folders::dataDirectory() {
     {
         std::lock_guard lock(overrideMutex());
         if (!dataOverride().empty()) return dataOverride();
     }
-    return xdgFolder("XDG_DATA_HOME", "/.local/share") + "/" + kAppFolder;
+    return appFolderIn(xdgFolder("XDG_DATA_HOME", "/.local/share"));
 }
 
 void Folders::setDataDirectoryOverride(const std::string& path) {

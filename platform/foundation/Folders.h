@@ -1,6 +1,7 @@
 #pragma once
 // Where the application keeps its files: settings under $XDG_CONFIG_HOME/<app>/, documents (the
 // stored game, the instance lock) under $XDG_DATA_HOME/<app>/ or the --data-dir folder.
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -9,10 +10,23 @@ class Folders {
 public:
     static constexpr const char* kAppFolder = "chess";
 
-    // $XDG_CONFIG_HOME/chess (default ~/.config/chess).
+    // $XDG_CONFIG_HOME/chess (default ~/.config/chess); empty when there is no home folder to
+    // put it in (see homeDirectory).
     static std::string configDirectory();
-    // The --data-dir folder when set, else $XDG_DATA_HOME/chess (default ~/.local/share/chess).
+    // The --data-dir folder when set, else $XDG_DATA_HOME/chess (default ~/.local/share/chess);
+    // empty when there is no home folder to put it in.
     static std::string dataDirectory();
+
+    // The user's home folder: $HOME when it is an absolute path, else the password database's
+    // entry for this user, taken only when it is a folder no other user can write (owned by this
+    // user or root, no group or other write). nullopt when there is none: the game then has no
+    // place of its own for its files, and never falls back to a shared one such as /tmp.
+    static std::optional<std::string> homeDirectory();
+    // The same choice made from the two sources given (`home` as $HOME reads, `recorded` as the
+    // password database's entry or nullopt).
+    static std::optional<std::string> chooseHome(const char* home, const std::optional<std::string>& recorded);
+    // A folder that exists and that no user but this one (or root) can write into.
+    static bool isPrivateFolder(const std::string& path);
     // Set once at start from --data-dir; empty restores the default.
     static void setDataDirectoryOverride(const std::string& path);
 

@@ -2,15 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -44,7 +46,11 @@ std::shared_ptr<UserDefaults> storeNamed(const std::string& fileName) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     auto& slot = r.stores[fileName];
-    if (!slot) slot = std::make_shared<UserDefaults>(Folders::configDirectory() + "/" + fileName);
+    if (!slot) {
+        // Without a settings folder the store lives in memory only (an empty path).
+        const std::string folder = Folders::configDirectory();
+        slot = std::make_shared<UserDefaults>(folder.empty() ? folder : folder + "/" + fileName);
+    }
     return slot;
 }
 
@@ -88,6 +94,44 @@ void removeAbandonedTemporaries(const std::string& path) {
     }
 }
 
+// JSON numbers have no bound, and the parser refuses a whole text over one number that no double
+// holds. Those numbers become null here: the text stays valid JSON, and a member that is null at
+// the top reads as absent. Strings are passed over whole, so nothing inside them is touched.
+std::optional<std::string> overflowsAsNull(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool replaced = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text.substr(i, j - i));
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && std::string_view("+-0123456789.eE").find(text[j]) != std::string_view::npos) ++j;
+            const std::string token(text.substr(i, j - i));
+            char* end = nullptr;
+            const double value = std::strtod(token.c_str(), &end);
+            if (end == token.c_str() + token.size() && !std::isfinite(value)) {
+                out += "null";
+                replaced = true;
+            } else {
+                out += token;
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (!replaced) return std::nullopt;
+    return out;
+}
+
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -113,7 +157,8 @@ void UserDefaults::resetAll() {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(nlohmann::json::object()) { load(); }
 
-std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
+namespace {
+std::optional<nlohmann::json> parseObject(std::string_view text) {
     using Event = nlohmann::json::parse_event_t;
     bool tooDeep = false;
     auto parsed = nlohmann::json::parse(
@@ -130,15 +175,50 @@ std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
     if (tooDeep || parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }
+}  // namespace
+
+std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
+    if (auto parsed = parseObject(text)) return parsed;
+    auto mended = overflowsAsNull(text);
+    if (!mended) return std::nullopt;
+    auto parsed = parseObject(*mended);
+    if (!parsed) return std::nullopt;
+    for (auto it = parsed->begin(); it != parsed->end();) {
+        it = it->is_null() ? parsed->erase(it) : std::next(it);
+    }
+    return parsed;
+}
+
+bool UserDefaults::refuseUnlessRegularLocked(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return false;
+    if (!refused_) Log("User defaults path is not a regular file; read as empty and left as it is");
+    refused_ = true;
+    return true;
+}
 
 void UserDefaults::load() {
+    if (path_.empty()) return;
     if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no file yet: an empty store
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    if (auto parsed = parse(text.str())) {
+    // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
+    // the start nor be read. A link to a regular file is followed as usual.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;  // no file yet: an empty store
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || refuseUnlessRegularLocked(st)) {
+        ::close(fd);
+        return;
+    }
+    std::string text;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (auto parsed = parse(text)) {
         values_ = std::move(*parsed);
         return;
     }
@@ -164,6 +244,13 @@ std::optional<int64_t> UserDefaults::integerValue(const std::string& key) const 
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    // A file may hold any integer; one beyond the 64-bit range (4294967295 fits, 2^64 - 1 does not)
+    // reads as no value rather than wrapping round to a negative one.
+    if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
     if (it->is_number_integer()) return it->get<int64_t>();
     if (it->is_number_float()) {
         // Only a number an integer can hold converts; 1e300 or NaN reads as no value.
@@ -172,6 +259,13 @@ std::optional<int64_t> UserDefaults::integerValue(const std::string& key) const 
         return static_cast<int64_t>(d);
     }
     return std::nullopt;
+}
+
+std::optional<int> UserDefaults::intValue(const std::string& key) const {
+    auto value = integerValue(key);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 std::optional<bool> UserDefaults::boolValue(const std::string& key) const {
@@ -220,7 +314,9 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    if (!Folders::settingsWritable()) return true;  // kept in memory for this run only
+    if (!Folders::settingsWritable() || path_.empty()) return true;  // kept in memory for this run only
+    // Whatever is at the path that is not a regular file is not ours to replace.
+    if (struct stat st {}; refused_ || (::stat(path_.c_str(), &st) == 0 && refuseUnlessRegularLocked(st))) return true;
     auto slash = path_.rfind('/');
     if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
         Log("User defaults folder cannot be created");

@@ -3,7 +3,9 @@
 // (standard store "standard.json", a named store "<name>.json"). Values stay in memory until
 // synchronize() writes the file atomically (each write through its own temporary file, so copies
 // of the game sharing the folder never publish a half-made file); a damaged file, nested deeper
-// than settings ever are included, is set aside and read as empty.
+// than settings ever are included, is set aside and read as empty. Anything at the path that is not
+// a regular file (or a link to one), a FIFO or a folder, reads as empty without blocking and is
+// left as it is.
 // Thread-safe.
 #include <cstdint>
 #include <map>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +30,15 @@ public:
     // folder (tests point XDG_CONFIG_HOME at a temporary folder first).
     static void resetAll();
 
-    // A store on an explicit file.
+    // A store on an explicit file; an empty path keeps the values in memory only.
     explicit UserDefaults(std::string path);
 
     bool contains(const std::string& key) const;
     // The "...ForKey" readers give 0 / false / 0.0 when the key is absent;
     // the "...Value" readers keep absent apart from zero.
     std::optional<int64_t> integerValue(const std::string& key) const;
+    // An integer that an int holds; a stored number beyond that range reads as absent.
+    std::optional<int> intValue(const std::string& key) const;
     std::optional<bool> boolValue(const std::string& key) const;
     std::optional<double> doubleValue(const std::string& key) const;
     int64_t integerForKey(const std::string& key) const { return integerValue(key).value_or(0); }
@@ -55,17 +61,22 @@ public:
     const std::string& path() const { return path_; }
 
     // The values of a settings file's text: a JSON object nested at most one level below the top.
-    // nullopt for anything else (damaged, not an object, nested deeper).
+    // nullopt for anything else (damaged, not an object, nested deeper). A number no double holds
+    // (1e400) is one bad value, not a bad file: that member reads as absent, the rest is kept.
     static std::optional<nlohmann::json> parse(std::string_view text);
 
 private:
     void load();
+    // True, after saying so once, when `st` is not a regular file: such a path reads as empty and
+    // is never written over. Expects mutex_ held (or the store under construction).
+    bool refuseUnlessRegularLocked(const struct stat& st);
     void set(const std::string& key, nlohmann::json value);
 
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_;
     bool dirty_ = false;
+    bool refused_ = false;  // the path holds something other than a regular file
 };
 
 }  // namespace platform

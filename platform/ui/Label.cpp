@@ -36,41 +36,92 @@ std::vector<std::string> Label::layoutLines(double width) const {
     return out;
 }
 
-void Label::drawContent(Painter& painter) const {
-    View::drawContent(painter);
-    if (text_.empty()) return;
-    Size box = presentationSize();
+std::shared_ptr<Image> Label::lineImage(const Font& font, const std::string& line, double scale,
+                                        std::vector<CachedLine>& used) const {
+    std::ostringstream key;
+    key << font.faceName() << '|' << font.pointSize() << '|' << color_.red << ',' << color_.green << ','
+        << color_.blue << ',' << color_.alpha << '|' << scale << '|' << line;
+    for (const auto& cached : used)
+        if (cached.first == key.str()) return cached.second;
+    std::shared_ptr<Image> image;
+    for (const auto& cached : cache_)
+        if (cached.first == key.str()) image = cached.second;
+    if (!image) image = font.render(line, color_, scale);
+    used.emplace_back(key.str(), image);
+    return image;
+}
+
+std::vector<Label::PlacedLine> Label::placeLines(double scale, std::vector<CachedLine>& used) const {
+    std::vector<PlacedLine> placed;
+    if (text_.empty()) return placed;
+    const Size box = presentationSize();
     auto font = font_ ? font_ : Font::named("Helvetica", 17);
-    auto lines = layoutLines(box.width);
+    const auto lines = layoutLines(box.width);
+    const bool shrinks = adjusts_ && lines_ == 1 && lines.size() == 1;
+    const double smallest = minimumScale_ > 0 ? minimumScale_ : 0.05;
     double k = 1.0;
-    if (adjusts_ && lines_ == 1 && !lines.empty()) {
-        double w = font->measure(lines[0]).width;
-        if (w > box.width && w > 0) k = std::max(minimumScale_ > 0 ? minimumScale_ : 0.05, box.width / w);
+    if (shrinks) {
+        const double w = font->measure(lines[0]).width;
+        if (w > box.width && w > 0) k = std::max(smallest, box.width / w);
     }
-    if (k != 1.0) font = font->withSize(font->pointSize() * k);
-    double lineHeight = font->lineHeight();
+    auto sized = k != 1.0 ? font->withSize(font->pointSize() * k) : font;
+    std::shared_ptr<Image> only = shrinks ? lineImage(*sized, lines[0], scale, used) : nullptr;
+    // The text is drawn at whole pixel sizes, whose widths differ from the measured ones (hinting,
+    // rounding up): a text that measured as fitting can come out a pixel or two wider and run over
+    // the label's end into whatever lies beside it. So the drawn width decides, shrinking a pixel
+    // size at a time down to the smallest scale allowed.
+    while (only && only->width() > box.width && k > smallest) {
+        const double pixels = font->pointSize() * k * scale;
+        const double step = (std::lround(pixels) - 1) / (font->pointSize() * scale);
+        k = std::max(smallest, std::min(k * box.width / only->width(), step));
+        sized = font->withSize(font->pointSize() * k);
+        only = lineImage(*sized, lines[0], scale, used);
+    }
+    const double lineHeight = sized->lineHeight();
     double y = (box.height - lineHeight * lines.size()) / 2;
-    double scale = std::max(1.0, painter.scale);
-    std::ostringstream prefix;
-    prefix << font->faceName() << '|' << font->pointSize() << '|' << color_.red << ',' << color_.green << ','
-           << color_.blue << ',' << color_.alpha << '|' << scale << '|';
-    std::vector<std::pair<std::string, std::shared_ptr<Image>>> used;
     for (const auto& line : lines) {
-        std::string key = prefix.str() + line;
-        std::shared_ptr<Image> image;
-        for (auto& [k2, img] : cache_)
-            if (k2 == key) image = img;
-        if (!image) image = font->render(line, color_, scale);
-        used.emplace_back(key, image);
+        auto image = shrinks ? only : lineImage(*sized, line, scale, used);
         if (image) {
-            double w = image->width(), h = image->height();
-            double x = alignment_ == TextAlignment::Left     ? 0
-                       : alignment_ == TextAlignment::Center ? (box.width - w) / 2
-                                                             : box.width - w;
-            painter.drawImage(*image, {x, y + (lineHeight - h) / 2, w, h});
+            const double w = image->width(), h = image->height();
+            const double x = alignment_ == TextAlignment::Left     ? 0
+                             : alignment_ == TextAlignment::Center ? (box.width - w) / 2
+                                                                   : box.width - w;
+            placed.push_back({image, {x, y + (lineHeight - h) / 2, w, h}});
         }
         y += lineHeight;
     }
+    return placed;
+}
+
+namespace {
+// The box of the inked (not fully transparent) pixels of a rendered line drawn into `box`; an empty
+// box at its centre when nothing is inked.
+Rect inkBox(const Image& image, const Rect& box) {
+    int x0 = image.pixelWidth(), y0 = image.pixelHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        const uint8_t* row = image.data() + y * image.pitch();
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if (row[4 * x + 3] == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {box.midX(), box.midY(), 0, 0};
+    const double sx = box.width() / image.pixelWidth(), sy = box.height() / image.pixelHeight();
+    return {box.x() + x0 * sx, box.y() + y0 * sy, (x1 + 1 - x0) * sx, (y1 + 1 - y0) * sy};
+}
+}  // namespace
+
+std::vector<Rect> Label::drawnTextFrames(double scale) const {
+    std::vector<CachedLine> used;
+    std::vector<Rect> frames;
+    for (const auto& line : placeLines(std::max(1.0, scale), used)) frames.push_back(inkBox(*line.image, line.box));
+    return frames;
+}
+
+void Label::drawContent(Painter& painter) const {
+    View::drawContent(painter);
+    std::vector<CachedLine> used;
+    for (const auto& line : placeLines(std::max(1.0, painter.scale), used)) painter.drawImage(*line.image, line.box);
     cache_ = std::move(used);
 }
 

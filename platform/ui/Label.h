@@ -35,6 +35,9 @@ public:
     // The lines the text is broken into for a width (one line unless numberOfLines is 0).
     std::vector<std::string> layoutLines(double width) const;
     void drawContent(Painter& painter) const override;
+    // Where the text's lines are drawn, in this label's points, for a picture of `scale` pixels
+    // per point: for each line, the box of its inked pixels as rendered, after any shrinking.
+    std::vector<Rect> drawnTextFrames(double scale) const;
     std::string className() const override { return "Label"; }
 
 private:
@@ -46,7 +49,17 @@ private:
     double minimumScale_ = 0.0;
     int lines_ = 1;
     // Rendered lines, kept while text, font, colour and scale stay the same.
-    mutable std::vector<std::pair<std::string, std::shared_ptr<Image>>> cache_;
+    using CachedLine = std::pair<std::string, std::shared_ptr<Image>>;
+    struct PlacedLine {
+        std::shared_ptr<Image> image;
+        Rect box;
+    };
+    // The rendered line (from the cache, or made now), noted in `used`.
+    std::shared_ptr<Image> lineImage(const Font& font, const std::string& line, double scale,
+                                     std::vector<CachedLine>& used) const;
+    std::vector<PlacedLine> placeLines(double scale, std::vector<CachedLine>& used) const;
+
+    mutable std::vector<CachedLine> cache_;
 };
 
 }  // namespace platform

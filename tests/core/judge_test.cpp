@@ -325,6 +325,38 @@ TEST(JudgeSteps, ASurrenderWhileAStepIsShownKeepsItsResult) {
     EXPECT_EQ(game.judge->Result(), ResultWhiteWon);
 }
 
+// The screen's own end of a game (the opponent gone, a two-device game over) stops the clocks
+// where they stand and keeps the result and the history as they are.
+TEST_F(JudgeTest, EndingTheGameBanksTheClocksWhereTheyStand) {
+    judge->BeginGameWithFirstPlayerCheckerType(0, true, 100, 10, 20);
+    clock->advance(5);
+    log.take();
+    judge->EndGame();
+    EXPECT_EQ(judge->Status(), StatusOver);
+    EXPECT_EQ(judge->Result(), ResultNone);
+    EXPECT_EQ(judge->History()->Count(), 0u);
+    EXPECT_TRUE(log.take().empty());
+    clock->advance(50);
+    const JudgeSnapshot ended = judge->Snapshot();
+    EXPECT_DOUBLE_EQ(ended.Duration, 105);
+    EXPECT_DOUBLE_EQ(ended.Duration1, 15);
+    EXPECT_DOUBLE_EQ(ended.Duration2, 20);
+    judge->EndGame();  // once over, nothing more
+    EXPECT_DOUBLE_EQ(judge->Duration(), 105);
+}
+
+// An end that comes while a step is still being shown is a change of the game's course: the
+// step neither asks for a result over it nor wakes the next player.
+TEST(JudgeSteps, AnEndWhileAStepIsShownIsNotOverwritten) {
+    GameWithAStepShown game;
+    game.rules->result = ResultWhiteWon;
+    game.delegate.duringStep = [&] { game.judge->EndGame(); };
+    ASSERT_TRUE(game.judge->PerformMoveFrom(sq("e7"), sq("e6")));
+    EXPECT_EQ(game.log.take(), (Events{"performed B[e7>e6] by 1"}));
+    EXPECT_EQ(game.judge->Status(), StatusOver);
+    EXPECT_EQ(game.judge->Result(), ResultNone);
+}
+
 TEST_F(JudgeTest, UndoTwoTakesBackBothTurnsAndKeepsTheSideToMove) {
     judge->BeginGameWithFirstPlayerCheckerType(0, true, 0, 0, 0);
     const std::string start = board->picture();

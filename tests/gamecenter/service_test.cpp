@@ -1,4 +1,6 @@
 // The link as a service: inactive until registered, sign-in, scores, rematch conditions, screens.
+#include <limits>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -78,6 +80,18 @@ TEST_F(ServiceTest, ScorePointsAddToTheLargerOfCountAndLastScore) {
     pump();
     EXPECT_EQ(d.center->getCountForEvent("me"), 100450);
     EXPECT_EQ(platform::Leaderboard::scoreOf("board", "me"), 100450);
+}
+
+// A stored score beyond an int reads as the most an int holds, and adding to it stays there.
+TEST_F(ServiceTest, ScoreCountsSaturate) {
+    d.defaults->setInteger(4294967295, std::string(defaults_keys::kGameCenterEventCountPrefix) + "me");
+    EXPECT_EQ(d.center->getCountForEvent("me"), std::numeric_limits<int>::max());
+    d.signIn();
+    platform::RunLoop::main().runFor(1.5);
+    d.center->addScorePoints(100);
+    pump();
+    EXPECT_EQ(d.center->getCountForEvent("me"), std::numeric_limits<int>::max());
+    EXPECT_EQ(platform::Leaderboard::scoreOf("board", "me"), std::numeric_limits<int>::max());
 }
 
 TEST_F(ServiceTest, RematchNeedsTheStoredPlayerSignedInAndAnotherOpponent) {

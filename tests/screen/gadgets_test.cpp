@@ -73,7 +73,8 @@ TEST_F(GadgetTest, ClocksShowMinutesAndSecondsInBothOrientations) {
         double t;
         const char *minutes, *seconds;
     };
-    for (const auto& c : {Case{59.9, "00:", "59"}, Case{600, "10:", "00"}, Case{6000, "100:", "00"}, Case{7, "00:", "07"}}) {
+    for (const auto& c : {Case{59.9, "00:", "59"}, Case{600, "10:", "00"}, Case{6000, "100:", "00"}, Case{7, "00:", "07"},
+                         Case{5 * 86400.0 + 1, "7200:", "01"}, Case{1e18, "999999:", "59"}}) {
         g->showTime(c.t, 0);
         EXPECT_EQ(g->timeLabels()[0]->text(), c.minutes);
         EXPECT_EQ(g->timeLabels()[1]->text(), "");

@@ -246,9 +246,9 @@ TEST_F(GameStartTest, StoredValuesOutsideTheirSetsFallBackToDefaults) {
     }
 }
 
-// A damaged record's clocks are cut to a hundred hours, both when the game is replayed and when
-// the clocks are restored on return to the foreground; the clock text stays within its digits.
-TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
+// A damaged record's clocks are cut to the longest clock the text shows, both when the game is
+// replayed and when the clocks are restored on return to the foreground.
+TEST_F(GameStartTest, HugeStoredClocksAreCutToTheLongestClock) {
     for (const double huge : {1e18, 1e300, 1e308}) {
         SCOPED_TRACE(huge);
         TearDown();
@@ -269,8 +269,8 @@ TEST_F(GameStartTest, HugeStoredClocksAreCutToAHundredHours) {
             auto* minutes = dynamic_cast<Label*>(backend_.find("score.time0"));
             auto* seconds = dynamic_cast<Label*>(backend_.find("score.time2"));
             ASSERT_TRUE(minutes && seconds);
-            EXPECT_EQ(minutes->text(), "6000:");
-            EXPECT_EQ(seconds->text(), "00");
+            EXPECT_EQ(minutes->text(), "999999:");
+            EXPECT_EQ(seconds->text(), "59");
             s.restoreTimers();  // the foreground's path reads the record again
         }
         settle();
@@ -323,6 +323,30 @@ TEST_F(GameStartTest, ForegroundRestoresStoredClocksButLeavesAPausedGamePaused) 
     s.restoreTimers();
     backend_.runFor(10);
     EXPECT_NEAR(s.judge()->Duration1(), 50, 1e-6);
+}
+
+// The foreground restores the clocks from the record, which follows the game whether or not this
+// run can write the store: a run that cannot save keeps the time played too.
+TEST_F(GameStartTest, ForegroundKeepsThePlayedTimeWhetherOrNotTheRunSaves) {
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "saving run" : "run that cannot save");
+        TearDown();
+        SetUp();
+        store(game("W[e2>e4] B[e7>e5]"));  // the first player's clock at 40 s, on the move
+        struct WritableFolder {
+            explicit WritableFolder(bool w) { Folders::setDataWritable(w); }
+            ~WritableFolder() { Folders::setDataWritable(true); }
+        } folder(saving);
+        launch();
+        auto& s = screen();
+        ASSERT_TRUE(s.judge());
+        backend_.runFor(30);
+        Application::shared().enterBackground();  // stores the game with its clocks
+        backend_.runFor(100);                     // time in the background does not count
+        Application::shared().enterForeground();
+        EXPECT_NEAR(s.judge()->Duration1(), 70, 1e-6);
+        settle();
+    }
 }
 
 }  // namespace

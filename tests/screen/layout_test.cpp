@@ -153,7 +153,7 @@ TEST_P(GadgetFitTest, MoveTextsStayWholeAndClearOfThePicturesAndIconsFillTheirBu
         EXPECT_GE(label.minimumScaleFactor(), 0.5);
         EXPECT_LE(needed * label.minimumScaleFactor(), label.bounds().width());
     }
-    // The longest clock (a hundred hours) stays within its minutes box too.
+    // The longest clock (six digits of minutes) stays within its minutes box too.
     g.showTime(kLongestGameDuration, kLongestGameDuration);
     for (int i : {0, 3}) {
         const auto& minutes = *g.timeLabels()[i];
@@ -168,6 +168,43 @@ TEST_P(GadgetFitTest, MoveTextsStayWholeAndClearOfThePicturesAndIconsFillTheirBu
         EXPECT_GE(icon->width(), button->bounds().width());
         EXPECT_GE(icon->height(), button->bounds().height());
     }
+}
+
+// Every move text, at every move number, as it is drawn (the rendered line at the device's pixel
+// scale, after any shrinking): it keeps the gap to the player pictures and the clock's box.
+TEST_P(GadgetFitTest, EveryMoveTextIsDrawnClearOfThePicturesAndTheClock) {
+    const auto [device, landscape] = GetParam();
+    launch(device, landscape);
+    auto& g = *screen().scoresGadget();
+    g.layoutSubviewsInternal();
+    const double scale = Device::scale();
+    // Pictures and clock box on screen; the gap is measured between boxes.
+    const Rect pictures[] = {g.imageView1()->frameInRoot(), g.imageView2()->frameInRoot(), g.centerImage()->frameInRoot()};
+    const auto gap = [](const Rect& a, const Rect& b) {
+        return std::max(std::max(a.x() - b.maxX(), b.x() - a.maxX()), std::max(a.y() - b.maxY(), b.y() - a.maxY()));
+    };
+    // Ordinary captures and a capture with a promotion, the widest texts of their kind.
+    const char* const moves[] = {"c3xd5", "b8xc8", "b7xa8=Q"};
+    double closest = 1e9;
+    std::string worst;
+    for (int number = 1; number <= 300; ++number) {
+        for (size_t i = 0; i < g.scoreLabels().size(); ++i) {
+            auto& label = *g.scoreLabels()[i];
+            for (const char* move : moves) {
+                const std::string text = !landscape && i % 2 == 1 ? std::string(move) + " ." + std::to_string(number)
+                                                                   : std::to_string(number) + ". " + move;
+                label.setText(text);
+                const auto drawn = label.drawnTextFrames(scale);
+                ASSERT_EQ(drawn.size(), 1u) << text;
+                const Rect onScreen = label.toRoot().apply(drawn[0]);
+                for (const Rect& picture : pictures) {
+                    const double d = gap(onScreen, picture);
+                    if (d < closest) closest = d, worst = text + " in label " + std::to_string(i);
+                }
+            }
+        }
+    }
+    EXPECT_GE(closest, 2.0 - 1e-9) << worst;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GadgetFitTest,

@@ -260,9 +260,15 @@ TEST_F(RemoteGameTest, OpponentsSurrenderCountsAWinOnlyAfterTwentyRecords) {
 TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     auto& a = screen();
     replayRemoteGame(a, 21);  // the opponent is to move
+    backend_.runFor(3.0);
+    const double waited = a.judge()->Duration2();
     const int score = a_.center->getCountForEvent("p-alice");
     a.presentRemoteDisconnected();
     EXPECT_EQ(a.judge()->Status(), StatusOver);
+    // The clocks stop where they stand.
+    backend_.runFor(2.0);
+    EXPECT_GE(waited, 3.0);
+    EXPECT_DOUBLE_EQ(a.judge()->Duration2(), waited);
     EXPECT_TRUE(a.wasGameEnd());
     EXPECT_EQ(shownText(a), Bundle::localizedString("Opponent Disconnected"));
     auto box = a.activeDialog();

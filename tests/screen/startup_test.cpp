@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "core/CheckersGameJudge.h"
 #include "services/AppVersion.h"
@@ -25,6 +26,23 @@ TEST_F(StartupTest, BoardSizePreferenceIsCopiedToTheNextPreference) {
     launch();
     EXPECT_EQ(screen().boardSizeID(), 3);
     EXPECT_EQ(AppVersion::userDefaults()->integerValue(defaults_keys::kNextBoardPreference), 3);
+}
+
+// A stored size no int holds reads as absent: the default size, not one cut round to -1.
+TEST_F(StartupTest, BoardSizePreferencesOutOfRangeReadAsAbsent) {
+    for (const int64_t stored : {int64_t{4294967295}, int64_t{-4294967295}, std::numeric_limits<int64_t>::max()}) {
+        SCOPED_TRACE(stored);
+        TearDown();
+        SetUp();
+        AppVersion::userDefaults()->setInteger(stored, defaults_keys::kBoardPreference);
+        launch();
+        EXPECT_EQ(screen().boardSizeID(), 2);
+        // The next game reads the next preference the same way.
+        AppVersion::userDefaults()->setInteger(stored, defaults_keys::kNextBoardPreference);
+        screen().startGameWithComputer(true, true, std::string());
+        EXPECT_EQ(screen().boardSizeID(), 2);
+        settle();
+    }
 }
 
 TEST_F(StartupTest, ASecondAppearanceNeitherShowsTheLaunchPictureNorRestartsTheGame) {

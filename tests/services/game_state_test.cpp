@@ -79,9 +79,9 @@ TEST(GameStateRestoreTest, DifficultyIsKeptWithinAThousandEitherWay) {
     }
 }
 
-// Each clock reads 0 when missing, not a number, infinite or negative, and at most a hundred
-// hours. Whether a game clock is restored at all asks only that one was stored and is not zero.
-TEST(GameStateRestoreTest, ClocksComeBackWithinZeroAndAHundredHours) {
+// Each clock reads 0 when missing, not a number, infinite or negative, and at most the longest
+// clock its text can show; days of play come back as they were. Whether a game clock is restored at all asks only that one was stored and is not zero.
+TEST(GameStateRestoreTest, ClocksComeBackWithinZeroAndTheLongestClock) {
     struct Row {
         std::optional<double> stored;
         double expected;
@@ -92,6 +92,9 @@ TEST(GameStateRestoreTest, ClocksComeBackWithinZeroAndAHundredHours) {
         {0.0, 0, false},
         {-0.0, 0, false},
         {42.5, 42.5, true},
+        {100 * 3600.0 + 1, 100 * 3600.0 + 1, true},
+        {5 * 86400.0, 5 * 86400.0, true},
+        {400 * 86400.0, 400 * 86400.0, true},
         {kLongestGameDuration, kLongestGameDuration, true},
         {kLongestGameDuration + 1, kLongestGameDuration, true},
         {1e18, kLongestGameDuration, true},

@@ -1,5 +1,7 @@
 #include "services/RatingsController.h"
 
+#include <limits>
+
 #include "services/AppVersion.h"
 #include "services/DefaultsKeys.h"
 #include "tests/services/ServicesFixture.h"
@@ -10,8 +12,7 @@ protected:
     // to ask for a rating.
     bool winAgainstComputer() {
         int64_t status = RatingsController::getRatingsStatus();
-        int64_t wins = RatingsController::getCountForEvent("Win");
-        RatingsController::setCount(wins + 1, "Win");
+        const int64_t wins = RatingsController::countEvent("Win");
         return (status == RatingsStatusNotAsked && wins >= 2) || (status == RatingsStatusRemindLater && wins >= 7);
     }
 };
@@ -22,6 +23,15 @@ TEST_F(RatingsControllerTest, AFreshInstallationHasNotBeenAskedAndCountsNothing)
     auto defaults = AppVersion::userDefaults();
     defaults->setInteger(0, defaults_keys::kRatingsStatus);
     EXPECT_EQ(RatingsController::getRatingsStatus(), RatingsStatusNotAsked);
+}
+
+// A count at the largest it can hold stays there instead of overflowing.
+TEST_F(RatingsControllerTest, TheWinCountSaturates) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    RatingsController::setCount(kMost - 1, "Win");
+    EXPECT_EQ(RatingsController::countEvent("Win"), kMost - 1);
+    EXPECT_EQ(RatingsController::countEvent("Win"), kMost);
+    EXPECT_EQ(RatingsController::getCountForEvent("Win"), kMost);
 }
 
 TEST_F(RatingsControllerTest, ThePromptComesAtTheThirdWinAndAtTheEighthAfterRemindLater) {

@@ -55,6 +55,16 @@ TEST_F(ClaimDataFolderTest, AFolderThatCannotBeLockedStartsTheGameUnsavedWithOne
     EXPECT_FALSE(Folders::dataWritable());
 }
 
+TEST_F(ClaimDataFolderTest, WithoutADataFolderTheGameRunsUnsavedWithOneLine) {
+    LogCapture log;
+    std::unique_ptr<InstanceLock> lock;
+    EXPECT_TRUE(claimDataFolder("", lock));
+    EXPECT_EQ(lock, nullptr);
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"chess: no home folder can be found; the game runs without saving"});
+    EXPECT_FALSE(Folders::dataWritable());
+}
+
 TEST_F(ClaimDataFolderTest, AFreeFolderIsLockedAndWritten) {
     LogCapture log;
     std::unique_ptr<InstanceLock> lock;

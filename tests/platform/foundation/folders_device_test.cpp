@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,51 @@ TEST(Folders, FollowTheXdgVariablesAndTheDataFolderOverride) {
     EXPECT_TRUE(std::filesystem::is_directory(temp.path() + "/a/b/c"));
     temp.write("file", "x");
     EXPECT_FALSE(Folders::ensureDirectory(temp.path() + "/file/sub"));
+}
+
+// Without a usable $HOME the home folder comes from the password database, and never from a folder
+// another user could write: there another user could plant the store as a link to a file of ours.
+TEST(Folders, WithoutHomeTheRecordedHomeIsUsedOnlyWhenPrivate) {
+    TempFolder temp;
+    const std::string mine = temp.path() + "/mine", shared = temp.path() + "/shared", group = temp.path() + "/group";
+    for (const auto& [folder, mode] : {std::pair{mine, 0755}, std::pair{shared, 01777}, std::pair{group, 0775}}) {
+        ASSERT_TRUE(Folders::ensureDirectory(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    }
+    using Home = std::optional<std::string>;
+    const struct {
+        const char* name;
+        const char* home;
+        Home recorded;
+        Home chosen;
+    } rows[] = {
+        {"$HOME wins", "/home/me", mine, "/home/me"},
+        {"unset", nullptr, mine, mine},
+        {"empty", "", mine, mine},
+        {"relative", "me", mine, mine},
+        {"recorded folder anyone may write", nullptr, shared, std::nullopt},
+        {"recorded folder the group may write", nullptr, group, std::nullopt},
+        {"recorded folder missing", nullptr, temp.path() + "/missing", std::nullopt},
+        {"recorded folder relative", nullptr, "mine", std::nullopt},
+        {"no entry", nullptr, std::nullopt, std::nullopt},
+        {"/tmp", nullptr, "/tmp", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Folders::chooseHome(row.home, row.recorded), row.chosen);
+    }
+
+    // The real lookup: with $HOME empty, the folders lie under the recorded home, never in /tmp.
+    const ScopedEnv home("HOME", "");
+    const ScopedEnv configHome("XDG_CONFIG_HOME", "");
+    const ScopedEnv dataHome("XDG_DATA_HOME", "relative");
+    struct passwd* entry = ::getpwuid(::getuid());
+    ASSERT_TRUE(entry && entry->pw_dir);
+    const Home recorded = Folders::chooseHome(nullptr, std::string(entry->pw_dir));
+    EXPECT_EQ(Folders::homeDirectory(), recorded);
+    EXPECT_EQ(Folders::configDirectory(), recorded ? *recorded + "/.config/chess" : "");
+    EXPECT_EQ(Folders::dataDirectory(), recorded ? *recorded + "/.local/share/chess" : "");
+    EXPECT_FALSE(Folders::dataDirectory().starts_with("/tmp"));
 }
 
 TEST(Folders, AsideNamesAreTimeStampedAndNeverTaken) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -85,6 +87,17 @@ TEST_F(UserDefaultsTest, UnsavedValuesAreNotOnDiskAndWritesLeaveNoTemporaryFile)
     }
 }
 
+// Without a settings folder (no home folder) the values live for this run only; no file is
+// read or written anywhere.
+TEST_F(UserDefaultsTest, AStoreWithoutAFileKeepsItsValuesInMemory) {
+    UserDefaults defaults("");
+    EXPECT_FALSE(defaults.contains("DesignMode"));
+    defaults.setInteger(4, "DesignMode");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(defaults.integerValue("DesignMode"), 4);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
 TEST_F(UserDefaultsTest, StandardAndNamedStoresAreSeparateFiles) {
     UserDefaults::standard()->setInteger(1, "key");
     UserDefaults::suite("group.chess")->setInteger(2, "key");
@@ -129,6 +142,90 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
         ASSERT_TRUE(defaults->synchronize());
         UserDefaults::resetAll();
         EXPECT_EQ(UserDefaults::standard()->integerForKey("DesignMode"), 2);
+    }
+}
+
+// One value beyond what the readers hold is one absent value: the file is neither set aside nor
+// read as empty, and a number bigger than a 64-bit integer never wraps round.
+TEST_F(UserDefaultsTest, ValuesBeyondTheirTypeReadAsAbsentAndTheRestIsKept) {
+    ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+    temp.write("chess/standard.json",
+               R"({"DesignMode": 1e400, "low": -1E+400, "board_preference": 4294967295, "wide": 18446744073709551615,)"
+               R"( "list": [1e400, 2], "text": "1e400", "keep": 3})");
+    platform::LogCapture log;
+    auto defaults = UserDefaults::standard();
+    EXPECT_FALSE(log.contains("User defaults file damaged"));
+    EXPECT_EQ(defaults->integerValue("keep"), 3);
+    EXPECT_EQ(defaults->stringForKey("text"), "1e400");
+    const struct {
+        const char* key;
+        std::optional<int64_t> integer;
+        std::optional<int> narrow;
+    } rows[] = {
+        {"DesignMode", std::nullopt, std::nullopt},
+        {"low", std::nullopt, std::nullopt},
+        {"board_preference", 4294967295, std::nullopt},
+        {"wide", std::nullopt, std::nullopt},
+        {"keep", 3, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(defaults->integerValue(row.key), row.integer);
+        EXPECT_EQ(defaults->intValue(row.key), row.narrow);
+    }
+    EXPECT_FALSE(defaults->contains("DesignMode"));
+    EXPECT_FALSE(defaults->doubleValue("low").has_value());
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
+        EXPECT_EQ(entry.path().filename(), "standard.json");
+    }
+}
+
+// A FIFO would hold the start until someone writes into it; a folder cannot be read. Whatever is
+// at the settings path that is not a regular file reads as empty at once, with one line, and is
+// still there after the store is written; a link to a regular file is read as usual.
+TEST_F(UserDefaultsTest, APathThatIsNoRegularFileReadsAsEmptyAndIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        fs::file_type left;
+        bool read;
+    } rows[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo, false},
+        {"folder", [](const std::string& p) { ASSERT_TRUE(fs::create_directory(p)); }, fs::file_type::directory, false},
+        {"link to a FIFO",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(p + ".fifo", p);
+         },
+         fs::file_type::fifo, false},
+        {"link to a file",
+         [this](const std::string& p) {
+             temp.write("elsewhere.json", R"({"DesignMode": 1})");
+             fs::create_symlink(temp.path() + "/elsewhere.json", p);
+         },
+         fs::file_type::regular, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(temp.path() + "/chess");
+        fs::remove(temp.path() + "/elsewhere.json");
+        ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
+        row.make(storeFile());
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), row.read ? std::optional<int64_t>(1) : std::nullopt);
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(fs::status(storeFile()).type(), row.left);
+        EXPECT_EQ(log.lines().size(), row.read ? 0u : 1u);
+        EXPECT_FALSE(log.contains("damaged"));
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path() + "/chess")) ++entries;
+        EXPECT_EQ(entries, row.name == std::string("link to a FIFO") ? 2u : 1u);
+        EXPECT_EQ(defaults->integerValue("DesignMode"), 2);
     }
 }
 
