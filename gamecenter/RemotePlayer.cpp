@@ -223,6 +223,11 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
             return refuse("Received history disagrees with this game; refused", received);
     }
     if (theirs.size() < own.size()) {
+        // A finished game stays finished: the move that ended it is never taken back.
+        if (j->Status() != StatusPlaying) {
+            Log("Take-back after the end of the game ignored");
+            return;
+        }
         // Only the other device's own last move may be taken back; a history that is merely
         // behind this one (our move still on its way) changes nothing.
         const auto last = MoveRecord::parse(own.back());

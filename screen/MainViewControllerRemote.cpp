@@ -12,6 +12,7 @@
 #include "gamecenter/GameCenter.h"
 #include "gamecenter/RemoteGameDelegate.h"
 #include "gamecenter/RemotePlayer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "screen/ActivityGadget.h"
 #include "screen/MainViewController.h"
@@ -262,6 +263,10 @@ void MainViewController::presentRemoteDisconnected() {
 void MainViewController::makeForcedUndo() {
     // One undo at a time: the link waits for this one before it applies anything more.
     if (gameMode_ != GameModeRemote || historyCount(judge_) == 0 || undoInProgress_) return;
+    if (judge_->Status() == StatusOver) {
+        Log("Forced undo after the end of the game dropped");
+        return;
+    }
     startUndoThread(false);
 }
 

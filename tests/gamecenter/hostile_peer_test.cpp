@@ -233,6 +233,31 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
 
+// A finished game is never reopened: after its mating move the peer's shorter history takes
+// nothing back.
+TEST_F(HostilePeerTest, NoForcedUndoOnceTheGameIsOver) {
+    RawPeer peer(d);
+    play(peer, true);
+    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    // Fool's mate against the local player; the peer names its squares in its own frame.
+    localMove(peer, "f2", "f3");
+    deliverAndSettle(peer, "B[c7>c6] W[d2>d4]");
+    localMove(peer, "g2", "g4");
+    const std::string mated = "B[c7>c6] W[d2>d4] B[b7>b5]";
+    deliverAndSettle(peer, mated + " W[e1>a5]");
+    ASSERT_EQ(d.judge->Status(), StatusOver);
+    const std::string played = d.history();
+    ASSERT_EQ(played, "W[f2>f3] B[e7>e5] W[g2>g4] B[d8>h4]");
+    platform::LogCapture log;
+    deliverAndSettle(peer, mated, &log);
+    deliverAndSettle(peer, mated + " W[a2>a3]", &log);
+    EXPECT_TRUE(log.contains("Take-back after the end of the game ignored"));
+    EXPECT_FALSE(d.screen.called("makeForcedUndo"));
+    EXPECT_EQ(d.history(), played);
+    EXPECT_EQ(d.judge->Status(), StatusOver);
+    EXPECT_EQ(d.judge->Result(), ResultBlackWon);
+}
+
 // Attack 7: repeat requests never answer each other and are rate-limited.
 TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
     RawPeer peer(d);
