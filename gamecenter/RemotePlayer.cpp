@@ -135,7 +135,12 @@ void RemotePlayer::sendWithHistory(const std::string& control) {
     center->sendMoveData(text.empty() ? control : control + " " + text);
 }
 
-void RemotePlayer::sendProposeDraw() { sendWithHistory("X[EGDP1]"); }
+void RemotePlayer::sendProposeDraw() {
+    drawProposed_ = true;
+    sendWithHistory("X[EGDP1]");
+}
+
+void RemotePlayer::drawProposalDeclined() { drawProposed_ = false; }
 
 void RemotePlayer::sendDeclineDraw() { sendWithHistory("X[EGDR1]"); }
 
@@ -251,12 +256,17 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
 const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& record) {
     const int side = MyCheckerType();
     const bool special = record.type == MoveTypeDraw || record.type == MoveTypeSurrender;
+    // The other device appends a draw record only when it accepts a draw this device proposed.
+    if (record.type == MoveTypeDraw && !drawProposed_) return "Draw record without a proposal of ours refused";
     // The record comes from the other device: a surrender gives up for its player, whoever is to
     // move here. Only its steps are the applier's own doing.
     std::optional<ApplyingScope> applying;
     if (!special) applying.emplace(isRoutedMoveInProgress_);
     if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
-    if (record.type == MoveTypeDraw) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+    if (record.type == MoveTypeDraw) {
+        drawProposed_ = false;
+        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+    }
     if (record.type == MoveTypeSurrender)
         postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
     return nullptr;

@@ -233,6 +233,53 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
 
+// A draw record is the other device's acceptance of our proposal, nothing else.
+TEST_F(HostilePeerTest, DrawRecordCountsOnlyWhileOurProposalIsPending) {
+    struct Row {
+        const char* name;
+        bool propose;        // the local player proposes a draw after e2-e4
+        const char* before;  // what the peer sends first, if anything
+        const char* received;
+        int status;
+    };
+    const Row rows[] = {
+        {"nothing proposed, on the peer's turn", false, nullptr, "B[d7>d5] W[a8=a8]", StatusPlaying},
+        {"nothing proposed, on our turn", false, "B[d7>d5] W[d2>d4]", "B[d7>d5] W[d2>d4] W[a8=a8]", StatusPlaying},
+        {"our proposal declined", true, "X[EGDR1] B[d7>d5]", "B[d7>d5] W[a8=a8]", StatusPlaying},
+        {"our proposal accepted", true, nullptr, "B[d7>d5] W[a8=a8]", StatusOver},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("draw-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(true);
+        ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        ASSERT_TRUE(pumpUntil([&] { return device.center->lastSentData() == "W[e2>e4]"; }));
+        EXPECT_EQ(peer.next(), "W[e2>e4]");
+        if (r.propose) {
+            device.remote->sendProposeDraw();
+            EXPECT_EQ(peer.next(), "X[EGDP1] W[e2>e4]");
+        }
+        if (r.before) {
+            ASSERT_TRUE(peer.deliver(r.before));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        platform::LogCapture log;
+        ASSERT_TRUE(peer.deliver(r.received, &log));
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(device.judge->Status(), r.status);
+        EXPECT_EQ(device.screen.called("presentRemoteDraw"), r.status == StatusOver);
+        if (r.status == StatusPlaying) {
+            EXPECT_TRUE(log.contains("Draw record without a proposal of ours refused"));
+            RunLoop::main().runFor(0.2);
+            EXPECT_EQ(peer.next(), "X[DRP11]") << "refused like a history that disagrees";
+        }
+    }
+}
+
 // A finished game is never reopened: after its mating move the peer's shorter history takes
 // nothing back.
 TEST_F(HostilePeerTest, NoForcedUndoOnceTheGameIsOver) {
