@@ -241,7 +241,7 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
             Log("Received history behind this game; ignored");
             return;
         }
-        forcedUndo(*j, own.size());
+        forcedUndo(*j, own.size(), std::string(own.back()));
         return;
     }
     for (size_t i = own.size(); i < theirs.size(); ++i) {
@@ -272,20 +272,29 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     return nullptr;
 }
 
-void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count) {
+bool RemotePlayer::isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record) {
+    const auto history = judge.History();
+    const auto last = history ? history->LastMove() : nullptr;
+    return last && history->Count() == count && last->ToString() == record;
+}
+
+void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count, const std::string& record) {
     const auto asked = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<GameCenter> weak = center_;
-    platform::RunLoop::main().post([weak, asked] {
+    Log("Forced undo asked for " + record);
+    platform::RunLoop::main().post([weak, asked, count, record, judge = j.shared_from_this()] {
         const auto center = weak.lock();
-        if (auto d = center ? center->delegate() : nullptr) d->makeForcedUndo();
+        // A local move made while this call waited would otherwise be the one taken back.
+        if (!isLastRecord(*judge, count, record)) Log("Forced undo of " + record + " dropped: no longer the last record");
+        else if (auto d = center ? center->delegate() : nullptr) d->makeForcedUndo(count, record);
         *asked = true;
     });
     if (platform::RunLoop::isMainThread()) return;
-    // The screen undoes on a thread of its own; the next message waits until the undo is done, so
-    // moves and undos stay in the order they came. The bound is real time: it waits for other
-    // threads, not for the game's clock.
+    // The screen undoes on a thread of its own; the next message waits until the undo is done (or
+    // the screen has dropped it), so moves and undos stay in the order they came. The bound is
+    // real time: it waits for other threads, not for the game's clock.
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kForcedUndoWait);
-    while ((!asked->load() || historyCount(j) >= count) && std::chrono::steady_clock::now() < until)
+    while ((!asked->load() || isLastRecord(j, count, record)) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

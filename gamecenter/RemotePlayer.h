@@ -63,6 +63,10 @@ public:
     // The applier thread is running (messages wait or one is being applied).
     bool isApplying() const;
 
+    // Whether `record` is the last of exactly `count` records of the judge's history: what a
+    // forced undo checks before it takes a record back.
+    static bool isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record);
+
     // A square named in the other device's frame, in this device's frame: "e2" there is column 3,
     // row 1 here (d7). NoPosition for a letter or digit off the board.
     static BoardPosition TurnedSquare(char file, char rank);
@@ -78,7 +82,7 @@ private:
     // Applies one new record of the other device (turned into this frame); the reason when it is
     // refused.
     const char* applyRecord(CheckersGameJudge& judge, const MoveRecord& record);
-    void forcedUndo(CheckersGameJudge& judge, size_t count);
+    void forcedUndo(CheckersGameJudge& judge, size_t count, const std::string& record);
     void refuse(const char* why, const std::string& received);
 
     std::weak_ptr<GameCenter> center_;

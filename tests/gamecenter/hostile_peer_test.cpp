@@ -233,6 +233,27 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
 
+// The peer takes back its e5 while the local Nf3 reaches the main loop first: the undo names e5,
+// which is no longer the last record, so nothing is taken back.
+TEST_F(HostilePeerTest, ForcedUndoTakesBackOnlyTheRecordItNames) {
+    RawPeer peer(d);
+    play(peer, true);
+    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    platform::LogCapture log;
+    // The history as the main loop hands it on, without running the loop yet.
+    d.remote->startApplyingRemoteMove("B[d7>d5]");
+    for (int i = 0; i < 1000 && !log.contains("Forced undo asked for B[e7>e5]"); ++i) RunLoop::main().waitForWork(0.01);
+    ASSERT_TRUE(log.contains("Forced undo asked for B[e7>e5]"));
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("g1"), sq("f3")));
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(d.history(), "W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_TRUE(log.contains("Forced undo of B[e7>e5] dropped: no longer the last record"));
+    EXPECT_FALSE(d.screen.called("makeForcedUndo"));
+}
+
 // A draw record is the other device's acceptance of our proposal, nothing else.
 TEST_F(HostilePeerTest, DrawRecordCountsOnlyWhileOurProposalIsPending) {
     struct Row {

@@ -272,9 +272,28 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     // Outside a remote game a forced undo and a win report do nothing.
     a.applyGameStartWithMode(GameModeTwoPlayers, 1);
     a.reportWin();
-    a.makeForcedUndo();
+    a.makeForcedUndo(1, "W[e2>e4]");
     EXPECT_FALSE(a.undoInProgress());
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
+TEST_F(RemoteGameTest, ForcedUndoTakesBackOnlyTheNamedLastRecordOfARunningGame) {
+    auto& a = screen();
+    replayRemoteGame(a, 3);
+    const auto tryUndo = [&](size_t count, const std::string& record) {
+        a.makeForcedUndo(count, record);
+        EXPECT_TRUE(pump([&] { return !a.undoInProgress(); }));
+    };
+    tryUndo(3, "B[e7>e5]");  // a local move came after it
+    tryUndo(2, "W[g1>f3]");
+    EXPECT_EQ(records(a), 3u);
+    tryUndo(3, "W[g1>f3]");
+    EXPECT_EQ(a.judge()->History()->ToString(), "W[e2>e4] B[e7>e5]");
+    // Once the game is over nothing is taken back.
+    a.presentRemoteDisconnected();
+    tryUndo(2, "B[e7>e5]");
+    EXPECT_EQ(records(a), 2u);
+    EXPECT_EQ(a.judge()->Status(), StatusOver);
 }
 
 TEST_F(RemoteGameTest, SurrenderOnTheOpponentsTurnCountsForTheSideThatGaveUpAndReplaysSo) {
