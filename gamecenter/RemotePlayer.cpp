@@ -37,6 +37,13 @@ std::string historyText(const CheckersGameJudge& judge) {
     return history ? history->ToString() : std::string();
 }
 
+bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
+    const auto history = judge.History();
+    const auto last = history ? history->LastMove() : nullptr;
+    const auto stored = last ? MoveRecord::parse(last->ToString()) : std::nullopt;
+    return stored && *stored == record;
+}
+
 class ApplyingScope {
 public:
     explicit ApplyingScope(std::atomic<bool>& flag) : flag_(flag) {
@@ -263,6 +270,12 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     std::optional<ApplyingScope> applying;
     if (!special) applying.emplace(isRoutedMoveInProgress_);
     if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
+    // A step is applied by its squares; its tag must also be the one this game writes for it, or
+    // every later history of the other device would disagree with the one stored here.
+    if (!special && !lastRecordIs(j, record)) {
+        j.UndoLastRoutedMove();
+        return "Received record differs from the one this game stores; taken back and refused";
+    }
     if (record.type == MoveTypeDraw) {
         drawProposed_ = false;
         postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });

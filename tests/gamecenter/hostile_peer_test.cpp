@@ -254,6 +254,70 @@ TEST_F(HostilePeerTest, ForcedUndoTakesBackOnlyTheRecordItNames) {
     EXPECT_FALSE(d.screen.called("makeForcedUndo"));
 }
 
+// A step is applied by its squares, but kept only when this game stores it under the tag it came
+// with; otherwise it is taken back and the history refused.
+TEST_F(HostilePeerTest, StepIsKeptOnlyUnderTheTagItCameWith) {
+    // Plies in the peer's frame, the peer (white there) first; the peer's last step follows them.
+    const std::vector<std::string> enPassant = {"e2>e4", "a7>a6", "e4>e5", "d7>d5"};
+    const std::vector<std::string> promotion = {"e2>e4", "d7>d5", "e4xd5", "c7>c6", "d5xc6", "g8>f6", "c6xb7", "e7>e6"};
+    struct Row {
+        const char* name;
+        const std::vector<std::string>& plies;
+        const char* last;
+        bool kept;
+    };
+    const std::vector<std::string> none;
+    const Row rows[] = {
+        {"a pawn step tagged as a promotion", none, "e2qe4", false},
+        {"a plain step tagged as a capture", none, "e2xe4", false},
+        {"en passant written as a step", enPassant, "e5>d6", false},
+        {"en passant as this game writes it", enPassant, "e5xd6", true},
+        {"a promotion to a pawn", promotion, "b7pa8", false},
+        {"a promotion written as a step", promotion, "b7>a8", false},
+        {"a promotion written as a capture", promotion, "b7xa8", false},
+        {"a promotion as this game writes it", promotion, "b7qa8", true},
+    };
+    // A square of the peer's frame in this device's frame.
+    const auto here = [](const std::string& ply, size_t at) {
+        return std::string{static_cast<char>('a' + 'h' - ply[at]), static_cast<char>('1' + '8' - ply[at + 1])};
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("tag-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(false);
+        std::string theirs;
+        for (size_t i = 0; i < r.plies.size(); ++i) {
+            const std::string& ply = r.plies[i];
+            theirs += (theirs.empty() ? "" : " ") + std::string(i % 2 ? "B[" : "W[") + ply + "]";
+            if (i % 2 == 0) {
+                ASSERT_TRUE(peer.deliver(theirs));
+                ASSERT_TRUE(pumpUntil([&] { return device.judge->History()->Count() == i + 1; }));
+                continue;
+            }
+            ASSERT_TRUE(device.judge->PerformMoveFrom(sq(here(ply, 0).c_str()), sq(here(ply, 3).c_str())));
+            ASSERT_TRUE(pumpUntil([&] { return device.center->lastSentData() == device.history(); }));
+            ASSERT_TRUE(peer.next());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        const std::string fen = device.fen(), history = device.history();
+        platform::LogCapture log;
+        ASSERT_TRUE(peer.deliver(theirs + (theirs.empty() ? "W[" : " W[") + r.last + "]", &log));
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(device.judge->History()->Count(), r.plies.size() + (r.kept ? 1 : 0));
+        EXPECT_EQ(log.contains("Received record differs from the one this game stores; taken back and refused"), !r.kept);
+        if (r.kept) continue;
+        EXPECT_EQ(device.history(), history);
+        EXPECT_EQ(device.fen(), fen);
+        EXPECT_EQ(device.judge->TurnCheckerType(), 1) << "still the peer's turn";
+        RunLoop::main().runFor(0.2);
+        EXPECT_EQ(peer.next(), "X[DRP11]");
+    }
+}
+
 // A draw record is the other device's acceptance of our proposal, nothing else.
 TEST_F(HostilePeerTest, DrawRecordCountsOnlyWhileOurProposalIsPending) {
     struct Row {
