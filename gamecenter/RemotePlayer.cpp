@@ -231,8 +231,14 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
     const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {
         const auto mine = MoveRecord::parse(own[i]);
-        if (!mine || !theirs[i].samePlay(*mine))
+        if (mine && theirs[i].samePlay(*mine)) continue;
+        if (!surrenderCrossedLocalMoves(theirs, own, i))
             return refuse("Received history disagrees with this game; refused", received);
+        // The other player gave up before our last moves reached it: the game ends with its
+        // surrender here too, so both devices keep the same result.
+        Log("Surrender that crossed a local move applied");
+        if (const char* why = applyRecord(*j, theirs.back())) return refuse(why, received);
+        return;
     }
     if (theirs.size() < own.size()) {
         // A finished game stays finished: the move that ended it is never taken back.
@@ -258,6 +264,17 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
         if (historyCount(*j) != i) return refuse("Game changed while the message was applied; rest refused", received);
         if (const char* why = applyRecord(*j, theirs[i])) return refuse(why, received);
     }
+}
+
+bool RemotePlayer::surrenderCrossedLocalMoves(const std::vector<MoveRecord>& theirs,
+                                              const std::vector<std::string_view>& own, size_t from) const {
+    if (from + 1 != theirs.size() || theirs.back().type != MoveTypeSurrender) return false;
+    const int local = MyCheckerType() != 0 ? CheckerTypeWhite : CheckerTypeBlack;
+    for (size_t i = from; i < own.size(); ++i) {
+        const auto mine = MoveRecord::parse(own[i]);
+        if (!mine || mine->isSpecial() || mine->side != local) return false;
+    }
+    return true;
 }
 
 const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& record) {

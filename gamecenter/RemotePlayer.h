@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/BoardTypes.h"
 #include "core/CheckersPlayer.h"
@@ -82,6 +84,10 @@ private:
     // Applies one new record of the other device (turned into this frame); the reason when it is
     // refused.
     const char* applyRecord(CheckersGameJudge& judge, const MoveRecord& record);
+    // Whether `theirs` is `own` up to record `from`, then the other player's surrender where `own`
+    // has only local steps the other device had not received when it gave up.
+    bool surrenderCrossedLocalMoves(const std::vector<MoveRecord>& theirs, const std::vector<std::string_view>& own,
+                                    size_t from) const;
     void forcedUndo(CheckersGameJudge& judge, size_t count, const std::string& record);
     void refuse(const char* why, const std::string& received);
 

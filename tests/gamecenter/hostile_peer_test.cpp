@@ -365,6 +365,24 @@ TEST_F(HostilePeerTest, DrawRecordCountsOnlyWhileOurProposalIsPending) {
     }
 }
 
+// A surrender may stand in the place of local moves the peer had not yet received, never of the
+// peer's own records.
+TEST_F(HostilePeerTest, SurrenderCrossesOnlyLocalMoves) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    platform::LogCapture log;
+    deliverAndSettle(peer, "B[d7>d5] W[a8.a8]", &log);
+    EXPECT_TRUE(log.contains("Received history disagrees with this game; refused"));
+    EXPECT_EQ(d.judge->Status(), StatusPlaying);
+    localMove(peer, "g1", "f3");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4] W[a8.a8]", &log);
+    EXPECT_TRUE(log.contains("Surrender that crossed a local move applied"));
+    EXPECT_EQ(d.history(), "W[e2>e4] B[e7>e5] W[g1>f3] B[a8.a8]");
+    EXPECT_EQ(d.judge->Result(), ResultWhiteWon);
+}
+
 // A finished game is never reopened: after its mating move the peer's shorter history takes
 // nothing back.
 TEST_F(HostilePeerTest, NoForcedUndoOnceTheGameIsOver) {
