@@ -41,7 +41,7 @@ bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
     const auto history = judge.History();
     const auto last = history ? history->LastMove() : nullptr;
     const auto stored = last ? MoveRecord::parse(last->ToString()) : std::nullopt;
-    return stored && *stored == record;
+    return stored && stored->samePlay(record);
 }
 
 class ApplyingScope {

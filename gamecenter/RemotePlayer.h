@@ -6,9 +6,12 @@
 //
 // The other device is not trusted. Received move parts wait in one bounded queue and are applied
 // by one applier thread at a time, in arrival order. A received history must agree with this
-// game on every record both have; only records of the remote side, on its turn, are applied; a
-// forced undo takes back only the remote side's last move. Anything else is refused with a log
-// line and a repeat request, and the rest of that message is not applied.
+// game on every record both have, except that the other player's surrender may stand where this
+// game has local moves the other device had not yet received. Only records of the remote side, on
+// its turn, are applied, and a step is kept only when this game stores it under the tag it came
+// with; a draw record counts only while a draw this device proposed is pending; a forced undo
+// takes back only the remote side's last move, never in a finished game. Anything else is refused
+// with a log line and a repeat request, and the rest of that message is not applied.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
