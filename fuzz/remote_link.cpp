@@ -33,8 +33,8 @@ namespace {
 // The game screen as far as the link reaches it; a forced undo is done at once.
 struct Screen : RemoteGameDelegate {
     std::shared_ptr<CheckersGameJudge> judge() override { return game; }
-    void makeForcedUndo() override {
-        if (game) game->UndoLastRoutedMove();
+    void makeForcedUndo(size_t count, const std::string& record) override {
+        if (game && RemotePlayer::isLastRecord(*game, count, record)) game->UndoLastRoutedMove();
     }
     std::shared_ptr<CheckersGameJudge> game;
 };

@@ -207,6 +207,7 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
             return;
         }
         setCurrentMatch(match);
+        if (const auto remote = remotePlayerOf(delegate()); remote && !proposition) remote->drawProposalDeclined();
         postDrawMessage(proposition);
     } else if (has(MatchProtocol::kRepeatRequest)) {
         Log("received data repeat request");

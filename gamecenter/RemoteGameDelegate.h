@@ -4,6 +4,7 @@
 // thread only. The defaults do nothing.
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class CheckersGameJudge;
 
@@ -32,7 +33,12 @@ public:
     // The judge of the game on screen, whose SecondPlayer is the RemotePlayer in a two-device game.
     virtual std::shared_ptr<CheckersGameJudge> judge() { return nullptr; }
     virtual void presentRemoteDisconnected() {}
-    virtual void makeForcedUndo() {}
+    // The other device took back `record`, the last of this game's `count` records: undo it, but
+    // only while it still is the last one (a local move may have come first).
+    virtual void makeForcedUndo(size_t count, const std::string& record) {
+        (void)count;
+        (void)record;
+    }
     virtual void presentRemoteDraw() {}
     virtual void presentRemoteSurrender() {}
 };

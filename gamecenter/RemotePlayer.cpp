@@ -37,6 +37,13 @@ std::string historyText(const CheckersGameJudge& judge) {
     return history ? history->ToString() : std::string();
 }
 
+bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
+    const auto history = judge.History();
+    const auto last = history ? history->LastMove() : nullptr;
+    const auto stored = last ? MoveRecord::parse(last->ToString()) : std::nullopt;
+    return stored && stored->samePlay(record);
+}
+
 class ApplyingScope {
 public:
     explicit ApplyingScope(std::atomic<bool>& flag) : flag_(flag) {
@@ -135,7 +142,12 @@ void RemotePlayer::sendWithHistory(const std::string& control) {
     center->sendMoveData(text.empty() ? control : control + " " + text);
 }
 
-void RemotePlayer::sendProposeDraw() { sendWithHistory("X[EGDP1]"); }
+void RemotePlayer::sendProposeDraw() {
+    drawProposed_ = true;
+    sendWithHistory("X[EGDP1]");
+}
+
+void RemotePlayer::drawProposalDeclined() { drawProposed_ = false; }
 
 void RemotePlayer::sendDeclineDraw() { sendWithHistory("X[EGDR1]"); }
 
@@ -219,10 +231,21 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
     const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {
         const auto mine = MoveRecord::parse(own[i]);
-        if (!mine || !theirs[i].samePlay(*mine))
+        if (mine && theirs[i].samePlay(*mine)) continue;
+        if (!surrenderCrossedLocalMoves(theirs, own, i))
             return refuse("Received history disagrees with this game; refused", received);
+        // The other player gave up before our last moves reached it: the game ends with its
+        // surrender here too, so both devices keep the same result.
+        Log("Surrender that crossed a local move applied");
+        if (const char* why = applyRecord(*j, theirs.back())) return refuse(why, received);
+        return;
     }
     if (theirs.size() < own.size()) {
+        // A finished game stays finished: the move that ended it is never taken back.
+        if (j->Status() != StatusPlaying) {
+            Log("Take-back after the end of the game ignored");
+            return;
+        }
         // Only the other device's own last move may be taken back; a history that is merely
         // behind this one (our move still on its way) changes nothing.
         const auto last = MoveRecord::parse(own.back());
@@ -231,7 +254,7 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
             Log("Received history behind this game; ignored");
             return;
         }
-        forcedUndo(*j, own.size());
+        forcedUndo(*j, own.size(), std::string(own.back()));
         return;
     }
     for (size_t i = own.size(); i < theirs.size(); ++i) {
@@ -243,34 +266,65 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
     }
 }
 
+bool RemotePlayer::surrenderCrossedLocalMoves(const std::vector<MoveRecord>& theirs,
+                                              const std::vector<std::string_view>& own, size_t from) const {
+    if (from + 1 != theirs.size() || theirs.back().type != MoveTypeSurrender) return false;
+    const int local = MyCheckerType() != 0 ? CheckerTypeWhite : CheckerTypeBlack;
+    for (size_t i = from; i < own.size(); ++i) {
+        const auto mine = MoveRecord::parse(own[i]);
+        if (!mine || mine->isSpecial() || mine->side != local) return false;
+    }
+    return true;
+}
+
 const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& record) {
     const int side = MyCheckerType();
     const bool special = record.type == MoveTypeDraw || record.type == MoveTypeSurrender;
+    // The other device appends a draw record only when it accepts a draw this device proposed.
+    if (record.type == MoveTypeDraw && !drawProposed_) return "Draw record without a proposal of ours refused";
     // The record comes from the other device: a surrender gives up for its player, whoever is to
     // move here. Only its steps are the applier's own doing.
     std::optional<ApplyingScope> applying;
     if (!special) applying.emplace(isRoutedMoveInProgress_);
     if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
-    if (record.type == MoveTypeDraw) postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+    // A step is applied by its squares; its tag must also be the one this game writes for it, or
+    // every later history of the other device would disagree with the one stored here.
+    if (!special && !lastRecordIs(j, record)) {
+        j.UndoLastRoutedMove();
+        return "Received record differs from the one this game stores; taken back and refused";
+    }
+    if (record.type == MoveTypeDraw) {
+        drawProposed_ = false;
+        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+    }
     if (record.type == MoveTypeSurrender)
         postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
     return nullptr;
 }
 
-void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count) {
+bool RemotePlayer::isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record) {
+    const auto history = judge.History();
+    const auto last = history ? history->LastMove() : nullptr;
+    return last && history->Count() == count && last->ToString() == record;
+}
+
+void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count, const std::string& record) {
     const auto asked = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<GameCenter> weak = center_;
-    platform::RunLoop::main().post([weak, asked] {
+    Log("Forced undo asked for " + record);
+    platform::RunLoop::main().post([weak, asked, count, record, judge = j.shared_from_this()] {
         const auto center = weak.lock();
-        if (auto d = center ? center->delegate() : nullptr) d->makeForcedUndo();
+        // A local move made while this call waited would otherwise be the one taken back.
+        if (!isLastRecord(*judge, count, record)) Log("Forced undo of " + record + " dropped: no longer the last record");
+        else if (auto d = center ? center->delegate() : nullptr) d->makeForcedUndo(count, record);
         *asked = true;
     });
     if (platform::RunLoop::isMainThread()) return;
-    // The screen undoes on a thread of its own; the next message waits until the undo is done, so
-    // moves and undos stay in the order they came. The bound is real time: it waits for other
-    // threads, not for the game's clock.
+    // The screen undoes on a thread of its own; the next message waits until the undo is done (or
+    // the screen has dropped it), so moves and undos stay in the order they came. The bound is
+    // real time: it waits for other threads, not for the game's clock.
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kForcedUndoWait);
-    while ((!asked->load() || historyCount(j) >= count) && std::chrono::steady_clock::now() < until)
+    while ((!asked->load() || isLastRecord(j, count, record)) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

@@ -6,9 +6,12 @@
 //
 // The other device is not trusted. Received move parts wait in one bounded queue and are applied
 // by one applier thread at a time, in arrival order. A received history must agree with this
-// game on every record both have; only records of the remote side, on its turn, are applied; a
-// forced undo takes back only the remote side's last move. Anything else is refused with a log
-// line and a repeat request, and the rest of that message is not applied.
+// game on every record both have, except that the other player's surrender may stand where this
+// game has local moves the other device had not yet received. Only records of the remote side, on
+// its turn, are applied, and a step is kept only when this game stores it under the tag it came
+// with; a draw record counts only while a draw this device proposed is pending; a forced undo
+// takes back only the remote side's last move, never in a finished game. Anything else is refused
+// with a log line and a repeat request, and the rest of that message is not applied.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/BoardTypes.h"
 #include "core/CheckersPlayer.h"
@@ -43,7 +48,11 @@ public:
 
     void MakeMove();
     void MakeMoveInternal();
+    // The local player's draw proposal: from it until the other device declines it (or accepts
+    // it with a draw record) a draw record from the other device ends the game; at any other time
+    // one is refused.
     void sendProposeDraw();
+    void drawProposalDeclined();
     void sendDeclineDraw();
 
     // The move part of a received message, on the calling thread.
@@ -58,6 +67,10 @@ public:
     size_t queuedMessages() const;
     // The applier thread is running (messages wait or one is being applied).
     bool isApplying() const;
+
+    // Whether `record` is the last of exactly `count` records of the judge's history: what a
+    // forced undo checks before it takes a record back.
+    static bool isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record);
 
     // A square named in the other device's frame, in this device's frame: "e2" there is column 3,
     // row 1 here (d7). NoPosition for a letter or digit off the board.
@@ -74,11 +87,16 @@ private:
     // Applies one new record of the other device (turned into this frame); the reason when it is
     // refused.
     const char* applyRecord(CheckersGameJudge& judge, const MoveRecord& record);
-    void forcedUndo(CheckersGameJudge& judge, size_t count);
+    // Whether `theirs` is `own` up to record `from`, then the other player's surrender where `own`
+    // has only local steps the other device had not received when it gave up.
+    bool surrenderCrossedLocalMoves(const std::vector<MoveRecord>& theirs, const std::vector<std::string_view>& own,
+                                    size_t from) const;
+    void forcedUndo(CheckersGameJudge& judge, size_t count, const std::string& record);
     void refuse(const char* why, const std::string& received);
 
     std::weak_ptr<GameCenter> center_;
     std::atomic<bool> isRoutedMoveInProgress_{false};
+    std::atomic<bool> drawProposed_{false};
     mutable std::mutex queueMutex_;
     std::deque<std::string> queue_;
     size_t queuedRecords_ = 0;

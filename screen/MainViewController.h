@@ -164,7 +164,7 @@ public:
     void presentRemoteDraw();
     void presentRemoteSurrender();
     void presentRemoteDisconnected();
-    void makeForcedUndo();
+    void makeForcedUndo(size_t count, const std::string& record);
     void reportWin();
     // The link remote games run over: the process-wide one unless another is set.
     std::shared_ptr<GameCenter> gameCenter();

@@ -12,6 +12,7 @@
 #include "gamecenter/GameCenter.h"
 #include "gamecenter/RemoteGameDelegate.h"
 #include "gamecenter/RemotePlayer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "screen/ActivityGadget.h"
 #include "screen/MainViewController.h"
@@ -69,7 +70,9 @@ public:
         return s ? s->judge() : nullptr;
     }
     void presentRemoteDisconnected() override { with(&MainViewController::presentRemoteDisconnected); }
-    void makeForcedUndo() override { with(&MainViewController::makeForcedUndo); }
+    void makeForcedUndo(size_t count, const std::string& record) override {
+        if (auto s = screen_.lock()) s->makeForcedUndo(count, record);
+    }
     void presentRemoteDraw() override { with(&MainViewController::presentRemoteDraw); }
     void presentRemoteSurrender() override { with(&MainViewController::presentRemoteSurrender); }
 
@@ -259,9 +262,18 @@ void MainViewController::presentRemoteDisconnected() {
     wasGameEnd_ = true;
 }
 
-void MainViewController::makeForcedUndo() {
+void MainViewController::makeForcedUndo(size_t count, const std::string& record) {
     // One undo at a time: the link waits for this one before it applies anything more.
     if (gameMode_ != GameModeRemote || historyCount(judge_) == 0 || undoInProgress_) return;
+    if (judge_->Status() == StatusOver) {
+        Log("Forced undo after the end of the game dropped");
+        return;
+    }
+    // A local move that came first would otherwise be the one taken back.
+    if (!RemotePlayer::isLastRecord(*judge_, count, record)) {
+        Log("Forced undo of " + record + " dropped: no longer the last record");
+        return;
+    }
     startUndoThread(false);
 }
 

@@ -45,7 +45,7 @@ struct FakeScreen : RemoteGameDelegate, RemoteGameDelegate::ActivityGadget {
     void handleDrawRejection() override { calls.push_back("handleDrawRejection"); }
     std::shared_ptr<CheckersGameJudge> judge() override { return gameJudge; }
     void presentRemoteDisconnected() override { calls.push_back("presentRemoteDisconnected"); }
-    void makeForcedUndo() override {
+    void makeForcedUndo(size_t, const std::string&) override {
         calls.push_back("makeForcedUndo");
         if (onForcedUndo) onForcedUndo();
     }

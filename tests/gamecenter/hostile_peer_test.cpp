@@ -233,6 +233,181 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
 
+// The peer takes back its e5 while the local Nf3 reaches the main loop first: the undo names e5,
+// which is no longer the last record, so nothing is taken back.
+TEST_F(HostilePeerTest, ForcedUndoTakesBackOnlyTheRecordItNames) {
+    RawPeer peer(d);
+    play(peer, true);
+    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    platform::LogCapture log;
+    // The history as the main loop hands it on, without running the loop yet.
+    d.remote->startApplyingRemoteMove("B[d7>d5]");
+    for (int i = 0; i < 1000 && !log.contains("Forced undo asked for B[e7>e5]"); ++i) RunLoop::main().waitForWork(0.01);
+    ASSERT_TRUE(log.contains("Forced undo asked for B[e7>e5]"));
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("g1"), sq("f3")));
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(d.history(), "W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_TRUE(log.contains("Forced undo of B[e7>e5] dropped: no longer the last record"));
+    EXPECT_FALSE(d.screen.called("makeForcedUndo"));
+}
+
+// A step is applied by its squares, but kept only when this game stores it under the tag it came
+// with; otherwise it is taken back and the history refused.
+TEST_F(HostilePeerTest, StepIsKeptOnlyUnderTheTagItCameWith) {
+    // Plies in the peer's frame, the peer (white there) first; the peer's last step follows them.
+    const std::vector<std::string> enPassant = {"e2>e4", "a7>a6", "e4>e5", "d7>d5"};
+    const std::vector<std::string> promotion = {"e2>e4", "d7>d5", "e4xd5", "c7>c6", "d5xc6", "g8>f6", "c6xb7", "e7>e6"};
+    struct Row {
+        const char* name;
+        const std::vector<std::string>& plies;
+        const char* last;
+        bool kept;
+    };
+    const std::vector<std::string> none;
+    const Row rows[] = {
+        {"a pawn step tagged as a promotion", none, "e2qe4", false},
+        {"a plain step tagged as a capture", none, "e2xe4", false},
+        {"en passant written as a step", enPassant, "e5>d6", false},
+        {"en passant as this game writes it", enPassant, "e5xd6", true},
+        {"a promotion to a pawn", promotion, "b7pa8", false},
+        {"a promotion written as a step", promotion, "b7>a8", false},
+        {"a promotion written as a capture", promotion, "b7xa8", false},
+        {"a promotion as this game writes it", promotion, "b7qa8", true},
+    };
+    // A square of the peer's frame in this device's frame.
+    const auto here = [](const std::string& ply, size_t at) {
+        return std::string{static_cast<char>('a' + 'h' - ply[at]), static_cast<char>('1' + '8' - ply[at + 1])};
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("tag-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(false);
+        std::string theirs;
+        for (size_t i = 0; i < r.plies.size(); ++i) {
+            const std::string& ply = r.plies[i];
+            theirs += (theirs.empty() ? "" : " ") + std::string(i % 2 ? "B[" : "W[") + ply + "]";
+            if (i % 2 == 0) {
+                ASSERT_TRUE(peer.deliver(theirs));
+                ASSERT_TRUE(pumpUntil([&] { return device.judge->History()->Count() == i + 1; }));
+                continue;
+            }
+            ASSERT_TRUE(device.judge->PerformMoveFrom(sq(here(ply, 0).c_str()), sq(here(ply, 3).c_str())));
+            ASSERT_TRUE(pumpUntil([&] { return device.center->lastSentData() == device.history(); }));
+            ASSERT_TRUE(peer.next());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        const std::string fen = device.fen(), history = device.history();
+        platform::LogCapture log;
+        ASSERT_TRUE(peer.deliver(theirs + (theirs.empty() ? "W[" : " W[") + r.last + "]", &log));
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(device.judge->History()->Count(), r.plies.size() + (r.kept ? 1 : 0));
+        EXPECT_EQ(log.contains("Received record differs from the one this game stores; taken back and refused"), !r.kept);
+        if (r.kept) continue;
+        EXPECT_EQ(device.history(), history);
+        EXPECT_EQ(device.fen(), fen);
+        EXPECT_EQ(device.judge->TurnCheckerType(), 1) << "still the peer's turn";
+        RunLoop::main().runFor(0.2);
+        EXPECT_EQ(peer.next(), "X[DRP11]");
+    }
+}
+
+// A draw record is the other device's acceptance of our proposal, nothing else.
+TEST_F(HostilePeerTest, DrawRecordCountsOnlyWhileOurProposalIsPending) {
+    struct Row {
+        const char* name;
+        bool propose;        // the local player proposes a draw after e2-e4
+        const char* before;  // what the peer sends first, if anything
+        const char* received;
+        int status;
+    };
+    const Row rows[] = {
+        {"nothing proposed, on the peer's turn", false, nullptr, "B[d7>d5] W[a8=a8]", StatusPlaying},
+        {"nothing proposed, on our turn", false, "B[d7>d5] W[d2>d4]", "B[d7>d5] W[d2>d4] W[a8=a8]", StatusPlaying},
+        {"our proposal declined", true, "X[EGDR1] B[d7>d5]", "B[d7>d5] W[a8=a8]", StatusPlaying},
+        {"our proposal accepted", true, nullptr, "B[d7>d5] W[a8=a8]", StatusOver},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("draw-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(true);
+        ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        ASSERT_TRUE(pumpUntil([&] { return device.center->lastSentData() == "W[e2>e4]"; }));
+        EXPECT_EQ(peer.next(), "W[e2>e4]");
+        if (r.propose) {
+            device.remote->sendProposeDraw();
+            EXPECT_EQ(peer.next(), "X[EGDP1] W[e2>e4]");
+        }
+        if (r.before) {
+            ASSERT_TRUE(peer.deliver(r.before));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        platform::LogCapture log;
+        ASSERT_TRUE(peer.deliver(r.received, &log));
+        ASSERT_TRUE(pumpUntil([&] { return !device.remote->isApplying(); }));
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(device.judge->Status(), r.status);
+        EXPECT_EQ(device.screen.called("presentRemoteDraw"), r.status == StatusOver);
+        if (r.status == StatusPlaying) {
+            EXPECT_TRUE(log.contains("Draw record without a proposal of ours refused"));
+            RunLoop::main().runFor(0.2);
+            EXPECT_EQ(peer.next(), "X[DRP11]") << "refused like a history that disagrees";
+        }
+    }
+}
+
+// A surrender may stand in the place of local moves the peer had not yet received, never of the
+// peer's own records.
+TEST_F(HostilePeerTest, SurrenderCrossesOnlyLocalMoves) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    platform::LogCapture log;
+    deliverAndSettle(peer, "B[d7>d5] W[a8.a8]", &log);
+    EXPECT_TRUE(log.contains("Received history disagrees with this game; refused"));
+    EXPECT_EQ(d.judge->Status(), StatusPlaying);
+    localMove(peer, "g1", "f3");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4] W[a8.a8]", &log);
+    EXPECT_TRUE(log.contains("Surrender that crossed a local move applied"));
+    EXPECT_EQ(d.history(), "W[e2>e4] B[e7>e5] W[g1>f3] B[a8.a8]");
+    EXPECT_EQ(d.judge->Result(), ResultWhiteWon);
+}
+
+// A finished game is never reopened: after its mating move the peer's shorter history takes
+// nothing back.
+TEST_F(HostilePeerTest, NoForcedUndoOnceTheGameIsOver) {
+    RawPeer peer(d);
+    play(peer, true);
+    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    // Fool's mate against the local player; the peer names its squares in its own frame.
+    localMove(peer, "f2", "f3");
+    deliverAndSettle(peer, "B[c7>c6] W[d2>d4]");
+    localMove(peer, "g2", "g4");
+    const std::string mated = "B[c7>c6] W[d2>d4] B[b7>b5]";
+    deliverAndSettle(peer, mated + " W[e1>a5]");
+    ASSERT_EQ(d.judge->Status(), StatusOver);
+    const std::string played = d.history();
+    ASSERT_EQ(played, "W[f2>f3] B[e7>e5] W[g2>g4] B[d8>h4]");
+    platform::LogCapture log;
+    deliverAndSettle(peer, mated, &log);
+    deliverAndSettle(peer, mated + " W[a2>a3]", &log);
+    EXPECT_TRUE(log.contains("Take-back after the end of the game ignored"));
+    EXPECT_FALSE(d.screen.called("makeForcedUndo"));
+    EXPECT_EQ(d.history(), played);
+    EXPECT_EQ(d.judge->Status(), StatusOver);
+    EXPECT_EQ(d.judge->Result(), ResultBlackWon);
+}
+
 // Attack 7: repeat requests never answer each other and are rate-limited.
 TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
     RawPeer peer(d);

@@ -194,4 +194,69 @@ TEST_F(LinkTest, MatingMoveTravelsOnceTheGameEndIsNotified) {
     EXPECT_EQ(a.fen(), p.fen());
 }
 
+// p gives up while a's answer is still on its way: a ends the game with p's surrender too, and
+// both keep the result in which p's player lost.
+TEST_F(LinkTest, SurrenderThatCrossesAMoveEndsTheGameOnBothDevices) {
+    startGameWithFirstMove();
+    ASSERT_TRUE(a.judge->PerformMoveFrom(sq("d2"), sq("d4")));
+    // The move is sent from the main loop, which has not run yet.
+    p.judge->DeclareSurrender(p.local->MyCheckerType());
+    p.remote->NotifyAboutGameEnd();
+    ASSERT_TRUE(pumpUntil([&] { return a.screen.calls.back() == "presentRemoteSurrender"; }));
+    // p refuses a's move behind its surrender and asks for it again; nothing more follows.
+    platform::RunLoop::main().runFor(2.0);
+    ASSERT_TRUE(pumpUntil([&] { return !p.remote->isApplying() && !a.remote->isApplying(); }));
+    EXPECT_EQ(p.history(), "W[e2>e4] W[a8.a8]");
+    EXPECT_EQ(p.judge->Result(), ResultBlackWon) << "p's player, side 0 there, gave up";
+    EXPECT_EQ(a.history(), "B[d7>d5] W[d2>d4] B[a8.a8]") << "a keeps its move the surrender crossed";
+    EXPECT_EQ(a.judge->Result(), ResultWhiteWon) << "a's player, side 0 here, has won";
+    EXPECT_EQ(std::count(a.screen.calls.begin(), a.screen.calls.end(), "presentRemoteSurrender"), 1);
+}
+
+// Two honest copies: a promotion, a draw that a declines and then one it accepts, and a second
+// game that ends with a surrender.
+TEST_F(LinkTest, HonestCopiesPlayAPromotionADrawAndASurrender) {
+    startGameWithFirstMove();
+    const auto play = [&](Device& mover, Device& other, const char* from, const char* to) {
+        const size_t count = other.judge->History()->Count();
+        ASSERT_TRUE(mover.judge->PerformMoveFrom(sq(from), sq(to))) << from << to;
+        ASSERT_TRUE(pumpUntil([&] { return other.judge->History()->Count() == count + 1 && !other.remote->isApplying(); }))
+            << from << to;
+    };
+    // 1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 e6 5. bxa8=N; a names black's moves in its frame.
+    play(a, p, "e2", "e4");
+    play(p, a, "e4", "d5");
+    play(a, p, "f2", "f3");
+    play(p, a, "d5", "c6");
+    play(a, p, "b1", "c3");
+    play(p, a, "c6", "b7");
+    play(a, p, "d2", "d3");
+    p.judge->setUpgradeFigureType(FigureKnight);
+    play(p, a, "b7", "a8");
+    EXPECT_EQ(p.history(), "W[e2>e4] B[d7>d5] W[e4xd5] B[c7>c6] W[d5xc6] B[g8>f6] W[c6xb7] B[e7>e6] W[b7na8]");
+    EXPECT_EQ(a.fen(), p.fen());
+
+    p.remote->sendProposeDraw();
+    ASSERT_TRUE(pumpUntil([&] { return a.screen.called("handleDrawPoposition"); }));
+    a.remote->sendDeclineDraw();
+    ASSERT_TRUE(pumpUntil([&] { return p.screen.called("handleDrawRejection"); }));
+    play(a, p, "a2", "a3");
+    p.remote->sendProposeDraw();
+    ASSERT_TRUE(pumpUntil([&] { return a.screen.calls.back() == "handleDrawPoposition"; }));
+    a.judge->DeclareWithdraw();
+    a.remote->NotifyAboutGameEnd();
+    ASSERT_TRUE(pumpUntil([&] { return p.screen.calls.back() == "presentRemoteDraw"; }));
+    EXPECT_EQ(p.judge->Result(), ResultDraw);
+    EXPECT_EQ(a.judge->Result(), ResultDraw);
+
+    p.startGame(true);
+    a.startGame(false);
+    play(p, a, "d2", "d4");
+    a.judge->DeclareSurrender(a.local->MyCheckerType());
+    a.remote->NotifyAboutGameEnd();
+    ASSERT_TRUE(pumpUntil([&] { return p.screen.calls.back() == "presentRemoteSurrender"; }));
+    EXPECT_EQ(p.judge->Result(), ResultWhiteWon);
+    EXPECT_EQ(a.judge->Result(), ResultBlackWon);
+}
+
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
         device.center->registerDelegate(&device.screen);
         device.startGame(true);
         ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        device.remote->sendProposeDraw();  // a draw record accepts it
         device.remote->remoteMoveReceivedInternal(std::string("B[d7>d5] ") + r.record);
         settle();
         EXPECT_EQ(device.judge->Status(), StatusOver);
@@ -124,6 +125,8 @@ TEST_F(RemotePlayerTest, RecordsOfOneMessageComeApartAndNothingIsSentBackInBetwe
     gctest::RawPeer peer(d);
     ASSERT_TRUE(peer.deliver("X[NGTG2]"));
     ASSERT_EQ(d.center->currentMatch(), peer.match);
+    d.remote->sendProposeDraw();
+    EXPECT_EQ(peer.next(), "X[EGDP1]");
     const double before = clock->now();
     d.remote->remoteMoveReceived("W[e2>e4] W[a8=a8]");
     EXPECT_NEAR(clock->now() - before, 0.7, 1e-9) << "0.7 s before the second record";
@@ -152,6 +155,7 @@ TEST_F(RemotePlayerTest, MessagesAreAppliedInTheOrderTheyCame) {
         Device fresh{root, "me" + std::to_string(round)};
         fresh.center->registerDelegate(&fresh.screen);
         fresh.startGame(false);
+        fresh.remote->sendProposeDraw();
         fresh.remote->startApplyingRemoteMove("W[e2>e4] W[a8=a8]");
         fresh.remote->startApplyingRemoteMove("W[e2>e4] W[a8.a8]");
         settle();

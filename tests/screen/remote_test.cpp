@@ -80,6 +80,13 @@ protected:
         backend_.runFor(1.0);
         ASSERT_FALSE(s.animationInProgress());
     }
+    // The first screen's d2-d4 by taps, shown on `other` too.
+    void tapFirstMove(MainViewController& other) {
+        ASSERT_TRUE(backend_.tap("piece.d2"));
+        backend_.runFor(0.01);
+        ASSERT_TRUE(backend_.tap("move.d4"));
+        awaitRecords(other, 1);
+    }
     static bool remoteGame(MainViewController& s) {
         return s.gameMode() == GameModeRemote && s.judge() &&
                std::dynamic_pointer_cast<RemotePlayer>(s.judge()->SecondPlayer()) != nullptr;
@@ -149,10 +156,7 @@ TEST_F(RemoteGameTest, ASurrenderEndsTheGameOnBothScreens) {
     auto& a = screen();
     auto& b = *other_;
     const int score = a_.center->getCountForEvent("p-alice");
-    ASSERT_TRUE(backend_.tap("piece.d2"));
-    backend_.runFor(0.01);
-    ASSERT_TRUE(backend_.tap("move.d4"));
-    awaitRecords(b, 1);
+    tapFirstMove(b);
     EXPECT_EQ(records(a), 1u);
 
     // The undo command of a running remote game opens the surrender dialog and stops the clocks.
@@ -278,19 +282,52 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     // Outside a remote game a forced undo and a win report do nothing.
     a.applyGameStartWithMode(GameModeTwoPlayers, 1);
     a.reportWin();
-    a.makeForcedUndo();
+    a.makeForcedUndo(1, "W[e2>e4]");
     EXPECT_FALSE(a.undoInProgress());
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
+TEST_F(RemoteGameTest, SurrenderThatCrossesAMoveEndsTheGameOnBothScreensWithOneResult) {
+    connect();
+    auto& a = screen();
+    auto& b = *other_;
+    tapFirstMove(b);
+    // The other screen answers, and this one gives up before the answer has left the main loop.
+    ASSERT_TRUE(b.judge()->PerformMoveFrom(MakeBoardPosition(3, 6), MakeBoardPosition(3, 4)));
+    a.endGameTapped();
+    a.surrenderTapped();
+    ASSERT_TRUE(pump([&] { return b.judge()->Status() == StatusOver && b.activeDialog() != nullptr; }));
+    EXPECT_TRUE(b.wasGameEnd());
+    EXPECT_EQ(shownText(b), Bundle::localizedString("Opponent Surrenders"));
+    EXPECT_EQ(a.judge()->Result(), ResultBlackWon) << "this screen's player has lost";
+    EXPECT_EQ(b.judge()->Result(), ResultWhiteWon) << "the other screen's player has won";
+    EXPECT_EQ(records(b), 3u) << "its answer stays, the surrender follows it";
+}
+
+TEST_F(RemoteGameTest, ForcedUndoTakesBackOnlyTheNamedLastRecordOfARunningGame) {
+    auto& a = screen();
+    replayRemoteGame(a, 3);
+    const auto tryUndo = [&](size_t count, const std::string& record) {
+        a.makeForcedUndo(count, record);
+        EXPECT_TRUE(pump([&] { return !a.undoInProgress(); }));
+    };
+    tryUndo(3, "B[e7>e5]");  // a local move came after it
+    tryUndo(2, "W[g1>f3]");
+    EXPECT_EQ(records(a), 3u);
+    tryUndo(3, "W[g1>f3]");
+    EXPECT_EQ(a.judge()->History()->ToString(), "W[e2>e4] B[e7>e5]");
+    // Once the game is over nothing is taken back.
+    a.presentRemoteDisconnected();
+    tryUndo(2, "B[e7>e5]");
+    EXPECT_EQ(records(a), 2u);
+    EXPECT_EQ(a.judge()->Status(), StatusOver);
 }
 
 TEST_F(RemoteGameTest, SurrenderOnTheOpponentsTurnCountsForTheSideThatGaveUpAndReplaysSo) {
     connect();
     auto& a = screen();
     auto& b = *other_;
-    ASSERT_TRUE(backend_.tap("piece.d2"));
-    backend_.runFor(0.01);
-    ASSERT_TRUE(backend_.tap("move.d4"));
-    awaitRecords(b, 1);
+    tapFirstMove(b);
     // The other screen is to move when this one gives up.
     a.endGameTapped();
     a.surrenderTapped();
