@@ -132,6 +132,8 @@ public:
     // A two-device game is on screen and being played.
     bool isRemoteGameRunning() const;
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
+    // The bound on log lines caused by the other device of the link's current match (none without one).
+    static std::shared_ptr<platform::LogLimiter> peerLogOf(const std::shared_ptr<GameCenter>& center);
 
     // --- Fields ---
     bool requiresMatch() const { return requiresMatch_; }

@@ -9,6 +9,7 @@
 #include "gamecenter/RemotePlayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/RunLoop.h"
 
 using platform::Log;
@@ -33,6 +34,11 @@ std::shared_ptr<RemotePlayer> remotePlayerOf(RemoteGameDelegate* d) {
 
 int GameCenter::posOfControlString(const std::string& prefix, const std::vector<std::string>* strings) {
     return MatchProtocol::posOfControlString(prefix, strings);
+}
+
+std::shared_ptr<platform::LogLimiter> GameCenter::peerLogOf(const std::shared_ptr<GameCenter>& center) {
+    const auto match = center ? center->currentMatch() : nullptr;
+    return match ? match->peerLog() : nullptr;
 }
 
 bool GameCenter::gameInitiationInProgress() const { return now() < initiationDeadline_; }
@@ -140,6 +146,8 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         Log("receivedMoveForMatch() nil");
         return;
     }
+    // The other device decides how often this runs: what it causes to be logged is bounded.
+    const platform::LimitedLogScope limited(match->peerLog());
     Log("Received: " + MatchProtocol::Printable(data));
     const auto length = MatchProtocol::Utf8Length(data);
     if (!length || !MatchProtocol::IsAcceptedLength(*length)) {

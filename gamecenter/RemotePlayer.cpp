@@ -12,6 +12,7 @@
 #include "gamecenter/RemoteGameDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -180,6 +181,8 @@ void RemotePlayer::startApplyingRemoteMove(const std::string& history) {
 }
 
 void RemotePlayer::applyQueued() {
+    // Everything this thread logs comes of the other device's messages, so it is bounded per match.
+    const platform::LimitedLogScope limited(GameCenter::peerLogOf(center_.lock()));
     for (;;) {
         std::string next;
         {

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
 
 namespace {
@@ -18,6 +19,22 @@ using gctest::RawPeer;
 using platform::RunLoop;
 
 BoardPosition sq(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
+
+// Writes bytes as they stand, frames or not.
+bool sendRaw(int fd, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t countLines(const platform::LogCapture& log, const std::string& fragment) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
 
 std::string tokens(const std::string& token, size_t count) {
     std::string out;
@@ -63,10 +80,9 @@ protected:
         while (auto text = peer.next(100)) sent.push_back(*text);
         return sent;
     }
-    // How many messages the link has taken in while `log` listened.
-    static long received(const platform::LogCapture& log) {
-        const auto lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Received: ", 0) == 0; });
+    // Waits until the link has taken in `count` more messages than `before`.
+    static bool received(RawPeer& peer, size_t before, size_t count) {
+        return pumpUntil([&] { return peer.match->deliveredCount() == before + count; });
     }
     int count(const std::string& call) const { return std::count(d.screen.calls.begin(), d.screen.calls.end(), call); }
 
@@ -224,11 +240,12 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
 
     // Their move, their undo, their other move: applied in that order.
     const std::string ours = "B[d7>d5] W[d2>d4] B[b8>c6]";
-    platform::LogCapture three;
+    const auto before = peer.match->deliveredCount();
     ASSERT_TRUE(peer.send(ours + " W[h2>h3]"));
     ASSERT_TRUE(peer.send(ours));
     ASSERT_TRUE(peer.send(ours + " W[a2>a3]"));
-    ASSERT_TRUE(pumpUntil([&] { return received(three) == 3 && !d.remote->isApplying(); }));
+    ASSERT_TRUE(received(peer, before, 3));
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.history(), played + " B[h7>h6]");
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
@@ -238,12 +255,12 @@ TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
     RawPeer peer(d);
     play(peer, true);
     localMove(peer, "e2", "e4");
-    platform::LogCapture log;
+    const auto before = peer.match->deliveredCount();
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(peer.send("X[DRP11]"));
         ASSERT_TRUE(peer.send("X[NGTP2] X[NGRP1"));  // a length that asks for a repeat
     }
-    ASSERT_TRUE(pumpUntil([&] { return received(log) == 40; }));
+    ASSERT_TRUE(received(peer, before, 40));
     auto sent = sentWithin(peer, 0.5);
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"W[e2>e4]", "X[DRP11]"})) << "one request and one answer, not forty";
@@ -281,6 +298,66 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     clock->setAutoAdvance(true);
     ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
+}
+
+// Thousands of junk frames of each kind: the log takes a bounded number of lines a second, and one
+// line with the count of the rest once that second is over.
+TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
+    using platform::MatchWire;
+    struct Row {
+        const char* name;
+        std::string frame;  // raw bytes the link drops as they come
+        const char* text;   // or a message it takes in
+        const char* line;
+    };
+    const Row rows[] = {
+        {"zero-length header", std::string(4, '\0'), nullptr, "Malformed match message dropped"},
+        {"frame of an unknown type", MatchWire::frame('Z', "W[e2>e4]"), nullptr, "Malformed match message dropped"},
+        {"unknown control", "", "X[ZZZ11]", "Unknown match control ignored"},
+        {"length that asks for a repeat", "", "X[NGTP2] X[NGRP1", "Corruped data length received"},
+    };
+    constexpr size_t kFrames = 3000, kBatch = 50;
+    constexpr size_t kLimit = platform::LogLimiter::kLinesPerSecond;
+    const std::string countLine = "log lines caused by the opponent dropped";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("junk-") + std::to_string(&r - rows)};
+        device.signIn();
+        RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        const auto junk = [&](size_t count) {
+            if (!r.text) {
+                std::string batch;
+                for (size_t k = 0; k < count; ++k) batch += r.frame;
+                return sendRaw(peer.fd, batch);
+            }
+            for (size_t k = 0; k < count; ++k)
+                if (!peer.send(r.text)) return false;
+            return true;
+        };
+        platform::LogCapture log;
+        // In batches that the match's inbox holds; a message after each shows the batch was read.
+        for (size_t sent = 0; sent < kFrames; sent += kBatch) {
+            ASSERT_TRUE(junk(kBatch));
+            ASSERT_TRUE(peer.deliver("X[VCC11]"));
+        }
+        EXPECT_GE(countLines(log, r.line), 1u);
+        EXPECT_LE(log.lines().size(), kLimit) << "within one second of the clock";
+        EXPECT_EQ(countLines(log, countLine), 0u) << "the count comes when the second is over";
+        RunLoop::main().runFor(1.0);
+        ASSERT_EQ(countLines(log, countLine), 1u);
+        const auto lines = log.lines();
+        const auto counted = std::find_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(countLine) != std::string::npos; });
+        EXPECT_GE(std::stoul(*counted), kFrames - kLimit);
+        RunLoop::main().runFor(3.0);
+        EXPECT_EQ(countLines(log, countLine), 1u) << "nothing more was held back";
+        // A new second: the peer's lines are written again.
+        const size_t before = countLines(log, r.line);
+        ASSERT_TRUE(junk(1));
+        ASSERT_TRUE(peer.deliver("X[VCC11]"));
+        EXPECT_EQ(countLines(log, r.line), before + 1);
+    }
 }
 
 TEST_F(HostilePeerTest, RefusedThreadEndsTheMatchNotTheProcess) {
