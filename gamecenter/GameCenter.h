@@ -157,6 +157,8 @@ private:
     void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
     void handleMoves(const MatchPtr& match, const std::string& moves);
+    // Ends `match` because of what its other device sent (as abandonMatch(why) when it is current).
+    void abandonMatch(const MatchPtr& match, const std::string& why);
     void answerRepeatRequest();
     // Runs `work` after the repeat delay unless it is already waiting or ran less than the repeat
     // interval ago; false when it was held back.

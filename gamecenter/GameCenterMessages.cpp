@@ -131,6 +131,13 @@ void GameCenter::abandonMatch(const std::string& why) {
     if (auto d = delegate()) d->presentRemoteDisconnected();
 }
 
+void GameCenter::abandonMatch(const MatchPtr& match, const std::string& why) {
+    if (match == currentMatch()) return abandonMatch(why);
+    // Not the game's match: it is closed, and the game on screen goes on.
+    Log(why);
+    match->disconnect();
+}
+
 void GameCenter::startIndicator() {
     if (auto d = delegate())
         if (auto gadget = d->activityGadget()) gadget->startAnimating();
@@ -158,6 +165,8 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         requestRepeat();
         return;
     }
+    // No game reaches a history this long, so the link could not go on past it.
+    if (*length > MatchProtocol::kMaxTextLength) return abandonMatch(match, MatchProtocol::kTooLongHistory);
     // Beyond the length, every token must be a control or move string; anything else is dropped.
     auto message = MatchProtocol::Split(data);
     if (!message) {
@@ -285,6 +294,8 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
 }
 
 void GameCenter::handleMoves(const MatchPtr& match, const std::string& moves) {
+    if (MatchProtocol::Records(moves).size() > MatchProtocol::kMaxHistoryRecords)
+        return abandonMatch(match, MatchProtocol::kTooLongHistory);
     setCurrentMatch(match);
     const auto remote = remotePlayerOf(delegate());
     if (!remote) {

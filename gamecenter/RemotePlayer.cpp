@@ -215,7 +215,7 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
     std::vector<MoveRecord> theirs;
     for (const auto part : SplitHistory(received)) {
         if (theirs.size() == MatchProtocol::kMaxHistoryRecords)
-            return refuse("History longer than any game refused", received);
+            return refuse(MatchProtocol::kTooLongHistory, received);
         theirs.push_back(MoveRecord::parse(part)->turned());
     }
     const std::string ownText = historyText(*j);

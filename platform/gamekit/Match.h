@@ -27,10 +27,10 @@ class Match : public std::enable_shared_from_this<Match> {
 public:
     // Received frames not yet handed to the delegate (with or without one set).
     static constexpr size_t kMaxIncomingMessages = 64;
-    static constexpr size_t kMaxIncomingBytes = 256 * 1024;
+    static constexpr size_t kMaxIncomingBytes = 1024 * 1024;
     // Queued frames not yet written to the connection.
     static constexpr size_t kMaxOutgoingMessages = 64;
-    static constexpr size_t kMaxOutgoingBytes = 256 * 1024;
+    static constexpr size_t kMaxOutgoingBytes = 1024 * 1024;
 
     // Takes over `fd`, a connected socket whose peer has proved itself, and starts reading and
     // writing. Nothing (the socket closed, a log line) when the system refuses the threads.

@@ -42,6 +42,20 @@ std::string tokens(const std::string& token, size_t count) {
     return out;
 }
 
+// A device of its own, signed in, with a peer of its own whose match is the link's (one row of a
+// table); with `localBegins` its game has started.
+struct OwnDevice {
+    OwnDevice(const gctest::TempRoot& root, const std::string& id, std::optional<bool> localBegins = std::nullopt)
+        : device(root, id) {
+        device.signIn();
+        peer.emplace(device);
+        EXPECT_TRUE(peer->deliver("X[NGTG2]"));
+        if (localBegins) device.startGame(*localBegins);
+    }
+    Device device;
+    std::optional<RawPeer> peer;
+};
+
 class HostilePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +114,7 @@ TEST_F(HostilePeerTest, FloodOfMoveMessagesKeepsThreadsAndQueuedWorkBounded) {
     // A whole message is refused at once: no minutes of pauses between its records.
     const double before = clock->now();
     deliverAndSettle(peer, tokens("B[d7>d5]", 1800), &log);
-    EXPECT_TRUE(log.contains("History longer than any game refused"));
+    EXPECT_TRUE(log.contains("refused"));
     EXPECT_LT(clock->now() - before, 1.0);
     std::atomic<bool> done{false};
     std::thread flood([&] {
@@ -300,6 +314,49 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
 }
 
+// A history longer than any the old bound let through is still a game; past the bound, which no
+// game reaches, the match ends instead of stalling.
+TEST_F(HostilePeerTest, HistoryBoundIsPastAnyRealGame) {
+    RawPeer peer(d);
+    d.startGame(true);
+    // 1300 plies of knights going out and back, played here before the match is the game's.
+    const char* const cycle[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    constexpr size_t kPlies = 1300;
+    for (size_t i = 0; i < kPlies; ++i) ASSERT_TRUE(d.judge->PerformMoveFrom(sq(cycle[i % 4][0]), sq(cycle[i % 4][1])));
+    const std::string game = d.history();
+    d.judge->UndoLastRoutedMove();
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    std::string theirs;
+    for (const auto& record : MatchProtocol::Records(game)) theirs += (theirs.empty() ? "" : " ") + MatchProtocol::TurnedRecord(record);
+    deliverAndSettle(peer, theirs);
+    EXPECT_TRUE(d.history() == game) << "their last move is applied";
+    EXPECT_FALSE(d.screen.called("presentRemoteDisconnected"));
+    // The device can send a history as long as the bound.
+    const std::string longest = tokens("W[e2>e4]", MatchProtocol::kMaxHistoryRecords);
+    EXPECT_FALSE(peer.match->sendDataToAllPlayers("X[EGDP1] " + longest, platform::MatchSendDataReliable));
+
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"one record past the bound", tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 1)},
+        {"longer than any message", tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 2)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("long-") + std::to_string(&r - rows), true);
+        Device& device = own.device;
+        RawPeer& other = *own.peer;
+        platform::LogCapture log;
+        ASSERT_TRUE(other.deliver(r.text));
+        ASSERT_TRUE(pumpUntil([&] { return device.screen.called("presentRemoteDisconnected"); }));
+        EXPECT_TRUE(log.contains(MatchProtocol::kTooLongHistory));
+        EXPECT_FALSE(other.match->isConnected());
+        EXPECT_EQ(device.history(), "");
+    }
+}
+
 // Thousands of junk frames of each kind: the log takes a bounded number of lines a second, and one
 // line with the count of the rest once that second is over.
 TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
@@ -321,10 +378,8 @@ TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
     const std::string countLine = "log lines caused by the opponent dropped";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Device device{root, std::string("junk-") + std::to_string(&r - rows)};
-        device.signIn();
-        RawPeer peer(device);
-        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        OwnDevice own(root, std::string("junk-") + std::to_string(&r - rows));
+        RawPeer& peer = *own.peer;
         const auto junk = [&](size_t count) {
             if (!r.text) {
                 std::string batch;
