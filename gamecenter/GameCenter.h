@@ -124,7 +124,8 @@ public:
     void sendMoveData(const std::string& text);
     void sendMoveData(const std::string& text, const MatchPtr& match);
     void receivedMoveForMatch(const MatchPtr& match, const std::string& data);
-    // From any thread: asks the other device to send its last text again, at most once a second.
+    // From any thread: asks the other device to send its last text again, at most once a second
+    // (a request sooner than that waits until the second is over).
     void requestRepeat();
     // From any thread: ends the current match because of what the other device sent or did (or
     // because no thread could be had); the game screen shows the opponent as disconnected.
@@ -160,8 +161,8 @@ private:
     // Ends `match` because of what its other device sent (as abandonMatch(why) when it is current).
     void abandonMatch(const MatchPtr& match, const std::string& why);
     void answerRepeatRequest();
-    // Runs `work` after the repeat delay unless it is already waiting or ran less than the repeat
-    // interval ago; false when it was held back.
+    // Runs `work` after the repeat delay, or a repeat interval after it last ran when that is later;
+    // false when it is already waiting (the waiting run serves this call too).
     bool throttledRepeat(bool GameCenter::*pending, double GameCenter::*last, std::function<void(GameCenter&)> work);
     void answerVoiceProbe();
     // Tells the screen of a draw proposition or rejection on the next pass (one pending call each).

@@ -1,6 +1,7 @@
 // The match message protocol: sending, and taking apart and acting on what the other copy sent.
 // The other copy is not trusted: controls are matched exactly, draw messages count only in a
 // running two-device game, and nothing it sends can multiply the work waiting on the main loop.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/CheckersGameJudge.h"
@@ -74,7 +75,7 @@ void GameCenter::requestRepeat() {
     }
     const bool scheduled = throttledRepeat(&GameCenter::repeatRequestPending_, &GameCenter::lastRepeatRequest_,
                                            [](GameCenter& self) { self.sendMoveData(MatchProtocol::kRepeatRequest); });
-    if (!scheduled) Log("Repeat request held back");
+    if (!scheduled) Log("Repeat request already waiting");
 }
 
 void GameCenter::answerRepeatRequest() {
@@ -82,14 +83,17 @@ void GameCenter::answerRepeatRequest() {
                                            [](GameCenter& self) {
                                                if (self.lastSentData_) self.sendMoveData(*self.lastSentData_);
                                            });
-    if (!scheduled) Log("Repeat request ignored");
+    if (!scheduled) Log("Repeat answer already waiting");
 }
 
 bool GameCenter::throttledRepeat(bool GameCenter::*pending, double GameCenter::*last,
                                  std::function<void(GameCenter&)> work) {
-    if (this->*pending || now() - this->*last < kRepeatInterval) return false;
+    // One waiting covers every later call. A call that comes too soon after the last run is put
+    // off, not dropped: a repeat that arrives damaged again must still be asked for again.
+    if (this->*pending) return false;
     this->*pending = true;
-    later(kRepeatDelay, [pending, last, work = std::move(work)](GameCenter& self) {
+    const double delay = std::max(kRepeatDelay, this->*last + kRepeatInterval - now());
+    later(delay, [pending, last, work = std::move(work)](GameCenter& self) {
         self.*pending = false;
         self.*last = now();
         work(self);

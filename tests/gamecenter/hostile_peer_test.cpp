@@ -279,8 +279,9 @@ TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"W[e2>e4]", "X[DRP11]"})) << "one request and one answer, not forty";
     EXPECT_EQ(d.center->lastSentData(), "W[e2>e4]") << "the request is never what a repeat sends";
-    // A second later the other device may ask again.
-    RunLoop::main().runFor(1.0);
+    // All came before the waiting ones ran, which served them all: nothing more follows.
+    EXPECT_TRUE(sentWithin(peer, 2.0).empty());
+    // Later the other device may ask again.
     ASSERT_TRUE(peer.deliver("X[DRP11]"));
     EXPECT_EQ(sentWithin(peer, 0.2), std::vector<std::string>{"W[e2>e4]"});
 }
@@ -312,6 +313,35 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     clock->setAutoAdvance(true);
     ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
+}
+
+// A repeat asked for too soon after the last one is put off until a second after it, not dropped:
+// a repeat that arrives damaged again is still asked for, and a request that the answer missed is
+// still answered.
+TEST_F(HostilePeerTest, RepeatTooSoonAfterTheLastIsDeferred) {
+    struct Row {
+        const char* name;
+        const char* received;  // twice, 0.3 s apart
+        const char* sent;      // each time, the second a second after the first
+    };
+    const Row rows[] = {
+        {"a damaged message asks for a repeat", "X[NGTP2] X[NGRP1", "X[DRP11]"},
+        {"a repeat request is answered", "X[DRP11]", "W[e2>e4]"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("repeat-") + std::to_string(&r - rows), true);
+        RawPeer& peer = *own.peer;
+        ASSERT_TRUE(own.device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        ASSERT_TRUE(pumpUntil([&] { return own.device.center->lastSentData() == "W[e2>e4]"; }));
+        EXPECT_EQ(peer.next(), "W[e2>e4]");
+        ASSERT_TRUE(peer.deliver(r.received));
+        EXPECT_EQ(sentWithin(peer, 0.3), std::vector<std::string>{r.sent});
+        ASSERT_TRUE(peer.deliver(r.received));
+        EXPECT_TRUE(sentWithin(peer, 0.75).empty()) << "not within the second";
+        EXPECT_EQ(sentWithin(peer, 0.1), std::vector<std::string>{r.sent});
+        EXPECT_TRUE(sentWithin(peer, 2.0).empty());
+    }
 }
 
 // A history longer than any the old bound let through is still a game; past the bound, which no
