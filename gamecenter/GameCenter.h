@@ -132,6 +132,8 @@ public:
     void abandonMatch(const std::string& why);
     // A two-device game is on screen and being played.
     bool isRemoteGameRunning() const;
+    // This device proposed a draw in the running game and has had no answer yet.
+    bool isDrawProposalPending() const { return drawProposalSent_ && isRemoteGameRunning(); }
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
     // The bound on log lines caused by the other device of the link's current match (none without one).
     static std::shared_ptr<platform::LogLimiter> peerLogOf(const std::shared_ptr<GameCenter>& center);
@@ -165,8 +167,14 @@ private:
     // false when it is already waiting (the waiting run serves this call too).
     bool throttledRepeat(bool GameCenter::*pending, double GameCenter::*last, std::function<void(GameCenter&)> work);
     void answerVoiceProbe();
-    // Tells the screen of a draw proposition or rejection on the next pass (one pending call each).
+    // Tells the screen of a draw proposition or rejection on the next pass, when it is wanted: an
+    // offer while no offer of the other device is shown or about to be, a rejection once for each
+    // offer of ours.
+    // Others are dropped, with one log line until the next one is wanted.
     void postDrawMessage(bool proposition);
+    // Follows the draw offers this device sends and answers.
+    void noteSentDrawState(const std::string& text);
+    void resetDrawState();
     void stopIndicator();
     void startIndicator();
     // Runs `fn` on the main loop after `delay` seconds while this link still exists.
@@ -197,6 +205,11 @@ private:
     bool voiceAnswerPending_ = false;
     bool drawPropositionPending_ = false;
     bool drawRejectionPending_ = false;
+    // The other device's offer is on screen until this device answers it (or moves).
+    bool drawOfferShown_ = false;
+    // This device's offer waits for an answer (until a rejection, the game's end or a new game).
+    bool drawProposalSent_ = false;
+    bool drawDropLogged_ = false;
     std::optional<int> pendingInvitedTurn_;
 
     std::shared_ptr<GameCenterPresenter> presenter_;

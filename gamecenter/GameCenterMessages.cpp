@@ -57,6 +57,7 @@ void GameCenter::sendMoveData(const std::string& text) {
         later(0.0, [text](GameCenter& self) { self.sendMoveData(text); });
         return;
     }
+    noteSentDrawState(text);
     sendMoveData(text, currentMatch());
 }
 
@@ -81,7 +82,9 @@ void GameCenter::requestRepeat() {
 void GameCenter::answerRepeatRequest() {
     const bool scheduled = throttledRepeat(&GameCenter::repeatAnswerPending_, &GameCenter::lastRepeatAnswer_,
                                            [](GameCenter& self) {
-                                               if (self.lastSentData_) self.sendMoveData(*self.lastSentData_);
+                                               // Past the draw bookkeeping: nothing new is said.
+                                               if (self.lastSentData_)
+                                                   self.sendMoveData(*self.lastSentData_, self.currentMatch());
                                            });
     if (!scheduled) Log("Repeat answer already waiting");
 }
@@ -112,14 +115,37 @@ void GameCenter::answerVoiceProbe() {
 
 void GameCenter::postDrawMessage(bool proposition) {
     bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
-    if (pending) return;
+    // Offers that cross are both shown, so neither device waits for an answer that never comes.
+    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_);
+    if (!wanted) {
+        if (!std::exchange(drawDropLogged_, true)) Log("Draw messages dropped while an offer is shown or pending");
+        return;
+    }
     pending = true;
     later(0.0, [proposition](GameCenter& self) {
         (proposition ? self.drawPropositionPending_ : self.drawRejectionPending_) = false;
         // The game may have ended in between.
         if (!self.isRemoteGameRunning()) return;
+        self.drawDropLogged_ = false;
+        if (proposition) self.drawOfferShown_ = true;
+        else self.drawProposalSent_ = false;
         if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
     });
+}
+
+void GameCenter::noteSentDrawState(const std::string& text) {
+    if (text.rfind("X[EGDP1]", 0) == 0) {
+        drawProposalSent_ = true;
+        drawDropLogged_ = false;
+    } else if (text.rfind("X[EGDR1]", 0) == 0 || (!text.empty() && text[0] != 'X')) {
+        // Declined, or answered by a move: the draw record or a move of the game.
+        drawOfferShown_ = false;
+        drawDropLogged_ = false;
+    }
+}
+
+void GameCenter::resetDrawState() {
+    drawOfferShown_ = drawProposalSent_ = drawDropLogged_ = false;
 }
 
 void GameCenter::abandonMatch(const std::string& why) {
@@ -245,6 +271,7 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
 
 void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls) {
     Log("Initiating new remote game");
+    resetDrawState();
     initiationDeadline_ = now() + kInitiationWindow;
     std::string proposal = startTurn_ == 1 ? "X[NGTP1]" : "X[NGTP2]";
     if (posOfControlString("X[NGRP1]", &controls) >= 0) proposal += " X[NGRP1]";
@@ -274,6 +301,7 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
         }
         Log("Second-hand player changing to be second");
     }
+    resetDrawState();
     const bool proposerFirst = proposal == "X[NGTP1]";
     sendMoveData(proposerFirst ? "X[NGTA1]" : "X[NGTA2]", match);
     double delay = 0.0;

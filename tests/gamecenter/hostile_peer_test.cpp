@@ -315,6 +315,41 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
 }
 
+// Draw offers and rejections reach the screen once for each offer, however many come.
+TEST_F(HostilePeerTest, DrawFloodsReachTheScreenOncePerOffer) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    constexpr int kFlood = 30;
+    const auto flood = [&](const std::string& control) {
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(control + " B[d7>d5]"));
+        // A second of the clock, so that no log line is held back by the bound on them.
+        RunLoop::main().runFor(1.0);
+    };
+    platform::LogCapture log;
+    flood("X[EGDP1]");
+    EXPECT_EQ(count("handleDrawPoposition"), 1) << "the offer on screen stands for all";
+    flood("X[EGDR1]");
+    EXPECT_EQ(count("handleDrawRejection"), 0) << "no offer of ours was made";
+    EXPECT_EQ(countLines(log, "Draw messages dropped"), 1u) << "one line, not one per message";
+    // Declined: the next offer is shown again.
+    d.remote->sendDeclineDraw();
+    EXPECT_EQ(peer.next(), "X[EGDR1] W[e2>e4]");
+    flood("X[EGDP1]");
+    EXPECT_EQ(count("handleDrawPoposition"), 2);
+    // Answered by the draw record (accepted) or a move: the offer is gone as well; our own offer
+    // is answered by one rejection.
+    d.remote->sendDeclineDraw();
+    EXPECT_EQ(peer.next(), "X[EGDR1] W[e2>e4]");
+    d.remote->sendProposeDraw();
+    EXPECT_EQ(peer.next(), "X[EGDP1] W[e2>e4]");
+    EXPECT_TRUE(d.center->isDrawProposalPending());
+    flood("X[EGDR1]");
+    EXPECT_EQ(count("handleDrawRejection"), 1);
+    EXPECT_FALSE(d.center->isDrawProposalPending());
+    EXPECT_EQ(countLines(log, "Draw messages dropped"), 3u);
+}
+
 // A repeat asked for too soon after the last one is put off until a second after it, not dropped:
 // a repeat that arrives damaged again is still asked for, and a request that the answer missed is
 // still answered.
