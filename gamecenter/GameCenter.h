@@ -123,7 +123,13 @@ public:
     // From any thread; the send itself happens on the main thread with the current match.
     void sendMoveData(const std::string& text);
     void sendMoveData(const std::string& text, const MatchPtr& match);
-    void receivedMoveForMatch(const MatchPtr& match, const std::string& data);
+    // What the other device of `match` sent. A text this device makes itself ("X[NGSP1]", with
+    // " X[NGRP1]" for a rematch) is handled as if the match had sent it; the proposal control is
+    // refused when it comes from the other device, and while a game is played the other device
+    // starts at most one new game per handshake window.
+    enum class MessageSource { OtherDevice, ThisDevice };
+    void receivedMoveForMatch(const MatchPtr& match, const std::string& data,
+                              MessageSource source = MessageSource::OtherDevice);
     // From any thread: asks the other device to send its last text again, at most once a second
     // (a request sooner than that waits until the second is over).
     void requestRepeat();
@@ -157,6 +163,9 @@ public:
 private:
     void setCurrentMatch(const MatchPtr& match);
     void dropCurrentMatch();
+    // Whether the other device may start a new game now: one per handshake window while a game is
+    // played or about to start; the rest are dropped with one log line.
+    bool admitNewGameFromPeer();
     void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
     void handleMoves(const MatchPtr& match, const std::string& moves);
@@ -184,6 +193,8 @@ private:
     bool requiresMatch_ = false;
     bool receivedInvite_ = false;
     double initiationDeadline_ = -1;  // clock time; the window is open before it
+    double peerNewGameDeadline_ = -1;  // clock time; no other new game from the peer before it
+    bool peerNewGameDropLogged_ = false;
     std::shared_ptr<platform::GameKitScreen> loginViewController_;
     std::optional<std::string> playerID_;
     std::atomic<RemoteGameDelegate*> delegate_{nullptr};

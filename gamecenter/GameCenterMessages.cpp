@@ -178,7 +178,7 @@ void GameCenter::stopIndicator() {
         if (auto gadget = d->activityGadget()) gadget->stopAnimating();
 }
 
-void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& data) {
+void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& data, MessageSource source) {
     if (!match) {
         Log("receivedMoveForMatch() nil");
         return;
@@ -227,6 +227,15 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         else Log("Unknown match control ignored: " + c);
     }
     const auto has = [&](const char* control) { return MatchProtocol::posOfControlString(control, &controls) >= 0; };
+    if (source == MessageSource::OtherDevice) {
+        // The proposal control is never sent: from the wire it would throw the running game away.
+        if (has("X[NGSP1]")) {
+            Log("Proposal control from the opponent refused");
+            return;
+        }
+        const bool newGame = data.empty() || has("X[NGTP1]") || has("X[NGTP2]");
+        if (newGame && !admitNewGameFromPeer()) return;
+    }
     if (has("X[NGSP1]") || data.empty()) {
         handleProposing(match, controls);
     } else if (has("X[NGTP1]") || has("X[NGTP2]")) {
@@ -267,6 +276,20 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
     } else {
         handleMoves(match, message->moves);
     }
+}
+
+bool GameCenter::admitNewGameFromPeer() {
+    // Inside the window a new game is taken only when no two-device game is being played and none
+    // waits to start: the honest case is a rematch, which follows a game that is over.
+    const bool betweenGames = !isRemoteGameRunning() && !pendingInvitedTurn_;
+    if (now() < peerNewGameDeadline_ && !betweenGames) {
+        if (!std::exchange(peerNewGameDropLogged_, true))
+            Log("New games from the opponent dropped until the handshake window is over");
+        return false;
+    }
+    peerNewGameDeadline_ = now() + kInitiationWindow;
+    peerNewGameDropLogged_ = false;
+    return true;
 }
 
 void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls) {

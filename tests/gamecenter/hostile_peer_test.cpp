@@ -290,9 +290,9 @@ TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
 TEST_F(HostilePeerTest, HandshakeWindowIsRenewedByALaterProposal) {
     RawPeer peer(d);
     ASSERT_TRUE(peer.deliver("X[NGTG2]"));
-    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]", GameCenter::MessageSource::ThisDevice);
     RunLoop::main().runFor(4.0);
-    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]", GameCenter::MessageSource::ThisDevice);
     RunLoop::main().runFor(2.0);
     EXPECT_TRUE(d.center->gameInitiationInProgress()) << "5 s after the second proposal, not the first";
     RunLoop::main().runFor(3.1);
@@ -313,6 +313,59 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     clock->setAutoAdvance(true);
     ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
+}
+
+// The proposal control is never taken from the wire, and the other device starts at most one new
+// game per handshake window, however many it asks for.
+TEST_F(HostilePeerTest, NewGamesFromThePeerAtMostOnePerHandshakeWindow) {
+    struct Row {
+        const char* name;
+        const char* text;
+        size_t games;  // games started by a flood within one window
+    };
+    const Row rows[] = {
+        {"proposal control", "X[NGSP1]", 0},
+        {"rematch proposal control", "X[NGSP1] X[NGRP1]", 0},
+        {"empty message", "", 1},
+        {"proposal", "X[NGTP1]", 1},
+        {"rematch proposal", "X[NGTP2] X[NGRP1]", 1},
+    };
+    constexpr int kFlood = 15;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("newgame-") + std::to_string(&r - rows), true);
+        RawPeer& peer = *own.peer;
+        auto& calls = own.device.screen.calls;
+        calls.clear();
+        const auto games = [&] {
+            return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("startRemote", 0) == 0; });
+        };
+        // What the device sent that starts or answers a new game.
+        const auto handshakes = [&](double seconds) {
+            const auto sent = sentWithin(peer, seconds);
+            return std::count_if(sent.begin(), sent.end(), [](const std::string& t) { return t.rfind("X[NGT", 0) == 0; });
+        };
+        platform::LogCapture log;
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(r.text));
+        EXPECT_EQ(handshakes(1.1), static_cast<long>(r.games));
+        EXPECT_EQ(games(), static_cast<long>(r.games));
+        EXPECT_EQ(countLines(log, r.games ? "New games from the opponent dropped" : "Proposal control from the opponent refused"),
+                  r.games ? 1u : static_cast<size_t>(kFlood));
+        // The next window takes one more.
+        RunLoop::main().runFor(4.0);
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(r.text));
+        EXPECT_EQ(handshakes(1.1), static_cast<long>(r.games));
+        EXPECT_EQ(games(), static_cast<long>(2 * r.games));
+    }
+    // A rematch follows a game that is over, however soon.
+    RawPeer peer(d);
+    play(peer, true);
+    ASSERT_TRUE(peer.deliver("X[NGTP1]"));
+    RunLoop::main().runFor(0.1);
+    deliverAndSettle(peer, "W[a8.a8]");
+    ASSERT_EQ(d.judge->Status(), StatusOver);
+    ASSERT_TRUE(peer.deliver("X[NGTP1] X[NGRP1]"));
+    EXPECT_TRUE(d.screen.called("flipBoard"));
 }
 
 // Draw offers and rejections reach the screen once for each offer, however many come.
