@@ -138,7 +138,7 @@ public:
     void abandonMatch(const std::string& why);
     // A two-device game is on screen and being played.
     bool isRemoteGameRunning() const;
-    // This device proposed a draw in the running game and has had no answer yet.
+    // This device proposed a draw in the running game and has had no answer yet (any thread).
     bool isDrawProposalPending() const { return drawProposalSent_ && isRemoteGameRunning(); }
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
     // The bound on log lines caused by the other device of the link's current match (none without one).
@@ -219,7 +219,7 @@ private:
     // The other device's offer is on screen until this device answers it (or moves).
     bool drawOfferShown_ = false;
     // This device's offer waits for an answer (until a rejection, the game's end or a new game).
-    bool drawProposalSent_ = false;
+    std::atomic<bool> drawProposalSent_{false};
     bool drawDropLogged_ = false;
     std::optional<int> pendingInvitedTurn_;
 

@@ -116,7 +116,7 @@ void GameCenter::answerVoiceProbe() {
 void GameCenter::postDrawMessage(bool proposition) {
     bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
     // Offers that cross are both shown, so neither device waits for an answer that never comes.
-    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_);
+    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_.load());
     if (!wanted) {
         if (!std::exchange(drawDropLogged_, true)) Log("Draw messages dropped while an offer is shown or pending");
         return;
