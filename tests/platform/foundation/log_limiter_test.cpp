@@ -12,18 +12,15 @@
 
 using namespace platform;
 
-class LogLimiterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RunLoop::markMainThread();
-        RunLoop::main().clear();
-    }
-    void TearDown() override { RunLoop::main().clear(); }
+// This thread's main loop, where held-back counts are reported, in virtual time.
+struct VirtualMainLoop {
+    VirtualMainLoop() { RunLoop::markMainThread(); }
+    ~VirtualMainLoop() { RunLoop::main().clear(); }
     ScopedVirtualClock clock;
-    std::shared_ptr<LogLimiter> limiter = std::make_shared<LogLimiter>("the test");
 };
 
-TEST_F(LogLimiterTest, LinesAndBytesASecondThenOneCountLine) {
+TEST(LogLimiter, LinesAndBytesASecondThenOneCountLine) {
+    VirtualMainLoop loop;
     struct Row {
         const char* name;
         size_t lineBytes;
@@ -53,7 +50,9 @@ TEST_F(LogLimiterTest, LinesAndBytesASecondThenOneCountLine) {
     }
 }
 
-TEST_F(LogLimiterTest, ScopeHoldsOnlyItsThreadAndCountIsNotLost) {
+TEST(LogLimiter, ScopeHoldsOnlyItsThreadAndCountIsNotLost) {
+    VirtualMainLoop loop;
+    auto limiter = std::make_shared<LogLimiter>("the test");
     LogCapture log;
     {
         const LimitedLogScope scope(limiter);
@@ -64,7 +63,7 @@ TEST_F(LogLimiterTest, ScopeHoldsOnlyItsThreadAndCountIsNotLost) {
     }
     EXPECT_EQ(log.lines().size(), static_cast<size_t>(LogLimiter::kLinesPerSecond) + 3);
     // The next line after the second reports the count first, even before the main loop does.
-    clock->advance(1.5);
+    loop.clock->advance(1.5);
     {
         const LimitedLogScope scope(limiter);
         Log("again");
