@@ -82,7 +82,7 @@ void GameCenter::requestRepeat() {
 void GameCenter::answerRepeatRequest() {
     const bool scheduled = throttledRepeat(&GameCenter::repeatAnswerPending_, &GameCenter::lastRepeatAnswer_,
                                            [](GameCenter& self) {
-                                               // Past the draw bookkeeping: nothing new is said.
+                                               // A repeat says nothing new: the draw state stays.
                                                if (self.lastSentData_)
                                                    self.sendMoveData(*self.lastSentData_, self.currentMatch());
                                            });
@@ -349,7 +349,7 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
 }
 
 void GameCenter::handleMoves(const MatchPtr& match, const std::string& moves) {
-    if (MatchProtocol::Records(moves).size() > MatchProtocol::kMaxHistoryRecords)
+    if ((moves.size() + 1) / (MatchProtocol::kTokenLength + 1) > MatchProtocol::kMaxHistoryRecords)
         return abandonMatch(match, MatchProtocol::kTooLongHistory);
     setCurrentMatch(match);
     const auto remote = remotePlayerOf(delegate());
