@@ -165,7 +165,7 @@ void GameCenter::matchmakerViewController(const std::shared_ptr<platform::Matchm
         return;
     }
     dismissViewControllerInternal();
-    receivedMoveForMatch(match, "X[NGSP1]");
+    receivedMoveForMatch(match, "X[NGSP1]", MessageSource::ThisDevice);
 }
 
 void GameCenter::matchmakerViewController(const std::shared_ptr<platform::MatchmakerViewController>& screen,
@@ -193,7 +193,7 @@ void GameCenter::rematchWithTurn(int turn) {
         later(2.0, [](GameCenter& self) {
             if (auto d = self.delegate()) d->dismissActiveDialog();
         });
-        receivedMoveForMatch(match, "X[NGSP1] X[NGRP1]");
+        receivedMoveForMatch(match, "X[NGSP1] X[NGRP1]", MessageSource::ThisDevice);
         return;
     }
     if (!canRematch()) return;

@@ -123,15 +123,26 @@ public:
     // From any thread; the send itself happens on the main thread with the current match.
     void sendMoveData(const std::string& text);
     void sendMoveData(const std::string& text, const MatchPtr& match);
-    void receivedMoveForMatch(const MatchPtr& match, const std::string& data);
-    // From any thread: asks the other device to send its last text again, at most once a second.
+    // What the other device of `match` sent. A text this device makes itself ("X[NGSP1]", with
+    // " X[NGRP1]" for a rematch) is handled as if the match had sent it; the proposal control is
+    // refused when it comes from the other device, and while a game is played the other device
+    // starts at most one new game per handshake window.
+    enum class MessageSource { OtherDevice, ThisDevice };
+    void receivedMoveForMatch(const MatchPtr& match, const std::string& data,
+                              MessageSource source = MessageSource::OtherDevice);
+    // From any thread: asks the other device to send its last text again, at most once a second
+    // (a request sooner than that waits until the second is over).
     void requestRepeat();
     // From any thread: ends the current match because of what the other device sent or did (or
     // because no thread could be had); the game screen shows the opponent as disconnected.
     void abandonMatch(const std::string& why);
     // A two-device game is on screen and being played.
     bool isRemoteGameRunning() const;
+    // This device proposed a draw in the running game and has had no answer yet (any thread).
+    bool isDrawProposalPending() const { return drawProposalSent_ && isRemoteGameRunning(); }
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
+    // The bound on log lines caused by the other device of the link's current match (none without one).
+    static std::shared_ptr<platform::LogLimiter> peerLogOf(const std::shared_ptr<GameCenter>& center);
 
     // --- Fields ---
     bool requiresMatch() const { return requiresMatch_; }
@@ -152,16 +163,27 @@ public:
 private:
     void setCurrentMatch(const MatchPtr& match);
     void dropCurrentMatch();
+    // Whether the other device may start a new game now: one per handshake window while a game is
+    // played or about to start; the rest are dropped with one log line.
+    bool admitNewGameFromPeer();
     void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
     void handleMoves(const MatchPtr& match, const std::string& moves);
+    // Ends `match` because of what its other device sent (as abandonMatch(why) when it is current).
+    void abandonMatch(const MatchPtr& match, const std::string& why);
     void answerRepeatRequest();
-    // Runs `work` after the repeat delay unless it is already waiting or ran less than the repeat
-    // interval ago; false when it was held back.
+    // Runs `work` after the repeat delay, or a repeat interval after it last ran when that is later;
+    // false when it is already waiting (the waiting run serves this call too).
     bool throttledRepeat(bool GameCenter::*pending, double GameCenter::*last, std::function<void(GameCenter&)> work);
     void answerVoiceProbe();
-    // Tells the screen of a draw proposition or rejection on the next pass (one pending call each).
+    // Tells the screen of a draw proposition or rejection on the next pass, when it is wanted: an
+    // offer while no offer of the other device is shown or about to be, a rejection once for each
+    // offer of ours.
+    // Others are dropped, with one log line until the next one is wanted.
     void postDrawMessage(bool proposition);
+    // Follows the draw offers this device sends and answers.
+    void noteSentDrawState(const std::string& text);
+    void resetDrawState();
     void stopIndicator();
     void startIndicator();
     // Runs `fn` on the main loop after `delay` seconds while this link still exists.
@@ -171,6 +193,8 @@ private:
     bool requiresMatch_ = false;
     bool receivedInvite_ = false;
     double initiationDeadline_ = -1;  // clock time; the window is open before it
+    double peerNewGameDeadline_ = -1;  // clock time; no other new game from the peer before it
+    bool peerNewGameDropLogged_ = false;
     std::shared_ptr<platform::GameKitScreen> loginViewController_;
     std::optional<std::string> playerID_;
     std::atomic<RemoteGameDelegate*> delegate_{nullptr};
@@ -192,6 +216,11 @@ private:
     bool voiceAnswerPending_ = false;
     bool drawPropositionPending_ = false;
     bool drawRejectionPending_ = false;
+    // The other device's offer is on screen until this device answers it (or moves).
+    bool drawOfferShown_ = false;
+    // This device's offer waits for an answer (until a rejection, the game's end or a new game).
+    std::atomic<bool> drawProposalSent_{false};
+    bool drawDropLogged_ = false;
     std::optional<int> pendingInvitedTurn_;
 
     std::shared_ptr<GameCenterPresenter> presenter_;

@@ -1,6 +1,7 @@
 // The match message protocol: sending, and taking apart and acting on what the other copy sent.
 // The other copy is not trusted: controls are matched exactly, draw messages count only in a
 // running two-device game, and nothing it sends can multiply the work waiting on the main loop.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/CheckersGameJudge.h"
@@ -9,6 +10,7 @@
 #include "gamecenter/RemotePlayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/RunLoop.h"
 
 using platform::Log;
@@ -35,6 +37,11 @@ int GameCenter::posOfControlString(const std::string& prefix, const std::vector<
     return MatchProtocol::posOfControlString(prefix, strings);
 }
 
+std::shared_ptr<platform::LogLimiter> GameCenter::peerLogOf(const std::shared_ptr<GameCenter>& center) {
+    const auto match = center ? center->currentMatch() : nullptr;
+    return match ? match->peerLog() : nullptr;
+}
+
 bool GameCenter::gameInitiationInProgress() const { return now() < initiationDeadline_; }
 
 void GameCenter::gameInitiationEnded() { initiationDeadline_ = -1; }
@@ -50,6 +57,7 @@ void GameCenter::sendMoveData(const std::string& text) {
         later(0.0, [text](GameCenter& self) { self.sendMoveData(text); });
         return;
     }
+    noteSentDrawState(text);
     sendMoveData(text, currentMatch());
 }
 
@@ -68,22 +76,27 @@ void GameCenter::requestRepeat() {
     }
     const bool scheduled = throttledRepeat(&GameCenter::repeatRequestPending_, &GameCenter::lastRepeatRequest_,
                                            [](GameCenter& self) { self.sendMoveData(MatchProtocol::kRepeatRequest); });
-    if (!scheduled) Log("Repeat request held back");
+    if (!scheduled) Log("Repeat request already waiting");
 }
 
 void GameCenter::answerRepeatRequest() {
     const bool scheduled = throttledRepeat(&GameCenter::repeatAnswerPending_, &GameCenter::lastRepeatAnswer_,
                                            [](GameCenter& self) {
-                                               if (self.lastSentData_) self.sendMoveData(*self.lastSentData_);
+                                               // A repeat says nothing new: the draw state stays.
+                                               if (self.lastSentData_)
+                                                   self.sendMoveData(*self.lastSentData_, self.currentMatch());
                                            });
-    if (!scheduled) Log("Repeat request ignored");
+    if (!scheduled) Log("Repeat answer already waiting");
 }
 
 bool GameCenter::throttledRepeat(bool GameCenter::*pending, double GameCenter::*last,
                                  std::function<void(GameCenter&)> work) {
-    if (this->*pending || now() - this->*last < kRepeatInterval) return false;
+    // One waiting covers every later call. A call that comes too soon after the last run is put
+    // off, not dropped: a repeat that arrives damaged again must still be asked for again.
+    if (this->*pending) return false;
     this->*pending = true;
-    later(kRepeatDelay, [pending, last, work = std::move(work)](GameCenter& self) {
+    const double delay = std::max(kRepeatDelay, this->*last + kRepeatInterval - now());
+    later(delay, [pending, last, work = std::move(work)](GameCenter& self) {
         self.*pending = false;
         self.*last = now();
         work(self);
@@ -102,14 +115,37 @@ void GameCenter::answerVoiceProbe() {
 
 void GameCenter::postDrawMessage(bool proposition) {
     bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
-    if (pending) return;
+    // Offers that cross are both shown, so neither device waits for an answer that never comes.
+    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_.load());
+    if (!wanted) {
+        if (!std::exchange(drawDropLogged_, true)) Log("Draw messages dropped while an offer is shown or pending");
+        return;
+    }
     pending = true;
     later(0.0, [proposition](GameCenter& self) {
         (proposition ? self.drawPropositionPending_ : self.drawRejectionPending_) = false;
         // The game may have ended in between.
         if (!self.isRemoteGameRunning()) return;
+        self.drawDropLogged_ = false;
+        if (proposition) self.drawOfferShown_ = true;
+        else self.drawProposalSent_ = false;
         if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
     });
+}
+
+void GameCenter::noteSentDrawState(const std::string& text) {
+    if (text.rfind("X[EGDP1]", 0) == 0) {
+        drawProposalSent_ = true;
+        drawDropLogged_ = false;
+    } else if (text.rfind("X[EGDR1]", 0) == 0 || (!text.empty() && text[0] != 'X')) {
+        // Declined, or answered by a move: the draw record or a move of the game.
+        drawOfferShown_ = false;
+        drawDropLogged_ = false;
+    }
+}
+
+void GameCenter::resetDrawState() {
+    drawOfferShown_ = drawProposalSent_ = drawDropLogged_ = false;
 }
 
 void GameCenter::abandonMatch(const std::string& why) {
@@ -125,6 +161,13 @@ void GameCenter::abandonMatch(const std::string& why) {
     if (auto d = delegate()) d->presentRemoteDisconnected();
 }
 
+void GameCenter::abandonMatch(const MatchPtr& match, const std::string& why) {
+    if (match == currentMatch()) return abandonMatch(why);
+    // Not the game's match: it is closed, and the game on screen goes on.
+    Log(why);
+    match->disconnect();
+}
+
 void GameCenter::startIndicator() {
     if (auto d = delegate())
         if (auto gadget = d->activityGadget()) gadget->startAnimating();
@@ -135,11 +178,13 @@ void GameCenter::stopIndicator() {
         if (auto gadget = d->activityGadget()) gadget->stopAnimating();
 }
 
-void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& data) {
+void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& data, MessageSource source) {
     if (!match) {
         Log("receivedMoveForMatch() nil");
         return;
     }
+    // The other device decides how often this runs: what it causes to be logged is bounded.
+    const platform::LimitedLogScope limited(match->peerLog());
     Log("Received: " + MatchProtocol::Printable(data));
     const auto length = MatchProtocol::Utf8Length(data);
     if (!length || !MatchProtocol::IsAcceptedLength(*length)) {
@@ -150,6 +195,8 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         requestRepeat();
         return;
     }
+    // No game reaches a history this long, so the link could not go on past it.
+    if (*length > MatchProtocol::kMaxTextLength) return abandonMatch(match, MatchProtocol::kTooLongHistory);
     // Beyond the length, every token must be a control or move string; anything else is dropped.
     auto message = MatchProtocol::Split(data);
     if (!message) {
@@ -180,6 +227,15 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         else Log("Unknown match control ignored: " + c);
     }
     const auto has = [&](const char* control) { return MatchProtocol::posOfControlString(control, &controls) >= 0; };
+    if (source == MessageSource::OtherDevice) {
+        // The proposal control is never sent: from the wire it would throw the running game away.
+        if (has("X[NGSP1]")) {
+            Log("Proposal control from the opponent refused");
+            return;
+        }
+        const bool newGame = data.empty() || has("X[NGTP1]") || has("X[NGTP2]");
+        if (newGame && !admitNewGameFromPeer()) return;
+    }
     if (has("X[NGSP1]") || data.empty()) {
         handleProposing(match, controls);
     } else if (has("X[NGTP1]") || has("X[NGTP2]")) {
@@ -223,8 +279,23 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
     }
 }
 
+bool GameCenter::admitNewGameFromPeer() {
+    // Inside the window a new game is taken only when no two-device game is being played and none
+    // waits to start: the honest case is a rematch, which follows a game that is over.
+    const bool betweenGames = !isRemoteGameRunning() && !pendingInvitedTurn_;
+    if (now() < peerNewGameDeadline_ && !betweenGames) {
+        if (!std::exchange(peerNewGameDropLogged_, true))
+            Log("New games from the opponent dropped until the handshake window is over");
+        return false;
+    }
+    peerNewGameDeadline_ = now() + kInitiationWindow;
+    peerNewGameDropLogged_ = false;
+    return true;
+}
+
 void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls) {
     Log("Initiating new remote game");
+    resetDrawState();
     initiationDeadline_ = now() + kInitiationWindow;
     std::string proposal = startTurn_ == 1 ? "X[NGTP1]" : "X[NGTP2]";
     if (posOfControlString("X[NGRP1]", &controls) >= 0) proposal += " X[NGRP1]";
@@ -254,6 +325,7 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
         }
         Log("Second-hand player changing to be second");
     }
+    resetDrawState();
     const bool proposerFirst = proposal == "X[NGTP1]";
     sendMoveData(proposerFirst ? "X[NGTA1]" : "X[NGTA2]", match);
     double delay = 0.0;
@@ -278,6 +350,8 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
 }
 
 void GameCenter::handleMoves(const MatchPtr& match, const std::string& moves) {
+    if ((moves.size() + 1) / (MatchProtocol::kTokenLength + 1) > MatchProtocol::kMaxHistoryRecords)
+        return abandonMatch(match, MatchProtocol::kTooLongHistory);
     setCurrentMatch(match);
     const auto remote = remotePlayerOf(delegate());
     if (!remote) {

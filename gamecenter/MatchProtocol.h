@@ -15,10 +15,14 @@ struct MatchMessage {
 class MatchProtocol {
 public:
     static constexpr size_t kTokenLength = 8;
-    // 1820 tokens, as many as fit in one match message: far more than any game's history.
-    static constexpr size_t kMaxTextLength = 1820 * 9 - 1;
-    // The most records a received history may hold: a long chess game of 600 moves a side.
-    static constexpr size_t kMaxHistoryRecords = 1200;
+    // The most records a received history may hold. Without a fifty-move or repetition rule a
+    // legal game has no longest length, so the bound is set past any game that is played: even
+    // under the seventy-five-move rule a game ends within 17,697 plies, and the replay of 20,000
+    // takes about 50 ms. A longer history ends the match.
+    static constexpr size_t kMaxHistoryRecords = 20000;
+    // The longest message: one control string and the longest history (a draw proposition).
+    static constexpr size_t kMaxTextLength = (kMaxHistoryRecords + 1) * 9 - 1;
+    static constexpr const char* kTooLongHistory = "History longer than any game refused";
     static constexpr const char* kRepeatRequest = "X[DRP11]";
 
     // The number of characters of UTF-8 text, or nothing when the bytes are not UTF-8.

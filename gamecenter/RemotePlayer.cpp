@@ -12,6 +12,7 @@
 #include "gamecenter/RemoteGameDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 
@@ -192,6 +193,8 @@ void RemotePlayer::startApplyingRemoteMove(const std::string& history) {
 }
 
 void RemotePlayer::applyQueued() {
+    // Everything this thread logs comes of the other device's messages, so it is bounded per match.
+    const platform::LimitedLogScope limited(GameCenter::peerLogOf(center_.lock()));
     for (;;) {
         std::string next;
         {
@@ -224,7 +227,7 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
     std::vector<MoveRecord> theirs;
     for (const auto part : SplitHistory(received)) {
         if (theirs.size() == MatchProtocol::kMaxHistoryRecords)
-            return refuse("History longer than any game refused", received);
+            return refuse(MatchProtocol::kTooLongHistory, received);
         theirs.push_back(MoveRecord::parse(part)->turned());
     }
     const std::string ownText = historyText(*j);

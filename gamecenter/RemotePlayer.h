@@ -33,7 +33,7 @@ class RemotePlayer : public CheckersPlayer {
 public:
     // Received messages waiting for the applier, and their records; past either the match ends.
     static constexpr size_t kMaxQueuedMessages = 8;
-    static constexpr size_t kMaxQueuedRecords = 4800;
+    static constexpr size_t kMaxQueuedRecords = 80000;  // four of the longest histories
     // How long (real seconds) the applier waits for a forced undo to finish before it goes on.
     static constexpr double kForcedUndoWait = 3.0;
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/foundation/LogLimiter.h"
+
 namespace platform {
 namespace {
 std::mutex& sinkMutex() {
@@ -18,8 +20,7 @@ void writeStderr(const std::string& line) {
 }
 }  // namespace
 
-void Log(std::string_view text) {
-    std::string line(text);
+void WriteLogLine(const std::string& line) {
     LogSink current;
     {
         std::lock_guard lock(sinkMutex());
@@ -30,6 +31,11 @@ void Log(std::string_view text) {
     } else {
         writeStderr(line);
     }
+}
+
+void Log(std::string_view text) {
+    if (auto* limiter = LimitedLogScope::current(); limiter && !limiter->admit(text.size())) return;
+    WriteLogLine(std::string(text));
 }
 
 LogSink setLogSink(LogSink s) {

@@ -133,10 +133,12 @@ void Match::drain() {
         // Data that came in before the peer closed still counts.
         if (event) delegate->match(self, *event, peer_);
         else delegate->match(self, peer_, PlayerStateDisconnected);
+        ++delivered_;
     }
 }
 
 void Match::readLoop() {
+    const LimitedLogScope limited(peerLog_);
     for (;;) {
         unsigned char header[4];
         if (!MatchWire::readExact(fd_, reinterpret_cast<char*>(header), 4, -1, &stopped_)) break;

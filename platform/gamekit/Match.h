@@ -5,6 +5,8 @@
 // caller. Data up to MatchWire::kMaxDataBytes is delivered; other frames are dropped with a log line.
 // A peer that floods the inbox, lets the outgoing queue fill or reads nothing for the stall limit
 // ends the match: it is reported as disconnected, like the peer's own closing.
+// What the peer sends can cause log lines at will; they go through the match's peerLog(), which
+// bounds how many reach the log.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/LogLimiter.h"
 #include "platform/gamekit/GameKitTypes.h"
 #include "platform/gamekit/MatchDelegate.h"
 #include "platform/gamekit/VoiceChat.h"
@@ -24,10 +27,10 @@ class Match : public std::enable_shared_from_this<Match> {
 public:
     // Received frames not yet handed to the delegate (with or without one set).
     static constexpr size_t kMaxIncomingMessages = 64;
-    static constexpr size_t kMaxIncomingBytes = 256 * 1024;
+    static constexpr size_t kMaxIncomingBytes = 1024 * 1024;
     // Queued frames not yet written to the connection.
     static constexpr size_t kMaxOutgoingMessages = 64;
-    static constexpr size_t kMaxOutgoingBytes = 256 * 1024;
+    static constexpr size_t kMaxOutgoingBytes = 1024 * 1024;
 
     // Takes over `fd`, a connected socket whose peer has proved itself, and starts reading and
     // writing. Nothing (the socket closed, a log line) when the system refuses the threads.
@@ -54,6 +57,12 @@ public:
     // Events waiting for the main thread and frames waiting to be written (tests watch the bounds).
     size_t incomingCount() const;
     size_t outgoingCount() const;
+    // Data and state events handed to the delegate so far (tests wait for them).
+    size_t deliveredCount() const { return delivered_.load(); }
+
+    // The bound on log lines caused by the peer, for every thread that handles what it sent
+    // (LimitedLogScope); the reader's own lines go through it too.
+    const std::shared_ptr<LogLimiter>& peerLog() const { return peerLog_; }
 
     // A voice channel of the match (nothing while voice over IP is not allowed).
     std::shared_ptr<VoiceChat> voiceChatWithName(const std::string& name);
@@ -83,6 +92,8 @@ private:
     mutable std::mutex mutex_;
     std::mutex writeMutex_;
     std::weak_ptr<MatchDelegate> delegate_;
+    const std::shared_ptr<LogLimiter> peerLog_ = std::make_shared<LogLimiter>("the opponent");
+    std::atomic<size_t> delivered_{0};
 
     mutable std::mutex inMutex_;
     std::deque<std::optional<std::string>> inbox_;

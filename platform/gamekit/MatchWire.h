@@ -11,7 +11,8 @@ class MatchWire {
 public:
     static constexpr char kHello = 'H';
     static constexpr char kData = 'D';
-    static constexpr size_t kMaxDataBytes = 16384;
+    // The game's longest message (a history of 20,000 records and a control string) and some room.
+    static constexpr size_t kMaxDataBytes = 192 * 1024;
     static constexpr size_t kMaxHelloBytes = 2048;
 
     struct Frame {

@@ -147,24 +147,21 @@ struct RawPeer {
         if (!platform::MatchWire::readExact(fd, body.data(), length, ms)) return std::nullopt;
         return body.substr(1);
     }
-    bool send(const std::string& text) { return platform::MatchWire::writeFrame(fd, platform::MatchWire::kData, text); }
-    // Sends and runs the main loop until the device has taken the text in. Log captures do not
-    // nest, so a test that captures the log itself passes its capture.
-    bool deliver(const std::string& text, platform::LogCapture* log = nullptr) {
-        std::optional<platform::LogCapture> own;
-        if (!log) log = &own.emplace();
-        const std::string line = "Received: " + MatchProtocol::Printable(text);
-        const auto seen = [&] {
-            const auto lines = log->lines();
-            return std::count(lines.begin(), lines.end(), line);
-        };
-        const auto before = seen();
-        if (!send(text)) return false;
-        return pumpUntil([&] { return seen() > before; });
+    bool send(const std::string& text) {
+        if (!platform::MatchWire::writeFrame(fd, platform::MatchWire::kData, text)) return false;
+        ++sent;
+        return true;
+    }
+    // Sends and runs the main loop until the device has taken in the text and all sent before it.
+    // (`log` is not needed: the wait counts what the match handed over, not log lines, which a
+    // flood may hold back.)
+    bool deliver(const std::string& text, platform::LogCapture* /*log*/ = nullptr) {
+        return send(text) && pumpUntil([&] { return match->deliveredCount() >= sent; });
     }
 
     int fd = -1;
     std::shared_ptr<platform::Match> match;
+    size_t sent = 0;  // data frames sent
 };
 
 // Two devices joined by a socket-pair match through the real handshake: `a` looks for a match

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
 
 namespace {
@@ -19,11 +20,41 @@ using platform::RunLoop;
 
 BoardPosition sq(const char* name) { return MakeBoardPosition(name[0] - 'a', '8' - name[1]); }
 
+// Writes bytes as they stand, frames or not.
+bool sendRaw(int fd, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t countLines(const platform::LogCapture& log, const std::string& fragment) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
 std::string tokens(const std::string& token, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) out += (i ? " " : "") + token;
     return out;
 }
+
+// A device of its own, signed in, with a peer of its own whose match is the link's (one row of a
+// table); with `localBegins` its game has started.
+struct OwnDevice {
+    OwnDevice(const gctest::TempRoot& root, const std::string& id, std::optional<bool> localBegins = std::nullopt)
+        : device(root, id) {
+        device.signIn();
+        peer.emplace(device);
+        EXPECT_TRUE(peer->deliver("X[NGTG2]"));
+        if (localBegins) device.startGame(*localBegins);
+    }
+    Device device;
+    std::optional<RawPeer> peer;
+};
 
 class HostilePeerTest : public ::testing::Test {
 protected:
@@ -63,10 +94,9 @@ protected:
         while (auto text = peer.next(100)) sent.push_back(*text);
         return sent;
     }
-    // How many messages the link has taken in while `log` listened.
-    static long received(const platform::LogCapture& log) {
-        const auto lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Received: ", 0) == 0; });
+    // Waits until the link has taken in `count` more messages than `before`.
+    static bool received(RawPeer& peer, size_t before, size_t count) {
+        return pumpUntil([&] { return peer.match->deliveredCount() == before + count; });
     }
     int count(const std::string& call) const { return std::count(d.screen.calls.begin(), d.screen.calls.end(), call); }
 
@@ -84,7 +114,7 @@ TEST_F(HostilePeerTest, FloodOfMoveMessagesKeepsThreadsAndQueuedWorkBounded) {
     // A whole message is refused at once: no minutes of pauses between its records.
     const double before = clock->now();
     deliverAndSettle(peer, tokens("B[d7>d5]", 1800), &log);
-    EXPECT_TRUE(log.contains("History longer than any game refused"));
+    EXPECT_TRUE(log.contains("refused"));
     EXPECT_LT(clock->now() - before, 1.0);
     std::atomic<bool> done{false};
     std::thread flood([&] {
@@ -224,11 +254,12 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
 
     // Their move, their undo, their other move: applied in that order.
     const std::string ours = "B[d7>d5] W[d2>d4] B[b8>c6]";
-    platform::LogCapture three;
+    const auto before = peer.match->deliveredCount();
     ASSERT_TRUE(peer.send(ours + " W[h2>h3]"));
     ASSERT_TRUE(peer.send(ours));
     ASSERT_TRUE(peer.send(ours + " W[a2>a3]"));
-    ASSERT_TRUE(pumpUntil([&] { return received(three) == 3 && !d.remote->isApplying(); }));
+    ASSERT_TRUE(received(peer, before, 3));
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.history(), played + " B[h7>h6]");
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
@@ -413,18 +444,19 @@ TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
     RawPeer peer(d);
     play(peer, true);
     localMove(peer, "e2", "e4");
-    platform::LogCapture log;
+    const auto before = peer.match->deliveredCount();
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(peer.send("X[DRP11]"));
         ASSERT_TRUE(peer.send("X[NGTP2] X[NGRP1"));  // a length that asks for a repeat
     }
-    ASSERT_TRUE(pumpUntil([&] { return received(log) == 40; }));
+    ASSERT_TRUE(received(peer, before, 40));
     auto sent = sentWithin(peer, 0.5);
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"W[e2>e4]", "X[DRP11]"})) << "one request and one answer, not forty";
     EXPECT_EQ(d.center->lastSentData(), "W[e2>e4]") << "the request is never what a repeat sends";
-    // A second later the other device may ask again.
-    RunLoop::main().runFor(1.0);
+    // All came before the waiting ones ran, which served them all: nothing more follows.
+    EXPECT_TRUE(sentWithin(peer, 2.0).empty());
+    // Later the other device may ask again.
     ASSERT_TRUE(peer.deliver("X[DRP11]"));
     EXPECT_EQ(sentWithin(peer, 0.2), std::vector<std::string>{"W[e2>e4]"});
 }
@@ -433,9 +465,9 @@ TEST_F(HostilePeerTest, RepeatRequestsNeitherLoopNorFlood) {
 TEST_F(HostilePeerTest, HandshakeWindowIsRenewedByALaterProposal) {
     RawPeer peer(d);
     ASSERT_TRUE(peer.deliver("X[NGTG2]"));
-    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]", GameCenter::MessageSource::ThisDevice);
     RunLoop::main().runFor(4.0);
-    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]");
+    d.center->receivedMoveForMatch(peer.match, "X[NGSP1]", GameCenter::MessageSource::ThisDevice);
     RunLoop::main().runFor(2.0);
     EXPECT_TRUE(d.center->gameInitiationInProgress()) << "5 s after the second proposal, not the first";
     RunLoop::main().runFor(3.1);
@@ -456,6 +488,224 @@ TEST_F(HostilePeerTest, LocalMoveDuringAPauseIsSent) {
     clock->setAutoAdvance(true);
     ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying(); }));
     EXPECT_EQ(d.judge->Status(), StatusPlaying) << "the draw behind the pause is out of step and refused";
+}
+
+// The proposal control is never taken from the wire, and the other device starts at most one new
+// game per handshake window, however many it asks for.
+TEST_F(HostilePeerTest, NewGamesFromThePeerAtMostOnePerHandshakeWindow) {
+    struct Row {
+        const char* name;
+        const char* text;
+        size_t games;  // games started by a flood within one window
+    };
+    const Row rows[] = {
+        {"proposal control", "X[NGSP1]", 0},
+        {"rematch proposal control", "X[NGSP1] X[NGRP1]", 0},
+        {"empty message", "", 1},
+        {"proposal", "X[NGTP1]", 1},
+        {"rematch proposal", "X[NGTP2] X[NGRP1]", 1},
+    };
+    constexpr int kFlood = 15;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("newgame-") + std::to_string(&r - rows), true);
+        RawPeer& peer = *own.peer;
+        auto& calls = own.device.screen.calls;
+        calls.clear();
+        const auto games = [&] {
+            return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("startRemote", 0) == 0; });
+        };
+        // What the device sent that starts or answers a new game.
+        const auto handshakes = [&](double seconds) {
+            const auto sent = sentWithin(peer, seconds);
+            return std::count_if(sent.begin(), sent.end(), [](const std::string& t) { return t.rfind("X[NGT", 0) == 0; });
+        };
+        platform::LogCapture log;
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(r.text));
+        EXPECT_EQ(handshakes(1.1), static_cast<long>(r.games));
+        EXPECT_EQ(games(), static_cast<long>(r.games));
+        EXPECT_EQ(countLines(log, r.games ? "New games from the opponent dropped" : "Proposal control from the opponent refused"),
+                  r.games ? 1u : static_cast<size_t>(kFlood));
+        // The next window takes one more.
+        RunLoop::main().runFor(4.0);
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(r.text));
+        EXPECT_EQ(handshakes(1.1), static_cast<long>(r.games));
+        EXPECT_EQ(games(), static_cast<long>(2 * r.games));
+    }
+    // A rematch follows a game that is over, however soon.
+    RawPeer peer(d);
+    play(peer, true);
+    ASSERT_TRUE(peer.deliver("X[NGTP1]"));
+    RunLoop::main().runFor(0.1);
+    deliverAndSettle(peer, "W[a8.a8]");
+    ASSERT_EQ(d.judge->Status(), StatusOver);
+    ASSERT_TRUE(peer.deliver("X[NGTP1] X[NGRP1]"));
+    EXPECT_TRUE(d.screen.called("flipBoard"));
+}
+
+// Draw offers and rejections reach the screen once for each offer, however many come.
+TEST_F(HostilePeerTest, DrawFloodsReachTheScreenOncePerOffer) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    constexpr int kFlood = 30;
+    const auto flood = [&](const std::string& control) {
+        for (int i = 0; i < kFlood; ++i) ASSERT_TRUE(peer.deliver(control + " B[d7>d5]"));
+        // A second of the clock, so that no log line is held back by the bound on them.
+        RunLoop::main().runFor(1.0);
+    };
+    platform::LogCapture log;
+    flood("X[EGDP1]");
+    EXPECT_EQ(count("handleDrawPoposition"), 1) << "the offer on screen stands for all";
+    flood("X[EGDR1]");
+    EXPECT_EQ(count("handleDrawRejection"), 0) << "no offer of ours was made";
+    EXPECT_EQ(countLines(log, "Draw messages dropped"), 1u) << "one line, not one per message";
+    // Declined: the next offer is shown again.
+    d.remote->sendDeclineDraw();
+    EXPECT_EQ(peer.next(), "X[EGDR1] W[e2>e4]");
+    flood("X[EGDP1]");
+    EXPECT_EQ(count("handleDrawPoposition"), 2);
+    // Answered by the draw record (accepted) or a move: the offer is gone as well; our own offer
+    // is answered by one rejection.
+    d.remote->sendDeclineDraw();
+    EXPECT_EQ(peer.next(), "X[EGDR1] W[e2>e4]");
+    d.remote->sendProposeDraw();
+    EXPECT_EQ(peer.next(), "X[EGDP1] W[e2>e4]");
+    EXPECT_TRUE(d.center->isDrawProposalPending());
+    flood("X[EGDR1]");
+    EXPECT_EQ(count("handleDrawRejection"), 1);
+    EXPECT_FALSE(d.center->isDrawProposalPending());
+    EXPECT_EQ(countLines(log, "Draw messages dropped"), 3u);
+}
+
+// A repeat asked for too soon after the last one is put off until a second after it, not dropped:
+// a repeat that arrives damaged again is still asked for, and a request that the answer missed is
+// still answered.
+TEST_F(HostilePeerTest, RepeatTooSoonAfterTheLastIsDeferred) {
+    struct Row {
+        const char* name;
+        const char* received;  // twice, 0.3 s apart
+        const char* sent;      // each time, the second a second after the first
+    };
+    const Row rows[] = {
+        {"a damaged message asks for a repeat", "X[NGTP2] X[NGRP1", "X[DRP11]"},
+        {"a repeat request is answered", "X[DRP11]", "W[e2>e4]"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("repeat-") + std::to_string(&r - rows), true);
+        RawPeer& peer = *own.peer;
+        ASSERT_TRUE(own.device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        ASSERT_TRUE(pumpUntil([&] { return own.device.center->lastSentData() == "W[e2>e4]"; }));
+        EXPECT_EQ(peer.next(), "W[e2>e4]");
+        ASSERT_TRUE(peer.deliver(r.received));
+        EXPECT_EQ(sentWithin(peer, 0.3), std::vector<std::string>{r.sent});
+        ASSERT_TRUE(peer.deliver(r.received));
+        EXPECT_TRUE(sentWithin(peer, 0.75).empty()) << "not within the second";
+        EXPECT_EQ(sentWithin(peer, 0.1), std::vector<std::string>{r.sent});
+        EXPECT_TRUE(sentWithin(peer, 2.0).empty());
+    }
+}
+
+// A history longer than any the old bound let through is still a game; past the bound, which no
+// game reaches, the match ends instead of stalling.
+TEST_F(HostilePeerTest, HistoryBoundIsPastAnyRealGame) {
+    RawPeer peer(d);
+    d.startGame(true);
+    // 1300 plies of knights going out and back, played here before the match is the game's.
+    const char* const cycle[][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    constexpr size_t kPlies = 1300;
+    for (size_t i = 0; i < kPlies; ++i) ASSERT_TRUE(d.judge->PerformMoveFrom(sq(cycle[i % 4][0]), sq(cycle[i % 4][1])));
+    const std::string game = d.history();
+    d.judge->UndoLastRoutedMove();
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    std::string theirs;
+    for (const auto& record : MatchProtocol::Records(game)) theirs += (theirs.empty() ? "" : " ") + MatchProtocol::TurnedRecord(record);
+    deliverAndSettle(peer, theirs);
+    EXPECT_TRUE(d.history() == game) << "their last move is applied";
+    EXPECT_FALSE(d.screen.called("presentRemoteDisconnected"));
+    // The device can send a history as long as the bound.
+    const std::string longest = tokens("W[e2>e4]", MatchProtocol::kMaxHistoryRecords);
+    EXPECT_FALSE(peer.match->sendDataToAllPlayers("X[EGDP1] " + longest, platform::MatchSendDataReliable));
+
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"one record past the bound", tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 1)},
+        {"longer than any message", tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 2)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("long-") + std::to_string(&r - rows), true);
+        Device& device = own.device;
+        RawPeer& other = *own.peer;
+        platform::LogCapture log;
+        ASSERT_TRUE(other.deliver(r.text));
+        ASSERT_TRUE(pumpUntil([&] { return device.screen.called("presentRemoteDisconnected"); }));
+        EXPECT_TRUE(log.contains(MatchProtocol::kTooLongHistory));
+        EXPECT_FALSE(other.match->isConnected());
+        EXPECT_EQ(device.history(), "");
+    }
+}
+
+// Thousands of junk frames of each kind: the log takes a bounded number of lines a second, and one
+// line with the count of the rest once that second is over.
+TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
+    using platform::MatchWire;
+    struct Row {
+        const char* name;
+        std::string frame;  // raw bytes the link drops as they come
+        const char* text;   // or a message it takes in
+        const char* line;
+    };
+    const Row rows[] = {
+        {"zero-length header", std::string(4, '\0'), nullptr, "Malformed match message dropped"},
+        {"frame of an unknown type", MatchWire::frame('Z', "W[e2>e4]"), nullptr, "Malformed match message dropped"},
+        {"unknown control", "", "X[ZZZ11]", "Unknown match control ignored"},
+        {"length that asks for a repeat", "", "X[NGTP2] X[NGRP1", "Corruped data length received"},
+    };
+    constexpr size_t kFrames = 3000, kBatch = 50;
+    constexpr size_t kLimit = platform::LogLimiter::kLinesPerSecond;
+    const std::string countLine = "log lines caused by the opponent dropped";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OwnDevice own(root, std::string("junk-") + std::to_string(&r - rows));
+        RawPeer& peer = *own.peer;
+        const auto junk = [&](size_t count) {
+            if (!r.text) {
+                std::string batch;
+                for (size_t k = 0; k < count; ++k) batch += r.frame;
+                return sendRaw(peer.fd, batch);
+            }
+            for (size_t k = 0; k < count; ++k)
+                if (!peer.send(r.text)) return false;
+            return true;
+        };
+        platform::LogCapture log;
+        // In batches that the match's inbox holds; a message after each shows the batch was read.
+        for (size_t sent = 0; sent < kFrames; sent += kBatch) {
+            ASSERT_TRUE(junk(kBatch));
+            ASSERT_TRUE(peer.deliver("X[VCC11]"));
+        }
+        EXPECT_GE(countLines(log, r.line), 1u);
+        EXPECT_LE(log.lines().size(), kLimit) << "within one second of the clock";
+        EXPECT_EQ(countLines(log, countLine), 0u) << "the count comes when the second is over";
+        RunLoop::main().runFor(1.0);
+        ASSERT_EQ(countLines(log, countLine), 1u);
+        const auto lines = log.lines();
+        const auto counted = std::find_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(countLine) != std::string::npos; });
+        EXPECT_GE(std::stoul(*counted), kFrames - kLimit);
+        RunLoop::main().runFor(3.0);
+        EXPECT_EQ(countLines(log, countLine), 1u) << "nothing more was held back";
+        // A new second: the peer's lines are written again.
+        const size_t before = countLines(log, r.line);
+        ASSERT_TRUE(junk(1));
+        ASSERT_TRUE(peer.deliver("X[VCC11]"));
+        EXPECT_EQ(countLines(log, r.line), before + 1);
+    }
 }
 
 TEST_F(HostilePeerTest, RefusedThreadEndsTheMatchNotTheProcess) {

@@ -47,10 +47,10 @@ TEST(MatchProtocol, SplitChecksEveryToken) {
         "X[NGTP1] W[e2>e4] X[VCC11]",  // a control string after the moves
         "W[e2>é4]",                   // eight characters, but not ASCII
         "X[NGTP1",                     // a length the rule refuses
-        tokens("W[e2>e4]", 1821),      // longer than one message may be
+        tokens("W[e2>e4]", MatchProtocol::kMaxHistoryRecords + 2),  // longer than one message may be
     };
     for (const auto& text : malformed) EXPECT_FALSE(MatchProtocol::Split(text)) << text.substr(0, 40);
-    EXPECT_TRUE(MatchProtocol::Split(tokens("W[e2>e4]", 1820)));
+    EXPECT_TRUE(MatchProtocol::Split(tokens("W[e2>e4]", MatchProtocol::kMaxHistoryRecords + 1)));
 }
 
 TEST(MatchProtocol, ControlStringPosition) {
