@@ -1,6 +1,7 @@
 #include "platform/gamekit/GameKitFolders.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,22 @@ namespace {
 std::mutex gMutex;
 std::string gRendezvous;
 std::string gStore;
+
+std::string absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? value : "";
+}
+
+std::string homeDirectory() {
+    if (auto home = absoluteVariable("HOME"); !home.empty()) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
+}
 }  // namespace
 
 std::string GameKitFolders::rendezvousDirectory() {
@@ -28,9 +45,13 @@ std::string GameKitFolders::rendezvousDirectory() {
         std::lock_guard lock(gMutex);
         if (!gRendezvous.empty()) return gRendezvous;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::string(runtime) + "/chess-gamekit";
-    return "/tmp/chess-gamekit-" + std::to_string(getuid());
+    // Never a fixed name in a folder everyone may write, like /tmp: another user could make it
+    // first and so keep this user from ever matching. The session's runtime folder is this user's
+    // alone; without one, the cache folder in the user's own home is.
+    if (auto runtime = absoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime + "/chess-gamekit";
+    if (auto cache = absoluteVariable("XDG_CACHE_HOME"); !cache.empty()) return cache + "/chess-gamekit";
+    if (auto home = homeDirectory(); !home.empty()) return home + "/.cache/chess-gamekit";
+    return "";
 }
 
 std::string GameKitFolders::storeDirectory() {
@@ -52,6 +73,10 @@ void GameKitFolders::setStoreDirectory(const std::string& path) {
 }
 
 bool GameKitFolders::ensurePrivateDirectory(const std::string& path) {
+    if (path.empty()) {
+        Log("GameKit folder has no place in this user's home; not used");
+        return false;
+    }
     const auto slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -64,7 +89,7 @@ bool GameKitFolders::ensurePrivateDirectory(const std::string& path) {
 bool GameKitFolders::isPrivateDirectory(const std::string& path) {
     // In a shared place like /tmp another user could have made the folder first.
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
+    if (path.empty() || lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
         Log("GameKit folder is not private to this user; not used");
         return false;

@@ -9,7 +9,8 @@ namespace platform {
 
 class GameKitFolders {
 public:
-    // $XDG_RUNTIME_DIR/chess-gamekit, else /tmp/chess-gamekit-<uid>; created private (0700) on use.
+    // $XDG_RUNTIME_DIR/chess-gamekit, else $XDG_CACHE_HOME/chess-gamekit, else
+    // ~/.cache/chess-gamekit; created private (0700) on use. Empty when the user has no home.
     static std::string rendezvousDirectory();
     // <data folder>/gamekit.
     static std::string storeDirectory();

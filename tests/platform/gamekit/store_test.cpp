@@ -217,3 +217,33 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
 }
 
 }  // namespace
+
+TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolder) {
+    // A fixed name under /tmp could be made first by another user, who would then keep this user
+    // from ever matching; the folder lies where only this user may create it.
+    GameKitFolders::setRendezvousDirectory("");
+    const std::string root = folders.root();
+    struct Row {
+        const char* name;
+        std::optional<std::string> runtime, cache, home;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"runtime folder", root + "/run", root + "/cache", root + "/home", root + "/run/chess-gamekit"},
+        {"cache folder", std::nullopt, root + "/cache", root + "/home", root + "/cache/chess-gamekit"},
+        {"home's cache", std::nullopt, std::nullopt, root + "/home", root + "/home/.cache/chess-gamekit"},
+        {"relative names are not trusted", "run", "cache", root + "/home", root + "/home/.cache/chess-gamekit"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", r.runtime), cache("XDG_CACHE_HOME", r.cache), home("HOME", r.home);
+        ASSERT_EQ(GameKitFolders::rendezvousDirectory(), r.expected) << "nothing is written outside the test folder";
+        ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"alice", "Alice"}, 4242, std::string(32, 'a')}));
+        struct stat st {};
+        ASSERT_EQ(lstat(r.expected.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath()));
+        std::filesystem::remove_all(r.expected);
+    }
+}
