@@ -247,3 +247,49 @@ TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolde
         std::filesystem::remove_all(r.expected);
     }
 }
+
+TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
+    // Another copy of this user's program swaps the folder for a link to a folder of its own right
+    // after the folder was checked; what is read, written or removed is still the checked folder.
+    namespace fs = std::filesystem;
+    const std::string folder = GameKitFolders::rendezvousDirectory();
+    const std::string decoy = folders.root() + "/decoy";
+    const std::string lobby = Rendezvous::lobbyPath();
+    const Invite alice{{"alice", "Alice"}, 4242, std::string(32, 'a')};
+    const Invite mallory{{"mallory", "Mallory"}, 4343, std::string(32, 'm')};
+    const auto entryIn = [&](const std::string& where) {
+        return Rendezvous::fromJson(Folder(where).read("lobby.json")).value_or(Invite{}).sender.playerID;
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::string checkedFolderHolds, decoyHolds;
+        bool checkedFolderEmpty = false;
+    };
+    const Row rows[] = {
+        {"read", [&] { EXPECT_EQ(Rendezvous::read(lobby).value_or(Invite{}).sender.playerID, "alice"); }, "alice",
+         "mallory"},
+        {"withdraw", [&] { Rendezvous::withdraw(lobby, alice.token); }, "", "mallory"},
+        {"withdraw with the decoy's token", [&] { Rendezvous::withdraw(lobby, mallory.token); }, "alice", "mallory"},
+        {"publish", [&] { EXPECT_TRUE(Rendezvous::publish(lobby, alice)); }, "alice", "mallory", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::error_code ignored;
+        for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+        ASSERT_TRUE(Rendezvous::publish(lobby, mallory));
+        fs::rename(folder, decoy);
+        ASSERT_TRUE(Rendezvous::publish(lobby, alice));
+        if (r.checkedFolderEmpty) Rendezvous::withdraw(lobby, alice.token);
+        GameKitFolders::setFolderCheckedHookForTesting([&] {
+            fs::rename(folder, folder + "-checked");
+            fs::create_directory_symlink(decoy, folder);
+        });
+        r.act();
+        ASSERT_TRUE(fs::is_symlink(folder)) << "the folder was swapped";
+        EXPECT_EQ(entryIn(folder + "-checked"), r.checkedFolderHolds);
+        EXPECT_EQ(entryIn(decoy), r.decoyHolds);
+    }
+    std::error_code ignored;
+    for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+}
