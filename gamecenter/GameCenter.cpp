@@ -141,6 +141,12 @@ void GameCenter::player(const std::shared_ptr<platform::LocalPlayer>& player, co
 }
 
 void GameCenter::acceptInvite(const platform::Invite& invite) {
+    // Taking an invitation (from a second copy of this player, say) while a match runs would close
+    // that match and replace its game with nothing on screen to say why.
+    if (isConnectedToGame()) {
+        Log("Invitation declined: a match is running");
+        return;
+    }
     if (auto d = delegate()) d->flipBoard();
     auto screen = std::make_shared<platform::MatchmakerViewController>(invite, env_.localPlayer);
     screen->setMatchmakerDelegate(shared_from_this());

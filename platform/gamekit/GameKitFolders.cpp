@@ -1,6 +1,7 @@
 #include "platform/gamekit/GameKitFolders.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -21,6 +24,23 @@ namespace {
 std::mutex gMutex;
 std::string gRendezvous;
 std::string gStore;
+std::function<void()> gFolderCheckedHook;
+
+std::string absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? value : "";
+}
+
+std::string homeDirectory() {
+    if (auto home = absoluteVariable("HOME"); !home.empty()) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
+}
 }  // namespace
 
 std::string GameKitFolders::rendezvousDirectory() {
@@ -28,9 +48,13 @@ std::string GameKitFolders::rendezvousDirectory() {
         std::lock_guard lock(gMutex);
         if (!gRendezvous.empty()) return gRendezvous;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::string(runtime) + "/chess-gamekit";
-    return "/tmp/chess-gamekit-" + std::to_string(getuid());
+    // Never a fixed name in a folder everyone may write, like /tmp: another user could make it
+    // first and so keep this user from ever matching. The session's runtime folder is this user's
+    // alone; without one, the cache folder in the user's own home is.
+    if (auto runtime = absoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime + "/chess-gamekit";
+    if (auto cache = absoluteVariable("XDG_CACHE_HOME"); !cache.empty()) return cache + "/chess-gamekit";
+    if (auto home = homeDirectory(); !home.empty()) return home + "/.cache/chess-gamekit";
+    return "";
 }
 
 std::string GameKitFolders::storeDirectory() {
@@ -52,51 +76,70 @@ void GameKitFolders::setStoreDirectory(const std::string& path) {
 }
 
 bool GameKitFolders::ensurePrivateDirectory(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        Log("GameKit folder cannot be created");
-        return false;
-    }
-    return isPrivateDirectory(path);
+    return static_cast<bool>(openPrivateDirectory(path, true));
 }
 
-bool GameKitFolders::isPrivateDirectory(const std::string& path) {
-    // In a shared place like /tmp another user could have made the folder first.
+OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool create) {
+    if (path.empty()) {
+        Log("GameKit folder has no place in this user's home; not used");
+        return {};
+    }
+    if (create) {
+        const auto slash = path.find_last_of('/');
+        if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            Log("GameKit folder cannot be created");
+            return {};
+        }
+    }
+    // Opened once, never through a link; the checks and every file after them use this descriptor,
+    // so a folder swapped for something else in the meantime is never the one read.
+    OwnedFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+        if (errno != ENOENT) Log("GameKit folder is not private to this user; not used");
+        return {};
+    }
+    // In a shared place another user could have made the folder first.
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    if (fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
         Log("GameKit folder is not private to this user; not used");
-        return false;
+        return {};
     }
-    return true;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(gMutex);
+        hook = std::exchange(gFolderCheckedHook, nullptr);
+    }
+    if (hook) hook();
+    return folder;
 }
 
-std::optional<std::string> GameKitFolders::readOwnFile(const std::string& path, size_t maxBytes) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || !isPrivateDirectory(path.substr(0, slash == 0 ? 1 : slash))) return std::nullopt;
+void GameKitFolders::setFolderCheckedHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(gMutex);
+    gFolderCheckedHook = std::move(hook);
+}
+
+std::optional<std::string> GameKitFolders::readOwnFile(int folder, const std::string& name, size_t maxBytes) {
     // Not through a link, not a pipe that never ends, and only what this user wrote alone.
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const OwnedFd fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
         if (errno != ENOENT) Log("GameKit file cannot be read; not used");
         return std::nullopt;
     }
     struct stat st {};
-    std::optional<std::string> text;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
         Log("GameKit file is not this user's own; not used");
-    } else if (static_cast<size_t>(st.st_size) <= maxBytes) {
-        std::string bytes(static_cast<size_t>(st.st_size), '\0');
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        if (got == bytes.size()) text = std::move(bytes);
+        return std::nullopt;
     }
-    close(fd);
-    return text;
+    if (static_cast<size_t>(st.st_size) > maxBytes) return std::nullopt;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n <= 0) return std::nullopt;
+        got += static_cast<size_t>(n);
+    }
+    return bytes;
 }
 
 std::string GameKitFolders::uniqueTempName(const std::string& path) {
@@ -104,23 +147,35 @@ std::string GameKitFolders::uniqueTempName(const std::string& path) {
     return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = uniqueTempName(path);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+namespace {
+bool writeAllAndSync(int fd, const std::string& text) {
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
+        if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    const bool ok = written == text.size() && fsync(fd) == 0;
-    close(fd);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    return fsync(fd) == 0;
+}
+}  // namespace
+
+bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temp = uniqueTempName(path);
+    const OwnedFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd) return false;
+    if (!writeAllAndSync(fd.get(), text) || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
     return true;
+}
+
+bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std::string& text) {
+    const OwnedFd fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return false;
+    if (writeAllAndSync(fd.get(), text)) return true;
+    unlinkat(folder, name.c_str(), 0);
+    return false;
 }
 
 std::optional<std::string> GameKitFolders::readSmallFile(const std::string& path, size_t maxBytes) {

@@ -2,14 +2,18 @@
 // Where the GameKit stand-in keeps its files. The rendezvous folder is shared by every copy of the
 // program run by this user (each copy has its own data folder), so two copies can find each other
 // there; scores and known players live in the copy's own data folder.
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/OwnedFd.h"
 
 namespace platform {
 
 class GameKitFolders {
 public:
-    // $XDG_RUNTIME_DIR/chess-gamekit, else /tmp/chess-gamekit-<uid>; created private (0700) on use.
+    // $XDG_RUNTIME_DIR/chess-gamekit, else $XDG_CACHE_HOME/chess-gamekit, else
+    // ~/.cache/chess-gamekit; created private (0700) on use. Empty when the user has no home.
     static std::string rendezvousDirectory();
     // <data folder>/gamekit.
     static std::string storeDirectory();
@@ -20,16 +24,25 @@ public:
     // Creates `path` with mode 0700 when missing and checks that it is a real folder owned by
     // this user that nobody else may enter; false (with a log line) otherwise.
     static bool ensurePrivateDirectory(const std::string& path);
-    // `path` is a real folder owned by this user that nobody else may enter (no log when missing).
-    static bool isPrivateDirectory(const std::string& path);
-    // The whole file when it lies in a private folder, is a regular file owned by this user that
+    // The folder at `path` (made 0700 first when `create`), opened once without following a link
+    // and checked on that descriptor: a real folder owned by this user that nobody else may enter.
+    // An empty descriptor otherwise (with a log line, except when the folder is missing). Files in
+    // it are reached relative to the descriptor, so a folder swapped after the check is never used.
+    static OwnedFd openPrivateDirectory(const std::string& path, bool create);
+    // The whole file `name` in the open `folder` when it is a regular file owned by this user that
     // nobody else may write, and holds at most `maxBytes`; otherwise nothing (with a log line when
     // the file exists but is not trusted).
-    static std::optional<std::string> readOwnFile(const std::string& path, size_t maxBytes);
+    static std::optional<std::string> readOwnFile(int folder, const std::string& name, size_t maxBytes);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
     // Writes `text` to `path` through a private temporary file, fsync and rename.
     static bool writeFileAtomically(const std::string& path, const std::string& text);
+    // Creates `name` in the open `folder` (0600; never an existing file or a link) holding `text`,
+    // synced to disk.
+    static bool writeNewFile(int folder, const std::string& name, const std::string& text);
+    // Runs `hook` once, the next time a folder has been opened and checked (tests change the
+    // folder there, as a racing process could).
+    static void setFolderCheckedHookForTesting(std::function<void()> hook);
     // The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
     static std::optional<std::string> readSmallFile(const std::string& path, size_t maxBytes);
 };

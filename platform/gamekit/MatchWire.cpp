@@ -55,15 +55,39 @@ bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, cons
 }
 
 std::optional<MatchWire::Frame> MatchWire::readHello(int fd, int timeoutMs) {
-    unsigned char header[4];
-    if (!readExact(fd, reinterpret_cast<char*>(header), 4, timeoutMs)) return std::nullopt;
-    const uint32_t length = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) | (uint32_t{header[2]} << 8) |
-                            uint32_t{header[3]};
-    if (length < 1 || length > kMaxHelloBytes + 1) return std::nullopt;
-    std::string body(length, '\0');
-    if (!readExact(fd, body.data(), length, timeoutMs)) return std::nullopt;
-    if (body[0] != kHello) return std::nullopt;
-    return Frame{kHello, body.substr(1)};
+    std::string bytes(4, '\0');
+    if (!readExact(fd, bytes.data(), 4, timeoutMs)) return std::nullopt;
+    const auto missing = helloBytesMissing(bytes);
+    if (!missing) return std::nullopt;
+    bytes.resize(4 + *missing);
+    if (!readExact(fd, bytes.data() + 4, *missing, timeoutMs)) return std::nullopt;
+    return parseHello(bytes);
+}
+
+namespace {
+
+// The whole size of the hello frame whose header (and, when there, type byte) `bytes` begins
+// with, or nothing when it is no hello.
+std::optional<size_t> helloFrameSize(const std::string& bytes) {
+    const auto byte = [&](size_t i) { return uint32_t{static_cast<unsigned char>(bytes[i])}; };
+    const uint32_t length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (length < 1 || length > MatchWire::kMaxHelloBytes + 1) return std::nullopt;
+    if (bytes.size() > 4 && bytes[4] != MatchWire::kHello) return std::nullopt;
+    return 4 + size_t{length};
+}
+
+}  // namespace
+
+std::optional<size_t> MatchWire::helloBytesMissing(const std::string& bytes) {
+    if (bytes.size() < 4) return 4 - bytes.size();
+    const auto whole = helloFrameSize(bytes);
+    if (!whole || bytes.size() > *whole) return std::nullopt;
+    return *whole - bytes.size();
+}
+
+std::optional<MatchWire::Frame> MatchWire::parseHello(const std::string& bytes) {
+    if (bytes.size() < 5 || helloFrameSize(bytes) != bytes.size()) return std::nullopt;
+    return Frame{kHello, bytes.substr(5)};
 }
 
 bool MatchWire::peerIsLoopback(int fd) {

@@ -29,6 +29,11 @@ public:
     static bool readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop = nullptr);
     // One hello frame within `timeoutMs`, or nothing.
     static std::optional<Frame> readHello(int fd, int timeoutMs);
+    // For a hello read piece by piece: how many more bytes the frame begun in `bytes` needs (0 when
+    // it is whole), or nothing when its header already shows it is no hello.
+    static std::optional<size_t> helloBytesMissing(const std::string& bytes);
+    // The hello in `bytes`, one whole frame, or nothing.
+    static std::optional<Frame> parseHello(const std::string& bytes);
     // True when the socket's peer address is in 127.0.0.0/8.
     static bool peerIsLoopback(int fd);
 };

@@ -6,9 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gamekit/MatchWire.h"
@@ -19,7 +25,17 @@ namespace platform {
 namespace {
 
 std::atomic<double> gWaitLimit{300.0};
+// How long a joining copy waits for the host's answer to its hello.
 constexpr int kHelloTimeoutMs = 2000;
+// How long a waiting copy gives a connection, from its connect, to send a whole hello. An honest
+// copy sends it at once, so the bytes are there within a millisecond on loopback; a quarter of the
+// joiner's patience leaves room for a loaded machine while a connection that holds back is let go
+// long before anyone joining could give up.
+constexpr double kHelloDeadline = 0.5;
+// Connections whose hello is still awaited, served at once; when more come, the oldest goes.
+constexpr size_t kMaxWaitingConnections = 16;
+// How often the waiting copy looks at the clock and at cancellation while nothing arrives.
+constexpr int kStepMs = 50;
 
 sockaddr_in loopback(uint16_t port) {
     sockaddr_in address{};
@@ -43,10 +59,8 @@ std::string helloText(const PlayerRecord& player, const std::string& token) {
 }
 
 // The peer of a hello whose magic and token are right, or nothing.
-std::optional<PlayerRecord> checkHello(int fd, const std::string& token) {
-    const auto frame = MatchWire::readHello(fd, kHelloTimeoutMs);
-    if (!frame) return std::nullopt;
-    const auto json = nlohmann::json::parse(frame->payload, nullptr, false);
+std::optional<PlayerRecord> checkHello(const MatchWire::Frame& frame, const std::string& token) {
+    const auto json = nlohmann::json::parse(frame.payload, nullptr, false);
     if (!json.is_object()) return std::nullopt;
     const auto str = [&](const char* key) {
         const auto it = json.find(key);
@@ -58,23 +72,74 @@ std::optional<PlayerRecord> checkHello(int fd, const std::string& token) {
     return peer;
 }
 
-int connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+// The outcome of joining a published entry.
+struct Joined {
+    OwnedFd fd;          // the connection to the host, when it answered
+    bool stale = false;  // nobody listens on the entry's port any more: the entry is left over
+};
+
+Joined connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer) {
+    Joined joined;
+    OwnedFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return joined;
     const sockaddr_in address = loopback(entry.port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        !MatchWire::writeFrame(fd, MatchWire::kHello, helloText(local, entry.token))) {
-        close(fd);
-        return -1;
+    if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        joined.stale = errno == ECONNREFUSED;
+        return joined;
     }
-    const auto host = checkHello(fd, entry.token);
+    if (!MatchWire::writeFrame(fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
+    const auto frame = MatchWire::readHello(fd.get(), kHelloTimeoutMs);
+    const auto host = frame ? checkHello(*frame, entry.token) : std::nullopt;
     if (!host || host->playerID != entry.sender.playerID) {
         Log("Match host refused or not answering");
-        close(fd);
-        return -1;
+        return joined;
     }
     peer = *host;
-    return fd;
+    joined.fd = std::move(fd);
+    return joined;
+}
+
+// A connection to the waiting copy whose hello has not all come yet.
+struct Waiting {
+    OwnedFd fd;
+    double deadline = 0;
+    std::string bytes;
+};
+
+// Reads what has come of the connection's hello, never past its end (what follows belongs to the
+// match). The whole hello when it is there; `failed` when the connection ended or sent no hello.
+std::optional<MatchWire::Frame> readHelloPart(Waiting& waiting, bool& failed) {
+    const auto missing = MatchWire::helloBytesMissing(waiting.bytes);
+    if (!missing) {
+        failed = true;
+        return std::nullopt;
+    }
+    char buffer[MatchWire::kMaxHelloBytes + 1];
+    const ssize_t n = recv(waiting.fd.get(), buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) failed = true;
+    if (n <= 0) return std::nullopt;
+    waiting.bytes.append(buffer, static_cast<size_t>(n));
+    const auto left = MatchWire::helloBytesMissing(waiting.bytes);
+    if (!left) failed = true;
+    if (!left || *left != 0) return std::nullopt;
+    auto frame = MatchWire::parseHello(waiting.bytes);
+    if (!frame) failed = true;
+    return frame;
+}
+
+// Takes a new connection into `waiting`, from loopback only; when too many wait, the oldest goes.
+void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline) {
+    OwnedFd fd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) return;
+    if (!MatchWire::peerIsLoopback(fd.get())) {
+        Log("Match connection from an unknown peer refused");
+        return;
+    }
+    if (waiting.size() >= kMaxWaitingConnections) {
+        Log("Match connection without a hello in time closed");
+        waiting.erase(waiting.begin());
+    }
+    waiting.push_back({std::move(fd), deadline, {}});
 }
 
 }  // namespace
@@ -116,9 +181,11 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
                 if (request.recipients.empty()) {
                     const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
                     if (entry && entry->sender.playerID != local.playerID) {
-                        const int fd = connectTo(*entry, local, peer);
-                        if (fd >= 0) return self->finish(completion, fd, peer, std::nullopt);
-                        Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
+                        auto joined = connectTo(*entry, local, peer);
+                        if (joined.fd) return self->finish(completion, joined.fd.release(), peer, std::nullopt);
+                        // Only an entry nobody listens for any more is known to be left over; a
+                        // host that was slow or busy this time keeps its place in the lobby.
+                        if (joined.stale) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
                         continue;
                     }
                     if (entry) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
@@ -143,8 +210,8 @@ void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
     const bool started = startThread(
         [self, invite, completion] {
             PlayerRecord peer;
-            const int fd = connectTo(invite, self->player_->record(), peer);
-            if (fd >= 0) return self->finish(completion, fd, peer, std::nullopt);
+            auto joined = connectTo(invite, self->player_->record(), peer);
+            if (joined.fd) return self->finish(completion, joined.fd.release(), peer, std::nullopt);
             self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
         },
         "matchmaker");
@@ -154,48 +221,63 @@ void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
 // Listens on a loopback port published in the rendezvous folder. Returns the peer's socket, -1 when
 // the entry could not be published (another copy was faster), -2 when nobody came in time.
 int Matchmaker::hostAndWait(const MatchRequest& request, PlayerRecord& peer) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) return -2;
+    const OwnedFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener) return -2;
     sockaddr_in address = loopback(0);
     socklen_t size = sizeof address;
-    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        close(listener);
+    if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.get(), static_cast<int>(kMaxWaitingConnections)) != 0 ||
+        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return -2;
-    }
     const Invite entry{player_->record(), ntohs(address.sin_port), Rendezvous::newToken()};
     const std::string path =
         request.recipients.empty() ? Rendezvous::lobbyPath() : Rendezvous::invitePath(request.recipients.front());
     if (!request.recipients.empty()) Rendezvous::withdraw(path, Rendezvous::read(path).value_or(Invite{}).token);
-    if (!Rendezvous::publish(path, entry)) {
-        close(listener);
-        return -1;
-    }
-    const int fd = acceptPeer(listener, entry.token, request, peer);
+    if (!Rendezvous::publish(path, entry)) return -1;
+    const int fd = acceptPeer(listener.get(), entry.token, request, peer);
+    // The entry goes before the port closes: whoever then finds the port shut takes the entry
+    // for left over, and it is already gone.
     Rendezvous::withdraw(path, entry.token);
-    close(listener);
     return fd >= 0 ? fd : -2;
 }
 
+// Serves every connection that comes at once, so none can hold the others up: each has
+// kHelloDeadline from its connect to send a whole hello with the entry's token, and one that sends
+// anything else is closed as soon as that shows.
 int Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer) {
-    constexpr int kStepMs = 50;
-    const double limit = gWaitLimit.load();
+    const auto clock = Clock::current();
+    const double end = clock->now() + gWaitLimit.load();
     const PlayerRecord local = player_->record();
-    for (double waited = 0; waited < limit && !cancelled_.load(); waited += kStepMs / 1000.0) {
-        pollfd p{listener, POLLIN, 0};
-        if (poll(&p, 1, kStepMs) <= 0) continue;
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        const auto hello = MatchWire::peerIsLoopback(fd) ? checkHello(fd, token) : std::nullopt;
-        const bool invited = request.recipients.empty() || (hello && hello->playerID == request.recipients.front());
-        if (!hello || !invited || hello->playerID == local.playerID ||
-            !MatchWire::writeFrame(fd, MatchWire::kHello, helloText(local, token))) {
-            Log("Match connection from an unknown peer refused");
-            close(fd);
-            continue;
+    std::vector<Waiting> waiting;
+    while (!cancelled_.load() && clock->now() < end) {
+        std::vector<pollfd> polled{{listener, POLLIN, 0}};
+        for (const auto& w : waiting) polled.push_back({w.fd.get(), POLLIN, 0});
+        if (poll(polled.data(), polled.size(), kStepMs) > 0) {
+            // Newest first, so erasing one keeps the places of those still to look at.
+            for (size_t i = waiting.size(); i-- > 0;) {
+                if (polled[i + 1].revents == 0) continue;
+                bool failed = false;
+                const auto frame = readHelloPart(waiting[i], failed);
+                if (!frame && !failed) continue;
+                const auto hello = frame ? checkHello(*frame, token) : std::nullopt;
+                const bool invited =
+                    request.recipients.empty() || (hello && hello->playerID == request.recipients.front());
+                if (hello && invited && hello->playerID != local.playerID &&
+                    MatchWire::writeFrame(waiting[i].fd.get(), MatchWire::kHello, helloText(local, token))) {
+                    peer = *hello;
+                    return waiting[i].fd.release();
+                }
+                Log("Match connection from an unknown peer refused");
+                waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            if (polled[0].revents & POLLIN) takeConnection(listener, waiting, clock->now() + kHelloDeadline);
         }
-        peer = *hello;
-        return fd;
+        // Only after what has come was read: a hello already there is never turned away as late.
+        const double now = clock->now();
+        const auto late =
+            std::remove_if(waiting.begin(), waiting.end(), [&](const Waiting& w) { return now >= w.deadline; });
+        if (late != waiting.end()) Log("Match connection without a hello in time closed");
+        waiting.erase(late, waiting.end());
     }
     return -1;
 }

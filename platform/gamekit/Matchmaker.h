@@ -4,6 +4,9 @@
 // invitation the inviting copy publishes an entry for the recipient only and accepts no one else.
 // A waiting copy accepts a connection only from 127.0.0.1 whose hello carries the entry's token
 // (and, for an invitation, the invited player's identifier); others are closed with a log line.
+// It serves every connection at once, each with a short time from its connect to say hello, so
+// no other local user can hold it up; a joining copy removes a lobby entry only when nobody
+// listens on its port any more.
 // The work runs on a thread of its own; the completion comes on the main thread, never after
 // cancel().
 #include <atomic>

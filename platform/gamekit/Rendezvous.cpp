@@ -1,5 +1,6 @@
 #include "platform/gamekit/Rendezvous.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -51,26 +52,53 @@ std::string Rendezvous::invitePath(const std::string& recipientID) {
     return GameKitFolders::rendezvousDirectory() + "/invite-" + hex(recipientID) + ".json";
 }
 
+namespace {
+
+// An entry's folder, opened and checked once, and the entry's name in it.
+struct Place {
+    OwnedFd folder;
+    std::string name;
+};
+
+std::optional<Place> openPlace(const std::string& path, bool create) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return std::nullopt;
+    auto folder = GameKitFolders::openPrivateDirectory(path.substr(0, slash), create);
+    if (!folder) return std::nullopt;
+    return Place{std::move(folder), path.substr(slash + 1)};
+}
+
+std::optional<Invite> readAt(const Place& place) {
+    // Checked at every read: a folder or entry another account could have planted is never used.
+    const auto text = GameKitFolders::readOwnFile(place.folder.get(), place.name, Rendezvous::kMaxEntryBytes);
+    if (!text) return std::nullopt;
+    return Rendezvous::fromJson(*text);
+}
+
+}  // namespace
+
 bool Rendezvous::publish(const std::string& path, const Invite& entry) {
-    if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory())) return false;
-    const std::string temp = GameKitFolders::uniqueTempName(path);
-    if (!GameKitFolders::writeFileAtomically(temp, toJson(entry))) return false;
+    const auto place = openPlace(path, true);
+    if (!place) return false;
+    const int folder = place->folder.get();
+    const std::string temp = GameKitFolders::uniqueTempName(place->name);
+    if (!GameKitFolders::writeNewFile(folder, temp, toJson(entry))) return false;
     // link() fails when the name exists, so of two copies publishing at once only one wins.
-    const bool ok = link(temp.c_str(), path.c_str()) == 0;
-    unlink(temp.c_str());
+    const bool ok = linkat(folder, temp.c_str(), folder, place->name.c_str(), 0) == 0;
+    unlinkat(folder, temp.c_str(), 0);
     return ok;
 }
 
 std::optional<Invite> Rendezvous::read(const std::string& path) {
-    // Checked at every read: a folder or entry another account could have planted is never used.
-    const auto text = GameKitFolders::readOwnFile(path, kMaxEntryBytes);
-    if (!text) return std::nullopt;
-    return fromJson(*text);
+    const auto place = openPlace(path, false);
+    return place ? readAt(*place) : std::nullopt;
 }
 
 void Rendezvous::withdraw(const std::string& path, const std::string& token) {
-    const auto entry = read(path);
-    if (entry && entry->token == token) unlink(path.c_str());
+    const auto place = openPlace(path, false);
+    if (!place) return;
+    const auto entry = readAt(*place);
+    if (entry && entry->token == token) unlinkat(place->folder.get(), place->name.c_str(), 0);
 }
 
 std::string Rendezvous::newToken() {

@@ -19,6 +19,8 @@ public:
     static std::string lobbyPath();
     static std::string invitePath(const std::string& recipientID);
 
+    // Each of these opens the entry's folder once, checks that open folder and reaches the entry
+    // relative to it, so a folder swapped for a link in between is never used.
     // Publishes the entry only when the place is free; false when taken or not writable.
     static bool publish(const std::string& path, const Invite& entry);
     // The entry at `path`, or nothing when missing or malformed.

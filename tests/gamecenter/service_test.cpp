@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/GameCenterViewController.h"
 #include "platform/gamekit/Leaderboard.h"
+#include "platform/gamekit/Rendezvous.h"
 #include "services/DefaultsKeys.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
 
@@ -149,6 +150,38 @@ TEST_F(ServiceTest, PresentationWaitsUntilTheRootViewIsInTheWindow) {
     platform::RunLoop::main().runFor(2.0);
     ASSERT_EQ(d.presenter->presented.size(), 1u);
     EXPECT_EQ(d.presenter->presented[0], screen);
+}
+
+TEST_F(ServiceTest, InvitationWhileAMatchRunsIsDeclined) {
+    // A second copy of this user's program invites this player while its game runs; accepting
+    // would close the running match without a word on screen.
+    d.signIn();
+    gctest::RawPeer peer(d);
+    d.center->matchmakerViewController(nullptr, peer.match);
+    ASSERT_TRUE(d.center->isConnectedToGame());
+    const auto screensBefore = d.presenter->presented.size();
+    const auto invite = [&] {
+        const platform::Invite entry{{"me-other-copy", "me"}, 1, platform::Rendezvous::newToken()};
+        EXPECT_TRUE(platform::Rendezvous::publish(platform::Rendezvous::invitePath("me"), entry));
+        return d.player->checkForInvitations();
+    };
+    {
+        platform::LogCapture log;
+        ASSERT_TRUE(invite());
+        EXPECT_TRUE(log.contains("Invitation declined: a match is running"));
+    }
+    pump();
+    EXPECT_FALSE(d.screen.called("flipBoard"));
+    EXPECT_EQ(d.presenter->presented.size(), screensBefore) << "no matchmaking screen";
+    EXPECT_EQ(d.center->currentMatch(), peer.match);
+    EXPECT_TRUE(peer.match->isConnected());
+
+    // Once the opponent has left, an invitation is taken as before.
+    d.center->match(peer.match, platform::PlayerRecord{"peer", "peer"}, platform::PlayerStateDisconnected);
+    ASSERT_TRUE(invite());
+    EXPECT_TRUE(d.screen.called("flipBoard"));
+    EXPECT_EQ(d.presenter->presented.size(), screensBefore + 1);
+    d.player->unregisterAllListeners();
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // uninvited players and broken frames are turned away.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gamekit/Match.h"
 #include "platform/gamekit/MatchWire.h"
@@ -70,6 +74,30 @@ bool closedByPeer(int fd) {
     char c;
     return !MatchWire::readExact(fd, &c, 1, 5000);
 }
+
+// True when the connection is open and nothing has come on it.
+bool stillOpen(int fd) {
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+
+// A loopback TCP socket on a port of its own, listening or not.
+struct LoopbackPort {
+    explicit LoopbackPort(bool listening) : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        if (listening) {
+            EXPECT_EQ(listen(fd.get(), 8), 0);
+        }
+        EXPECT_EQ(getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &size), 0);
+        port = ntohs(a.sin_port);
+    }
+    OwnedFd fd;
+    uint16_t port = 0;
+};
 
 class MatchTest : public ::testing::Test {
 protected:
@@ -213,6 +241,81 @@ TEST_F(MatchTest, BrokenFramesFromThePeerAreDroppedAndTheStreamGoesOn) {
     close(listener);
     ASSERT_TRUE(pumpUntil([&] { return !recorder->states.empty(); }));
     EXPECT_EQ(recorder->states, std::vector<std::string>{"host:2"});
+}
+
+TEST_F(MatchTest, ConnectionsThatHoldBackTheirHelloNeitherHoldUpOthersNorOutlastTheirDeadline) {
+    // Another local user can see the waiting port; its connections must not keep two copies apart.
+    ScopedVirtualClock clock;
+    LogCapture log;
+    Outcome a;
+    matchmaker(signedIn("alice"))->findMatch(MatchRequest{}, a.completion());
+    const auto entry = waitForEntry(Rendezvous::lobbyPath());
+    ASSERT_TRUE(entry);
+    const std::string helloBytes = MatchWire::frame(MatchWire::kHello, hello("mallory", entry->token));
+    const OwnedFd silent1(rawConnect(entry->port)), silent2(rawConnect(entry->port)),
+        trickle(rawConnect(entry->port));
+    ASSERT_EQ(write(trickle.get(), helloBytes.data(), 1), 1);
+
+    // A wrong token is closed at once while the connections before it still wait; its closing
+    // also shows that those before it were taken in, at this moment of the clock.
+    const OwnedFd wrongToken(rawConnect(entry->port));
+    ASSERT_TRUE(MatchWire::writeFrame(wrongToken.get(), MatchWire::kHello, hello("mallory", std::string(32, '0'))));
+    EXPECT_TRUE(closedByPeer(wrongToken.get()));
+    EXPECT_TRUE(stillOpen(silent1.get()));
+
+    // Each has half a second from its connect, however its bytes trickle in.
+    clock->advance(0.3);
+    ASSERT_EQ(write(trickle.get(), helloBytes.data() + 1, 1), 1);
+    clock->advance(0.3);
+    for (const auto* fd : {&silent1, &silent2, &trickle}) EXPECT_TRUE(closedByPeer(fd->get()));
+    EXPECT_TRUE(log.contains("Match connection without a hello in time closed"));
+
+    // While new ones hold back, the honest copy meets the waiting one.
+    const OwnedFd silent3(rawConnect(entry->port)), silent4(rawConnect(entry->port));
+    Outcome b;
+    matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+    ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+    matches = {a.match, b.match};
+    ASSERT_TRUE(a.match && b.match);
+    EXPECT_EQ(a.match->players().front().playerID, "bob");
+}
+
+TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhosePortNobodyListensOn) {
+    struct Row {
+        const char* name;
+        bool listening;  // when listening, the "host" closes each connection without answering
+    };
+    for (const Row& r : {Row{"nobody listens: left over", false}, Row{"host does not answer", true}}) {
+        SCOPED_TRACE(r.name);
+        const LoopbackPort host(r.listening);
+        const std::jthread hostThread([&](std::stop_token stop) {
+            while (r.listening && !stop.stop_requested()) {
+                pollfd p{host.fd.get(), POLLIN, 0};
+                if (poll(&p, 1, 20) > 0) OwnedFd(accept(host.fd.get(), nullptr, nullptr));
+            }
+        });
+        const Invite entry{{"host", "host"}, host.port, Rendezvous::newToken()};
+        ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), entry));
+        Outcome b;
+        const auto bob = matchmaker(signedIn("bob"));
+        bob->findMatch(MatchRequest{}, b.completion());
+        if (r.listening) {
+            ASSERT_TRUE(pumpUntil([&] { return b.done; }));
+            EXPECT_FALSE(b.match);
+            const auto kept = Rendezvous::read(Rendezvous::lobbyPath());
+            ASSERT_TRUE(kept) << "a host that may only be slow keeps its entry";
+            EXPECT_EQ(kept->token, entry.token);
+            Rendezvous::withdraw(Rendezvous::lobbyPath(), entry.token);
+        } else {
+            EXPECT_TRUE(pumpUntil([&] {
+                const auto now = Rendezvous::read(Rendezvous::lobbyPath());
+                return now && now->sender.playerID == "bob";
+            })) << "the left-over entry is cleared and the joining copy waits in its place";
+        }
+        bob->cancel();
+        ASSERT_TRUE(waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+    }
 }
 
 struct InviteListener : LocalPlayerListener {

@@ -217,3 +217,79 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
 }
 
 }  // namespace
+
+TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolder) {
+    // A fixed name under /tmp could be made first by another user, who would then keep this user
+    // from ever matching; the folder lies where only this user may create it.
+    GameKitFolders::setRendezvousDirectory("");
+    const std::string root = folders.root();
+    struct Row {
+        const char* name;
+        std::optional<std::string> runtime, cache, home;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"runtime folder", root + "/run", root + "/cache", root + "/home", root + "/run/chess-gamekit"},
+        {"cache folder", std::nullopt, root + "/cache", root + "/home", root + "/cache/chess-gamekit"},
+        {"home's cache", std::nullopt, std::nullopt, root + "/home", root + "/home/.cache/chess-gamekit"},
+        {"relative names are not trusted", "run", "cache", root + "/home", root + "/home/.cache/chess-gamekit"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", r.runtime), cache("XDG_CACHE_HOME", r.cache), home("HOME", r.home);
+        ASSERT_EQ(GameKitFolders::rendezvousDirectory(), r.expected) << "nothing is written outside the test folder";
+        ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"alice", "Alice"}, 4242, std::string(32, 'a')}));
+        struct stat st {};
+        ASSERT_EQ(lstat(r.expected.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath()));
+        std::filesystem::remove_all(r.expected);
+    }
+}
+
+TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
+    // Another copy of this user's program swaps the folder for a link to a folder of its own right
+    // after the folder was checked; what is read, written or removed is still the checked folder.
+    namespace fs = std::filesystem;
+    const std::string folder = GameKitFolders::rendezvousDirectory();
+    const std::string decoy = folders.root() + "/decoy";
+    const std::string lobby = Rendezvous::lobbyPath();
+    const Invite alice{{"alice", "Alice"}, 4242, std::string(32, 'a')};
+    const Invite mallory{{"mallory", "Mallory"}, 4343, std::string(32, 'm')};
+    const auto entryIn = [&](const std::string& where) {
+        return Rendezvous::fromJson(Folder(where).read("lobby.json")).value_or(Invite{}).sender.playerID;
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::string checkedFolderHolds, decoyHolds;
+        bool checkedFolderEmpty = false;
+    };
+    const Row rows[] = {
+        {"read", [&] { EXPECT_EQ(Rendezvous::read(lobby).value_or(Invite{}).sender.playerID, "alice"); }, "alice",
+         "mallory"},
+        {"withdraw", [&] { Rendezvous::withdraw(lobby, alice.token); }, "", "mallory"},
+        {"withdraw with the decoy's token", [&] { Rendezvous::withdraw(lobby, mallory.token); }, "alice", "mallory"},
+        {"publish", [&] { EXPECT_TRUE(Rendezvous::publish(lobby, alice)); }, "alice", "mallory", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::error_code ignored;
+        for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+        ASSERT_TRUE(Rendezvous::publish(lobby, mallory));
+        fs::rename(folder, decoy);
+        ASSERT_TRUE(Rendezvous::publish(lobby, alice));
+        if (r.checkedFolderEmpty) Rendezvous::withdraw(lobby, alice.token);
+        GameKitFolders::setFolderCheckedHookForTesting([&] {
+            fs::rename(folder, folder + "-checked");
+            fs::create_directory_symlink(decoy, folder);
+        });
+        r.act();
+        ASSERT_TRUE(fs::is_symlink(folder)) << "the folder was swapped";
+        EXPECT_EQ(entryIn(folder + "-checked"), r.checkedFolderHolds);
+        EXPECT_EQ(entryIn(decoy), r.decoyHolds);
+    }
+    std::error_code ignored;
+    for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+}
