@@ -30,8 +30,8 @@ UCIEngine::MoveList ChessBrain::Front::getLegalMoves(const std::shared_ptr<Chess
 }
 
 std::shared_ptr<ChessFigureMove> ChessBrain::Front::getBestMove(const std::shared_ptr<ChessBoardData>& board,
-                                                                int side, int depth) {
-    return UCIEngine::getBestMove(board, side, depth);
+                                                                const std::string& fen, int depth) {
+    return UCIEngine::searchPosition(board, fen, depth);
 }
 
 ChessBrain::ChessBrain(int level) : ChessBrain(nullptr, level) {}
@@ -43,16 +43,22 @@ ChessBrain::ChessBrain(std::shared_ptr<ChessGameJudge> judge, int level)
 
 void ChessBrain::MakeMove() { MakeMoveInternal(); }
 
-std::shared_ptr<ChessFigureMove> ChessBrain::chooseMove(const std::shared_ptr<ChessBoardData>& board, int side) {
+std::shared_ptr<ChessFigureMove> ChessBrain::chooseMove(const CheckersGameJudge& judge,
+                                                        const std::shared_ptr<ChessBoardData>& board, int side) {
     std::shared_ptr<Front> front;
     {
         std::lock_guard lock(brainMutex_);
         front = front_;
     }
+    auto search = [&](int depth) {
+        const std::string fen = judge.withBoard([&](const auto&) { return board->ToFenStringWithTurn(side); });
+        return front->getBestMove(board, fen, depth);
+    };
     const int level = std::clamp(Depth(), kMinLevel, kMaxLevel);
-    if (level > kMinLevel) return front->getBestMove(board, side, level);
-    if (advanceLevelCounter() == 3 || front->isCheck(board)) return front->getBestMove(board, side, kLevelOneDepth);
-    const auto moves = front->getLegalMoves(board, side);
+    if (level > kMinLevel) return search(level);
+    if (advanceLevelCounter() == 3 || judge.withBoard([&](const auto&) { return front->isCheck(board); }))
+        return search(kLevelOneDepth);
+    const auto moves = judge.withBoard([&](const auto&) { return front->getLegalMoves(board, side); });
     if (moves.empty()) return nullptr;
     return moves[platform::Random::next() % static_cast<int>(moves.size())];
 }
@@ -65,7 +71,7 @@ void ChessBrain::MakeMoveInternal() {
     const auto board = std::dynamic_pointer_cast<ChessBoardData>(player->data());
     if (!judge || !board) return;
 
-    const auto move = chooseMove(board, player->MyCheckerType());
+    const auto move = chooseMove(*judge, board, player->MyCheckerType());
     AutoSleep();
     // The step carries its promotion kind; none is a step from (0, 0), which the judge refuses.
     judge->PerformMove(move);

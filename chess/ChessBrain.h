@@ -3,10 +3,12 @@
 // mostly random moves), waits out the minimum thinking time and hands the move to the judge. It
 // runs on the thread the computer player starts for each move.
 #include <memory>
+#include <string>
 
 #include "chess/UCIEngine.h"
 #include "core/CheckersPlayerBrain.h"
 
+class CheckersGameJudge;
 class ChessGameJudge;
 
 class ChessBrain : public CheckersPlayerBrain {
@@ -17,8 +19,9 @@ public:
         virtual ~Front() = default;
         virtual bool isCheck(const std::shared_ptr<ChessBoardData>& board);
         virtual UCIEngine::MoveList getLegalMoves(const std::shared_ptr<ChessBoardData>& board, int side);
-        virtual std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
-                                                             int depth);
+        // Searches the position `fen`, written from `board`; the answer is a record on `board`.
+        virtual std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board,
+                                                             const std::string& fen, int depth);
     };
 
     static constexpr int kMinLevel = 1;
@@ -45,7 +48,10 @@ public:
     static void resetLevelCounterForTests();
 
 private:
-    std::shared_ptr<ChessFigureMove> chooseMove(const std::shared_ptr<ChessBoardData>& board, int side);
+    // The move for `side` on the judge's `board`. The quick questions are asked under the judge's
+    // lock; the search gets the position written under it, so it never reads the live squares.
+    std::shared_ptr<ChessFigureMove> chooseMove(const CheckersGameJudge& judge,
+                                                const std::shared_ptr<ChessBoardData>& board, int side);
 
     mutable std::mutex brainMutex_;
     std::shared_ptr<ChessGameJudge> Judge_;

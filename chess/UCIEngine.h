@@ -52,6 +52,10 @@ public:
     static std::shared_ptr<ChessFigureMove> getBestMove(int side);
     static std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
                                                         int depth);
+    // The same for a position already written as `fen` from `board` (taken while the board could
+    // not change), so the search never reads the board's squares.
+    static std::shared_ptr<ChessFigureMove> searchPosition(const std::shared_ptr<ChessBoardData>& board,
+                                                           const std::string& fen, int depth);
 
     // The model square of an engine square (a1 = 0), turned when the board is.
     static BoardPosition squareToPosition(int square, bool swapped);

@@ -1,5 +1,10 @@
 #pragma once
 // One square of the board; it owns the piece standing on it.
+//
+// Threads: a square has no lock of its own. The board of a game belongs to its judge: its squares
+// and pieces change only inside judge operations, under the judge's lock, and whoever reads them
+// outside one does so through CheckersGameJudge::withBoard. A board no judge holds (a test's, a
+// search's own) belongs to the one thread that made it.
 #include <memory>
 
 #include "core/BoardTypes.h"

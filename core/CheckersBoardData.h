@@ -2,6 +2,9 @@
 // The board: 64 cells, the cells in play in the order move generators visit them, and the game's
 // history. It has no rules of its own. Make boards with create() (or a subclass's create()), which
 // runs the overridable set-up after construction.
+//
+// Threads: the squares follow the rule written in CheckersBoardCell.h (a game's board changes only
+// under its judge's lock and is read through CheckersGameJudge::withBoard outside the judge).
 #include <array>
 #include <memory>
 #include <mutex>

@@ -281,46 +281,41 @@ bool CheckersGameJudge::CheckSuggestWithdraw() {
     return Rules_ && Rules_->CheckSuggestWithdrawWithPossibleMoves(PossibleMoves_, TurnCheckerType_, History_);
 }
 
-void CheckersGameJudge::DeclareWithdraw() {
-    Lock lock(mutex_);
+void CheckersGameJudge::endLocked(std::optional<int> result, int recordType, std::optional<int> recordSide) {
     if (Status_ != StatusPlaying) return;
-    Result_ = ResultDraw;
+    if (result) Result_ = *result;
     bankAllClocks();
     Status_ = StatusOver;
     ++changes_;
-    if (History_) History_->AddMove(makeSpecialMove(MoveTypeDraw));
+    if (recordType == 0 || !History_) return;
+    auto record = makeSpecialMove(recordType);
+    if (recordSide) record->setCheckerType(*recordSide);
+    History_->AddMove(record);
+}
+
+void CheckersGameJudge::DeclareWithdraw() {
+    Lock lock(mutex_);
+    endLocked(ResultDraw, MoveTypeDraw);
 }
 
 void CheckersGameJudge::DeclareSurrender() {
     Lock lock(mutex_);
-    if (Status_ != StatusPlaying) return;
-    if (TurnCheckerType_ == CheckerTypeBlack) Result_ = ResultWhiteWon;
-    else if (TurnCheckerType_ == CheckerTypeWhite) Result_ = ResultBlackWon;
-    bankAllClocks();
-    Status_ = StatusOver;
-    ++changes_;
-    if (History_) History_->AddMove(makeSpecialMove(MoveTypeSurrender));
+    // The side to move gives up; a side that is neither leaves the result as it is.
+    std::optional<int> result;
+    if (TurnCheckerType_ == CheckerTypeBlack) result = ResultWhiteWon;
+    else if (TurnCheckerType_ == CheckerTypeWhite) result = ResultBlackWon;
+    endLocked(result, MoveTypeSurrender);
 }
 
 void CheckersGameJudge::DeclareSurrender(int side) {
+    if (side != CheckerTypeWhite && side != CheckerTypeBlack) return;
     Lock lock(mutex_);
-    if (Status_ != StatusPlaying || (side != CheckerTypeWhite && side != CheckerTypeBlack)) return;
-    Result_ = side == CheckerTypeBlack ? ResultWhiteWon : ResultBlackWon;
-    bankAllClocks();
-    Status_ = StatusOver;
-    ++changes_;  // a step still being shown must not check the result over this one
-    if (!History_) return;
-    auto record = makeSpecialMove(MoveTypeSurrender);
-    record->setCheckerType(side);
-    History_->AddMove(record);
+    endLocked(side == CheckerTypeBlack ? ResultWhiteWon : ResultBlackWon, MoveTypeSurrender, side);
 }
 
 void CheckersGameJudge::EndGame() {
     Lock lock(mutex_);
-    if (Status_ != StatusPlaying) return;
-    bankAllClocks();
-    Status_ = StatusOver;
-    ++changes_;
+    endLocked(std::nullopt);
 }
 
 // --- Undo ---

@@ -6,13 +6,16 @@
 //
 // Threads: the main thread, a computer-move thread and an undo thread may all call the judge. Its
 // state is guarded by one mutex, which is never held while a delegate or a player is called. The
-// game screen saves from Snapshot(). Make judges with create() (or a subclass's create()).
+// board's squares are part of that state: outside a judge operation they are read through
+// withBoard(). The game screen saves from Snapshot(). Make judges with create() (or a subclass's
+// create()).
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "core/BoardTypes.h"
@@ -74,8 +77,6 @@ public:
     // Performs the legal step the record stands for: its squares, and in chess a promotion's kind
     // (none counts as (0, 0) to (0, 0)).
     virtual bool PerformMove(const std::shared_ptr<CheckerMove>& move);
-    // Passes the turn and banks the player clocks.
-    virtual void ChangeTurn();
     virtual bool CanSkipMove(int side);
     virtual bool SkipMove(int side);
     // The other player than CurrentPlayer, or none when CurrentPlayer is neither.
@@ -114,6 +115,16 @@ public:
     int Result() const;
     void setResult(int result);
     std::shared_ptr<CheckersBoardData> data() const;
+    // Runs `read` with the board while no judge operation can change its squares, and gives back
+    // what it gives. The squares change only inside judge operations, under the judge's lock; a
+    // reader outside one, on any thread (the screen drawing the pieces, the computer taking the
+    // position it searches), reads them through here and keeps the lock briefly, since the clocks
+    // wait on it too. Rules and delegates called by the judge read the board directly.
+    template <class Read>
+    decltype(auto) withBoard(Read&& read) const {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return std::forward<Read>(read)(data_);
+    }
     void setData(std::shared_ptr<CheckersBoardData> board);
     std::shared_ptr<CheckersPlayer> FirstPlayer() const;
     void setFirstPlayer(std::shared_ptr<CheckersPlayer> player);
@@ -190,6 +201,14 @@ private:
     std::shared_ptr<CheckersPlayer> opponentLocked() const;
     OptionalMoves movesForTurnLocked();
     std::shared_ptr<CheckerMove> makeSpecialMove(int type) const;
+    // Passes the turn and banks the player clocks. Only the judge turns the game: inside a step,
+    // a skip or an undo, under the lock.
+    void ChangeTurn();
+    // Ends a game being played, under the lock: the result (none keeps the one there), the
+    // clocks banked where they stand, the end counted as a change of the game's course (a step
+    // still being shown must not check the result over it), and the declaring record of
+    // `recordType` (none for 0), written for `recordSide` when given, added to the history.
+    void endLocked(std::optional<int> result, int recordType = 0, std::optional<int> recordSide = std::nullopt);
     void markSequenceCorrupted();
     std::shared_ptr<CheckerRoutedMove> takeBackLastRouteLocked();
     void reopenIfOverLocked();

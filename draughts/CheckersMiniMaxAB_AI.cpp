@@ -10,6 +10,8 @@
 
 int CheckersMiniMaxAB_AI::GetStateValue() { return 0; }
 
+std::shared_ptr<CheckersGameRules> CheckersMiniMaxAB_AI::rulesForSearch(const CheckersGameJudge&) { return nullptr; }
+
 std::shared_ptr<CheckerRoutedMove> CheckersMiniMaxAB_AI::GetBestMove(int depth) {
     if (!brain_) return nullptr;
     const auto node = InitialMinimaxAB(depth);
@@ -50,7 +52,7 @@ std::shared_ptr<Node> CheckersMiniMaxAB_AI::searchChild(const std::shared_ptr<No
 std::shared_ptr<Node> CheckersMiniMaxAB_AI::InitialMinimaxAB(int depth) {
     const auto player = brain_ ? brain_->Player() : nullptr;
     const auto judge = player ? player->judge() : nullptr;
-    rules_ = judge ? judge->Rules() : nullptr;
+    rules_ = judge ? rulesForSearch(*judge) : nullptr;
     if (!rules_) return std::make_shared<Node>();
     side_ = player->MyCheckerType();
     depth = std::max(depth, 1);

@@ -1,6 +1,7 @@
 #pragma once
-// Depth-limited minimax with alpha-beta pruning over whole turns, played on the game's own board
-// through the judge's rules and left as it was found. The value compared is always the searching
+// Depth-limited minimax with alpha-beta pruning over whole turns, played on a board of the
+// search's own: a copy of the game's board taken under the judge's lock (the game's squares change
+// only inside judge operations), with rules of its own over it. The value compared is always the searching
 // side's; a subclass supplies the evaluation.
 //
 // A turn is a complete capture chain (or one simple step): a chain cut short is not a legal turn,
@@ -11,6 +12,7 @@
 #include "core/CheckersGameRules.h"
 #include "draughts/Node.h"
 
+class CheckersGameJudge;
 class CheckersPlayerBrain;
 
 class CheckersMiniMaxAB_AI {
@@ -40,6 +42,9 @@ public:
     void setBrain(CheckersPlayerBrain* brain) { brain_ = brain; }
 
 protected:
+    // Rules over a copy of the judge's board, taken through CheckersGameJudge::withBoard; none
+    // here, since only a game's own AI knows its board and rules, and without them nothing is searched.
+    virtual std::shared_ptr<CheckersGameRules> rulesForSearch(const CheckersGameJudge& judge);
     // The rules and the side of the search under way (set by InitialMinimaxAB).
     const std::shared_ptr<CheckersGameRules>& rules() const { return rules_; }
     int searchingSide() const { return side_; }

@@ -43,6 +43,17 @@ std::shared_ptr<ClassicCheckersBoardData> ClassicCheckersBoardData::createWithDa
     return board;
 }
 
+std::shared_ptr<ClassicCheckersBoardData> ClassicCheckersBoardData::copy() const {
+    auto board = createWithDataString(SaveToString());
+    if (!board) return nullptr;
+    std::vector<CellRef> order;
+    order.reserve(CellList().size());
+    for (const auto& cell : CellList())
+        order.push_back(board->GetCellAtX(cell->Position().HorPos, cell->Position().VerPos));
+    board->setCellList(std::move(order));
+    return board;
+}
+
 void ClassicCheckersBoardData::InitializeData() {
     std::vector<CellRef> table(64);
     for (int y = 0; y < 8; ++y) {

@@ -25,6 +25,9 @@ public:
     int GetCheckerOrientation(int side) const override;
     // The board text that createWithDataString reads back.
     std::string SaveToString() const;
+    // A board of its own with the same position (new piece objects) and the same cell order, so
+    // a search over it visits the squares as one over this board would. No history.
+    std::shared_ptr<ClassicCheckersBoardData> copy() const;
 
     static constexpr bool IsDarkSquare(int x, int y) { return (x + y) % 2 == 1; }
 };

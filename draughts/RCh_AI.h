@@ -8,4 +8,8 @@ public:
 
     // The position value of the rules' board for the searching side.
     int GetStateValue() override;
+
+protected:
+    // Draughts rules over a copy of the judge's draughts board.
+    std::shared_ptr<CheckersGameRules> rulesForSearch(const CheckersGameJudge& judge) override;
 };

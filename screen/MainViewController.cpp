@@ -194,7 +194,9 @@ std::shared_ptr<Image> MainViewController::getImageForCheckerMove(const std::sha
 
 void MainViewController::presentBoard() {
     if (!boardView_->selectionView()) return;
-    boardView_->present(look());
+    // The computer's thread may be changing the squares: they are read under the judge's lock.
+    if (judge_) judge_->withBoard([&](const auto&) { boardView_->present(look()); });
+    else boardView_->present(look());
     scoresGadget_->showScore();
     scoresGadget_->showTime();
 }

@@ -128,8 +128,11 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
             for (const auto& step : *moves)
                 if (step->ToPos() == to) from = step->FromPos();
 
-    auto figure = selected ? std::dynamic_pointer_cast<ChessFigure>(selected->Checker()) : nullptr;
-    if (figure && figure->FigureType() == FigurePawn && (to.VerPos == 0 || to.VerPos == 7)) {
+    const bool pawn = selected && judge_->withBoard([&](const auto&) {
+        const auto figure = std::dynamic_pointer_cast<ChessFigure>(selected->Checker());
+        return figure && figure->FigureType() == FigurePawn;
+    });
+    if (pawn && (to.VerPos == 0 || to.VerPos == 7)) {
         auto move = std::make_shared<ChessFigureMove>(judge_->data(), from, to, MoveTypeMove);
         killCurrentDialog();
         auto dialog = std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2);

@@ -28,7 +28,7 @@ public:
         calls.push_back("legal");
         return UCIEngine::getLegalMoves(board, side);
     }
-    std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, int,
+    std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, const std::string&,
                                                  int depth) override {
         calls.push_back("search " + std::to_string(depth));
         if (thinkingSeconds > 0) platform::Clock::current()->sleep(thinkingSeconds);

@@ -90,6 +90,27 @@ TEST_F(SearchTest, FindsTheMinimaxBestAndLeavesTheBoardAlone) {
     EXPECT_GT(searched, 100);
 }
 
+// The game's board changes only under its judge: the search plays its turns on a copy, so at every
+// position it weighs, the game's own board still shows where the game stands.
+TEST_F(SearchTest, SearchNeverChangesTheGamesBoard) {
+    struct Watching : RCh_AI {
+        Watching(CheckersPlayerBrain* brain, const ClassicCheckersBoardData& game) : RCh_AI(brain), game(game) {}
+        int GetStateValue() override {
+            ++positions;
+            if (game.SaveToString() != before) ++changed;
+            return RCh_AI::GetStateValue();
+        }
+        const ClassicCheckersBoardData& game;
+        const std::string before = game.SaveToString();
+        int positions = 0, changed = 0;
+    };
+    BrainGame game(ClassicCheckersBoardData::create(), 0);
+    Watching ai(game.brain.get(), *game.board);
+    ASSERT_TRUE(ai.GetBestMove(3));
+    EXPECT_GT(ai.positions, 50);
+    EXPECT_EQ(ai.changed, 0);
+}
+
 TEST_F(SearchTest, PrefersTheLongerChainAndContinuesTheJudgesCapture) {
     BrainGame game(chainOrSingle(), 0);
     EXPECT_EQ(routeText(RCh_AI(game.brain.get()).GetBestMove(1)), "b2xd4 d4xf6 f6xd8");
