@@ -44,8 +44,21 @@ std::shared_ptr<ClassicCheckersBoardData> ClassicCheckersBoardData::createWithDa
 }
 
 std::shared_ptr<ClassicCheckersBoardData> ClassicCheckersBoardData::copy() const {
-    auto board = createWithDataString(SaveToString());
-    if (!board) return nullptr;
+    // Built square by square rather than set up: setting a board up shuffles its cell list, which
+    // reseeds the process-wide generator that the evaluation's random terms draw from.
+    auto board = std::make_shared<ClassicCheckersBoardData>();
+    std::vector<CellRef> table;
+    table.reserve(Table().size());
+    for (const auto& cell : Table()) {
+        if (!cell) {
+            table.push_back(nullptr);
+            continue;
+        }
+        auto twin = std::make_shared<CheckersBoardCell>(cell->Position(), cell->CellType(), cell->AcceptChecker());
+        if (const auto& piece = cell->Checker()) twin->setChecker(std::make_shared<Checker>(*piece));
+        table.push_back(std::move(twin));
+    }
+    board->setTable(std::move(table));
     std::vector<CellRef> order;
     order.reserve(CellList().size());
     for (const auto& cell : CellList())
