@@ -111,6 +111,26 @@ TEST_F(SearchTest, SearchNeverChangesTheGamesBoard) {
     EXPECT_EQ(ai.changed, 0);
 }
 
+// The search's copy of the board is made without setting a board up, which would reseed the
+// process-wide generator and change every random draw of the game after it.
+TEST(SearchBoardCopy, SamePositionAndCellOrderAndTheGeneratorLeftAlone) {
+    const auto game = ClassicCheckersBoardData::create();
+    platform::Random::seed(5);
+    const int expected = platform::Random::next();
+    platform::Random::seed(5);
+    const auto copy = game->copy();
+    EXPECT_EQ(platform::Random::next(), expected);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->SaveToString(), game->SaveToString());
+    ASSERT_EQ(copy->CellList().size(), game->CellList().size());
+    for (size_t i = 0; i < game->CellList().size(); ++i) {
+        EXPECT_EQ(copy->CellList()[i]->Position(), game->CellList()[i]->Position());
+        if (const auto& piece = game->CellList()[i]->Checker()) {
+            EXPECT_NE(copy->CellList()[i]->Checker(), piece);
+        }
+    }
+}
+
 TEST_F(SearchTest, PrefersTheLongerChainAndContinuesTheJudgesCapture) {
     BrainGame game(chainOrSingle(), 0);
     EXPECT_EQ(routeText(RCh_AI(game.brain.get()).GetBestMove(1)), "b2xd4 d4xf6 f6xd8");
