@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gamecenter/GameCenterPresenter.h"
+#include "gamecenter/MatchProtocol.h"
 #include "gamecenter/RemoteGameDelegate.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gamekit/GameCenterControllerDelegate.h"
@@ -166,8 +167,25 @@ private:
     // Whether the other device may start a new game now: one per handshake window while a game is
     // played or about to start; the rest are dropped with one log line.
     bool admitNewGameFromPeer();
-    void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
+    // The protocol's controls and what each does (GameCenterMessages.cpp); nothing when a message
+    // has none of them.
+    struct ControlHandler;
+    static const ControlHandler* controlHandlerFor(const std::string& data, const std::vector<std::string>& controls);
+    // The message when `data` has an accepted length and form; otherwise the repeat request, the
+    // match's end or the log line it calls for.
+    std::optional<MatchMessage> checkedMessage(const MatchPtr& match, const std::string& data);
+    // Makes `match` the current one and starts what a match needs (opponent info, voice chat).
+    void takeUpMatch(const MatchPtr& match);
+    // The handlers of the controls: the match, the known controls of the message, and the control
+    // that chose the handler.
+    void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
+    void handleAcceptance(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleGo(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleDrawMessage(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleRepeatRequest(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleVoiceProbe(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleVoiceAnswer(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
     void handleMoves(const MatchPtr& match, const std::string& moves);
     // Ends `match` because of what its other device sent (as abandonMatch(why) when it is current).
     void abandonMatch(const MatchPtr& match, const std::string& why);

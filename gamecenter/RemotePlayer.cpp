@@ -26,7 +26,7 @@ constexpr double kStepPause = 0.7;
 // sends from there are the applier's own doing, not a local move.
 thread_local bool tApplying = false;
 
-size_t recordCount(const std::string& history) { return history.empty() ? 0 : (history.size() + 1) / 9; }
+size_t recordCount(const std::string& history) { return MatchProtocol::TokenCount(history.size()); }
 
 size_t historyCount(const CheckersGameJudge& judge) {
     const auto history = judge.History();
@@ -68,11 +68,6 @@ RemotePlayer::RemotePlayer() : RemotePlayer(GameCenter::instance()) {}
 
 std::shared_ptr<RemotePlayer> RemotePlayer::self() {
     return std::static_pointer_cast<RemotePlayer>(shared_from_this());
-}
-
-BoardPosition RemotePlayer::TurnedSquare(char file, char rank) {
-    const auto square = ParseSquare(file, rank);
-    return square ? ::TurnedSquare(*square) : NoPosition;
 }
 
 size_t RemotePlayer::queuedMessages() const {
@@ -145,12 +140,12 @@ void RemotePlayer::sendWithHistory(const std::string& control) {
 
 void RemotePlayer::sendProposeDraw() {
     drawProposed_ = true;
-    sendWithHistory("X[EGDP1]");
+    sendWithHistory(MatchControl::kDrawProposal);
 }
 
 void RemotePlayer::drawProposalDeclined() { drawProposed_ = false; }
 
-void RemotePlayer::sendDeclineDraw() { sendWithHistory("X[EGDR1]"); }
+void RemotePlayer::sendDeclineDraw() { sendWithHistory(MatchControl::kDrawRejection); }
 
 void RemotePlayer::postToDelegate(void (*call)(RemoteGameDelegate&)) {
     std::weak_ptr<GameCenter> weak = center_;
@@ -222,14 +217,17 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
         Log("Empty move part ignored");
         return;
     }
-    if (!MatchProtocol::IsHistoryString(received)) return refuse("Malformed history refused", received);
-    // Every part of a checked history is a record; theirs are turned into this device's frame.
+    // Every part must be a record, read once; theirs are turned into this device's frame. Past the
+    // bound the parts are still checked but no longer kept.
     std::vector<MoveRecord> theirs;
+    bool tooLong = false;
     for (const auto part : SplitHistory(received)) {
-        if (theirs.size() == MatchProtocol::kMaxHistoryRecords)
-            return refuse(MatchProtocol::kTooLongHistory, received);
-        theirs.push_back(MoveRecord::parse(part)->turned());
+        const auto record = MoveRecord::parse(part);
+        if (!record) return refuse("Malformed history refused", received);
+        if (theirs.size() == MatchProtocol::kMaxHistoryRecords) tooLong = true;
+        else theirs.push_back(record->turned());
     }
+    if (tooLong) return refuse(MatchProtocol::kTooLongHistory, received);
     const std::string ownText = historyText(*j);
     const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {

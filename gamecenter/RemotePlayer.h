@@ -72,10 +72,6 @@ public:
     // forced undo checks before it takes a record back.
     static bool isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record);
 
-    // A square named in the other device's frame, in this device's frame: "e2" there is column 3,
-    // row 1 here (d7). NoPosition for a letter or digit off the board.
-    static BoardPosition TurnedSquare(char file, char rank);
-
 private:
     std::shared_ptr<RemotePlayer> self();
     // Takes the history now and sends it from a thread of its own.

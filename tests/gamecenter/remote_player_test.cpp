@@ -31,11 +31,16 @@ protected:
 };
 
 TEST_F(RemotePlayerTest, SquaresAreTurnedIntoThisDevicesFrame) {
-    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '2'), MakeBoardPosition(3, 1)) << "e2 there is d7 here";
-    EXPECT_EQ(RemotePlayer::TurnedSquare('a', '1'), sq("h8"));
-    EXPECT_EQ(RemotePlayer::TurnedSquare('h', '8'), sq("a1"));
-    EXPECT_EQ(RemotePlayer::TurnedSquare('i', '2'), NoPosition);
-    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '9'), NoPosition);
+    // A square named in the other device's frame, in this device's frame.
+    const auto turned = [](char file, char rank) {
+        const auto square = ParseSquare(file, rank);
+        return square ? TurnedSquare(*square) : NoPosition;
+    };
+    EXPECT_EQ(turned('e', '2'), MakeBoardPosition(3, 1)) << "e2 there is d7 here";
+    EXPECT_EQ(turned('a', '1'), sq("h8"));
+    EXPECT_EQ(turned('h', '8'), sq("a1"));
+    EXPECT_EQ(turned('i', '2'), NoPosition);
+    EXPECT_EQ(turned('e', '9'), NoPosition);
 }
 
 TEST_F(RemotePlayerTest, OnlyTheNewPartOfTheHistoryIsApplied) {
