@@ -141,6 +141,11 @@ public:
     bool isRemoteGameRunning() const;
     // This device proposed a draw in the running game and has had no answer yet (any thread).
     bool isDrawProposalPending() const { return drawProposalSent_ && isRemoteGameRunning(); }
+    // The one record of this device's draw offer, for the remote player's thread: whether an offer
+    // went out and has had no rejection since (the game's state aside), and the other device's
+    // draw record answering it.
+    bool drawProposalSent() const { return drawProposalSent_.load(); }
+    void drawProposalAccepted() { drawProposalSent_ = false; }
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
     // The bound on log lines caused by the other device of the link's current match (none without one).
     static std::shared_ptr<platform::LogLimiter> peerLogOf(const std::shared_ptr<GameCenter>& center);
@@ -236,7 +241,8 @@ private:
     bool drawRejectionPending_ = false;
     // The other device's offer is on screen until this device answers it (or moves).
     bool drawOfferShown_ = false;
-    // This device's offer waits for an answer (until a rejection, the game's end or a new game).
+    // This device's offer waits for an answer: set when the offer is sent, cleared when the other
+    // device's rejection or draw record arrives, or a new game begins. The only copy of this fact.
     std::atomic<bool> drawProposalSent_{false};
     bool drawDropLogged_ = false;
     std::optional<int> pendingInvitedTurn_;

@@ -115,8 +115,11 @@ void GameCenter::answerVoiceProbe() {
 
 void GameCenter::postDrawMessage(bool proposition) {
     bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
+    // A rejection answers our offer at once: from here on a draw record of the other device is
+    // refused (RemotePlayer reads the same flag), though the screen hears of it a pass later.
+    const bool offerAnswered = !proposition && drawProposalSent_.exchange(false);
     // Offers that cross are both shown, so neither device waits for an answer that never comes.
-    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_.load());
+    const bool wanted = !pending && (proposition ? !drawOfferShown_ : offerAnswered);
     if (!wanted) {
         if (!std::exchange(drawDropLogged_, true)) Log("Draw messages dropped while an offer is shown or pending");
         return;
@@ -128,7 +131,6 @@ void GameCenter::postDrawMessage(bool proposition) {
         if (!self.isRemoteGameRunning()) return;
         self.drawDropLogged_ = false;
         if (proposition) self.drawOfferShown_ = true;
-        else self.drawProposalSent_ = false;
         if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
     });
 }
@@ -310,7 +312,6 @@ void GameCenter::handleDrawMessage(const MatchPtr& match, const std::vector<std:
         return;
     }
     setCurrentMatch(match);
-    if (const auto remote = remotePlayerOf(delegate()); remote && !proposition) remote->drawProposalDeclined();
     postDrawMessage(proposition);
 }
 

@@ -45,6 +45,19 @@ bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
     return stored && stored->samePlay(record);
 }
 
+// The records of a received history, each part read once and turned into this device's frame; the
+// reason when it is refused. Past the bound the parts are still checked but no longer kept.
+const char* readTurned(const std::string& received, std::vector<MoveRecord>& theirs) {
+    bool tooLong = false;
+    for (const auto part : SplitHistory(received)) {
+        const auto record = MoveRecord::parse(part);
+        if (!record) return "Malformed history refused";
+        if (theirs.size() == MatchProtocol::kMaxHistoryRecords) tooLong = true;
+        else theirs.push_back(record->turned());
+    }
+    return tooLong ? MatchProtocol::kTooLongHistory : nullptr;
+}
+
 class ApplyingScope {
 public:
     explicit ApplyingScope(std::atomic<bool>& flag) : flag_(flag) {
@@ -138,12 +151,7 @@ void RemotePlayer::sendWithHistory(const std::string& control) {
     center->sendMoveData(text.empty() ? control : control + " " + text);
 }
 
-void RemotePlayer::sendProposeDraw() {
-    drawProposed_ = true;
-    sendWithHistory(MatchControl::kDrawProposal);
-}
-
-void RemotePlayer::drawProposalDeclined() { drawProposed_ = false; }
+void RemotePlayer::sendProposeDraw() { sendWithHistory(MatchControl::kDrawProposal); }
 
 void RemotePlayer::sendDeclineDraw() { sendWithHistory(MatchControl::kDrawRejection); }
 
@@ -217,17 +225,8 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
         Log("Empty move part ignored");
         return;
     }
-    // Every part must be a record, read once; theirs are turned into this device's frame. Past the
-    // bound the parts are still checked but no longer kept.
     std::vector<MoveRecord> theirs;
-    bool tooLong = false;
-    for (const auto part : SplitHistory(received)) {
-        const auto record = MoveRecord::parse(part);
-        if (!record) return refuse("Malformed history refused", received);
-        if (theirs.size() == MatchProtocol::kMaxHistoryRecords) tooLong = true;
-        else theirs.push_back(record->turned());
-    }
-    if (tooLong) return refuse(MatchProtocol::kTooLongHistory, received);
+    if (const char* why = readTurned(received, theirs)) return refuse(why, received);
     const std::string ownText = historyText(*j);
     const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {
@@ -282,7 +281,9 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     const int side = MyCheckerType();
     const bool special = record.type == MoveTypeDraw || record.type == MoveTypeSurrender;
     // The other device appends a draw record only when it accepts a draw this device proposed.
-    if (record.type == MoveTypeDraw && !drawProposed_) return "Draw record without a proposal of ours refused";
+    const auto center = center_.lock();
+    if (record.type == MoveTypeDraw && !(center && center->drawProposalSent()))
+        return "Draw record without a proposal of ours refused";
     // The record comes from the other device: a surrender gives up for its player, whoever is to
     // move here. Only its steps are the applier's own doing.
     std::optional<ApplyingScope> applying;
@@ -295,7 +296,7 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
         return "Received record differs from the one this game stores; taken back and refused";
     }
     if (record.type == MoveTypeDraw) {
-        drawProposed_ = false;
+        center->drawProposalAccepted();
         postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
     }
     if (record.type == MoveTypeSurrender)

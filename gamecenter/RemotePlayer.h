@@ -48,11 +48,11 @@ public:
 
     void MakeMove();
     void MakeMoveInternal();
-    // The local player's draw proposal: from it until the other device declines it (or accepts
-    // it with a draw record) a draw record from the other device ends the game; at any other time
-    // one is refused.
+    // The local player's draw proposal (on the main thread): from it until the other device
+    // declines it (or accepts it with a draw record) a draw record from the other device ends the
+    // game; at any other time one is refused. The link keeps that state (GameCenter's
+    // drawProposalSent()), as it sees every offer sent and every answer received.
     void sendProposeDraw();
-    void drawProposalDeclined();
     void sendDeclineDraw();
 
     // The move part of a received message, on the calling thread.
@@ -92,7 +92,6 @@ private:
 
     std::weak_ptr<GameCenter> center_;
     std::atomic<bool> isRoutedMoveInProgress_{false};
-    std::atomic<bool> drawProposed_{false};
     mutable std::mutex queueMutex_;
     std::deque<std::string> queue_;
     size_t queuedRecords_ = 0;
