@@ -86,6 +86,27 @@ TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
     }
 }
 
+// The link and the remote player read one record of our offer: once the rejection is taken in, a
+// draw record is refused, even before the screen has heard of the rejection.
+TEST_F(RemotePlayerTest, DrawRecordAfterTheRejectionIsRefusedAtOnce) {
+    d.signIn();
+    d.startGame(true);
+    gctest::RawPeer peer(d);
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    d.remote->sendProposeDraw();
+    ASSERT_TRUE(d.center->isDrawProposalPending());
+    d.screen.calls.clear();
+    d.center->receivedMoveForMatch(peer.match, "X[EGDR1] B[d7>d5]");
+    EXPECT_FALSE(d.center->isDrawProposalPending());
+    platform::LogCapture log;
+    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8=a8]");
+    EXPECT_TRUE(log.contains("Draw record without a proposal of ours refused"));
+    EXPECT_EQ(d.judge->Status(), StatusPlaying);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"handleDrawRejection"});
+}
+
 TEST_F(RemotePlayerTest, BrokenOrRefusedRecordStopsTheMessageAndAsksForARepeat) {
     struct Row {
         const char* received;
