@@ -2,6 +2,7 @@
 // special records, refused and broken move strings, and messages in the order they came.
 #include <cstring>
 
+#include "core/MoveRecord.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
