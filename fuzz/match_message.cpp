@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/MoveRecord.h"
 #include "gamecenter/MatchProtocol.h"
-#include "gamecenter/RemotePlayer.h"
 
 namespace {
 void require(bool condition) {
@@ -26,17 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)MatchProtocol::IsKnownControl(control);
         (void)MatchProtocol::posOfControlString(control.substr(0, 6), &message->controls);
     }
-    const auto records = MatchProtocol::Records(message->moves);
-    require(records.size() <= MatchProtocol::kMaxTextLength / 9 + 1);
-    for (const auto& record : records) {
-        require(MatchProtocol::IsMoveString(record));
+    const auto records = SplitHistory(message->moves);
+    require(records.size() <= MatchProtocol::TokenCount(MatchProtocol::kMaxTextLength));
+    for (const auto part : records) {
+        const auto record = MoveRecord::parse(part);
+        require(record.has_value());
         // Turning a record twice gives it back; turned, it is still a move string of the same kind.
-        const std::string turned = MatchProtocol::TurnedRecord(record);
-        require(MatchProtocol::IsMoveString(turned));
-        require(MatchProtocol::TurnedRecord(turned) == record);
-        require(MatchProtocol::SameRecord(record, record));
-        require(MatchProtocol::IsSpecialRecord(record) == MatchProtocol::IsSpecialRecord(turned));
-        require(!(RemotePlayer::TurnedSquare(record[2], record[3]) == NoPosition));
+        const std::string turned = record->turned().toString();
+        const auto back = MoveRecord::parse(turned);
+        require(back.has_value());
+        require(back->turned().toString() == part);
+        require(record->samePlay(*record));
+        require(record->isSpecial() == back->isSpecial());
+        require(ParseSquare(part[2], part[3]).has_value());
     }
     return 0;
 }

@@ -114,7 +114,9 @@ bool GameCenter::isLoggedIn() const { return env_.localPlayer && env_.localPlaye
 
 bool GameCenter::canTryLogin() const { return !isLoggedIn() && loginViewController_ != nullptr; }
 
-bool GameCenter::isConnectedToGame() const { return isLoggedIn() && currentMatch() && matchState_ == 1; }
+bool GameCenter::isConnectedToGame() const {
+    return isLoggedIn() && currentMatch() && matchState_ == platform::PlayerStateConnected;
+}
 
 // --- Matchmaking ---
 
@@ -171,7 +173,7 @@ void GameCenter::matchmakerViewController(const std::shared_ptr<platform::Matchm
         return;
     }
     dismissViewControllerInternal();
-    receivedMoveForMatch(match, "X[NGSP1]", MessageSource::ThisDevice);
+    receivedMoveForMatch(match, MatchControl::kNewGame, MessageSource::ThisDevice);
 }
 
 void GameCenter::matchmakerViewController(const std::shared_ptr<platform::MatchmakerViewController>& screen,
@@ -199,7 +201,8 @@ void GameCenter::rematchWithTurn(int turn) {
         later(2.0, [](GameCenter& self) {
             if (auto d = self.delegate()) d->dismissActiveDialog();
         });
-        receivedMoveForMatch(match, "X[NGSP1] X[NGRP1]", MessageSource::ThisDevice);
+        receivedMoveForMatch(match, std::string(MatchControl::kNewGame) + " " + MatchControl::kRematch,
+                             MessageSource::ThisDevice);
         return;
     }
     if (!canRematch()) return;
@@ -323,7 +326,7 @@ void GameCenter::startVoiceChat() {
     session.setActive(true);
     voiceChat_->start();
     voiceChat_->setActive(true);
-    later(1.0, [](GameCenter& self) { self.sendMoveData("X[VCP11]"); });
+    later(1.0, [](GameCenter& self) { self.sendMoveData(MatchControl::kVoiceProbe); });
 }
 
 void GameCenter::stopVoiceChat() {

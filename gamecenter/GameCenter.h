@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gamecenter/GameCenterPresenter.h"
+#include "gamecenter/MatchProtocol.h"
 #include "gamecenter/RemoteGameDelegate.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gamekit/GameCenterControllerDelegate.h"
@@ -140,6 +141,11 @@ public:
     bool isRemoteGameRunning() const;
     // This device proposed a draw in the running game and has had no answer yet (any thread).
     bool isDrawProposalPending() const { return drawProposalSent_ && isRemoteGameRunning(); }
+    // The one record of this device's draw offer, for the remote player's thread: whether an offer
+    // went out and has had no rejection since (the game's state aside), and the other device's
+    // draw record answering it.
+    bool drawProposalSent() const { return drawProposalSent_.load(); }
+    void drawProposalAccepted() { drawProposalSent_ = false; }
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
     // The bound on log lines caused by the other device of the link's current match (none without one).
     static std::shared_ptr<platform::LogLimiter> peerLogOf(const std::shared_ptr<GameCenter>& center);
@@ -166,8 +172,25 @@ private:
     // Whether the other device may start a new game now: one per handshake window while a game is
     // played or about to start; the rest are dropped with one log line.
     bool admitNewGameFromPeer();
-    void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls);
+    // The protocol's controls and what each does (GameCenterMessages.cpp); nothing when a message
+    // has none of them.
+    struct ControlHandler;
+    static const ControlHandler* controlHandlerFor(const std::string& data, const std::vector<std::string>& controls);
+    // The message when `data` has an accepted length and form; otherwise the repeat request, the
+    // match's end or the log line it calls for.
+    std::optional<MatchMessage> checkedMessage(const MatchPtr& match, const std::string& data);
+    // Makes `match` the current one and starts what a match needs (opponent info, voice chat).
+    void takeUpMatch(const MatchPtr& match);
+    // The handlers of the controls: the match, the known controls of the message, and the control
+    // that chose the handler.
+    void handleProposing(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
     void handleAccepting(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& proposal);
+    void handleAcceptance(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleGo(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleDrawMessage(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleRepeatRequest(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleVoiceProbe(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
+    void handleVoiceAnswer(const MatchPtr& match, const std::vector<std::string>& controls, const std::string& control);
     void handleMoves(const MatchPtr& match, const std::string& moves);
     // Ends `match` because of what its other device sent (as abandonMatch(why) when it is current).
     void abandonMatch(const MatchPtr& match, const std::string& why);
@@ -218,7 +241,8 @@ private:
     bool drawRejectionPending_ = false;
     // The other device's offer is on screen until this device answers it (or moves).
     bool drawOfferShown_ = false;
-    // This device's offer waits for an answer (until a rejection, the game's end or a new game).
+    // This device's offer waits for an answer: set when the offer is sent, cleared when the other
+    // device's rejection or draw record arrives, or a new game begins. The only copy of this fact.
     std::atomic<bool> drawProposalSent_{false};
     bool drawDropLogged_ = false;
     std::optional<int> pendingInvitedTurn_;

@@ -65,7 +65,7 @@ void GameCenter::sendMoveData(const std::string& text, const MatchPtr& match) {
     if (!match) return;
     Log("Send: " + text);
     // A repeat request is never what a repeat sends again: two copies would ask each other forever.
-    if (text != MatchProtocol::kRepeatRequest) lastSentData_ = text;
+    if (text != MatchControl::kRepeatRequest) lastSentData_ = text;
     handleError(match->sendDataToAllPlayers(text, platform::MatchSendDataReliable));
 }
 
@@ -75,7 +75,7 @@ void GameCenter::requestRepeat() {
         return;
     }
     const bool scheduled = throttledRepeat(&GameCenter::repeatRequestPending_, &GameCenter::lastRepeatRequest_,
-                                           [](GameCenter& self) { self.sendMoveData(MatchProtocol::kRepeatRequest); });
+                                           [](GameCenter& self) { self.sendMoveData(MatchControl::kRepeatRequest); });
     if (!scheduled) Log("Repeat request already waiting");
 }
 
@@ -109,14 +109,17 @@ void GameCenter::answerVoiceProbe() {
     voiceAnswerPending_ = true;
     later(kVoiceProbeAnswerDelay, [](GameCenter& self) {
         self.voiceAnswerPending_ = false;
-        self.sendMoveData("X[VCC11]");
+        self.sendMoveData(MatchControl::kVoiceAnswer);
     });
 }
 
 void GameCenter::postDrawMessage(bool proposition) {
     bool& pending = proposition ? drawPropositionPending_ : drawRejectionPending_;
+    // A rejection answers our offer at once: from here on a draw record of the other device is
+    // refused (RemotePlayer reads the same flag), though the screen hears of it a pass later.
+    const bool offerAnswered = !proposition && drawProposalSent_.exchange(false);
     // Offers that cross are both shown, so neither device waits for an answer that never comes.
-    const bool wanted = !pending && (proposition ? !drawOfferShown_ : drawProposalSent_.load());
+    const bool wanted = !pending && (proposition ? !drawOfferShown_ : offerAnswered);
     if (!wanted) {
         if (!std::exchange(drawDropLogged_, true)) Log("Draw messages dropped while an offer is shown or pending");
         return;
@@ -128,16 +131,15 @@ void GameCenter::postDrawMessage(bool proposition) {
         if (!self.isRemoteGameRunning()) return;
         self.drawDropLogged_ = false;
         if (proposition) self.drawOfferShown_ = true;
-        else self.drawProposalSent_ = false;
         if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
     });
 }
 
 void GameCenter::noteSentDrawState(const std::string& text) {
-    if (text.rfind("X[EGDP1]", 0) == 0) {
+    if (text.rfind(MatchControl::kDrawProposal, 0) == 0) {
         drawProposalSent_ = true;
         drawDropLogged_ = false;
-    } else if (text.rfind("X[EGDR1]", 0) == 0 || (!text.empty() && text[0] != 'X')) {
+    } else if (text.rfind(MatchControl::kDrawRejection, 0) == 0 || (!text.empty() && text[0] != 'X')) {
         // Declined, or answered by a move: the draw record or a move of the game.
         drawOfferShown_ = false;
         drawDropLogged_ = false;
@@ -178,6 +180,41 @@ void GameCenter::stopIndicator() {
         if (auto gadget = d->activityGadget()) gadget->stopAnimating();
 }
 
+// What each control makes this device do, in the order they are looked for: of several controls in
+// one message only the first found here counts. A message with none of them carries moves.
+struct GameCenter::ControlHandler {
+    const char* control;
+    // How a control taken from the other device's wire is treated.
+    enum class FromPeer { Handled, NewGame, Refused } fromPeer;
+    void (GameCenter::*handle)(const MatchPtr& match, const std::vector<std::string>& controls,
+                               const std::string& control);
+};
+
+const GameCenter::ControlHandler* GameCenter::controlHandlerFor(const std::string& data,
+                                                               const std::vector<std::string>& controls) {
+    using enum ControlHandler::FromPeer;
+    // The proposal control is never sent: from the wire it would throw the running game away.
+    static constexpr ControlHandler kHandlers[] = {
+        {MatchControl::kNewGame, Refused, &GameCenter::handleProposing},
+        {MatchControl::kProposeFirst, NewGame, &GameCenter::handleAccepting},
+        {MatchControl::kProposeSecond, NewGame, &GameCenter::handleAccepting},
+        {MatchControl::kAcceptSecond, Handled, &GameCenter::handleAcceptance},
+        {MatchControl::kAcceptFirst, Handled, &GameCenter::handleAcceptance},
+        {MatchControl::kGo, Handled, &GameCenter::handleGo},
+        {MatchControl::kDrawProposal, Handled, &GameCenter::handleDrawMessage},
+        {MatchControl::kDrawRejection, Handled, &GameCenter::handleDrawMessage},
+        {MatchControl::kRepeatRequest, Handled, &GameCenter::handleRepeatRequest},
+        {MatchControl::kVoiceProbe, Handled, &GameCenter::handleVoiceProbe},
+        {MatchControl::kVoiceAnswer, Handled, &GameCenter::handleVoiceAnswer},
+    };
+    // The empty text is the other device's wish to start a game, as the proposal control is ours.
+    static constexpr ControlHandler kEmptyText{"", NewGame, &GameCenter::handleProposing};
+    if (data.empty()) return &kEmptyText;
+    for (const auto& handler : kHandlers)
+        if (posOfControlString(handler.control, &controls) >= 0) return &handler;
+    return nullptr;
+}
+
 void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& data, MessageSource source) {
     if (!match) {
         Log("receivedMoveForMatch() nil");
@@ -186,6 +223,30 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
     // The other device decides how often this runs: what it causes to be logged is bounded.
     const platform::LimitedLogScope limited(match->peerLog());
     Log("Received: " + MatchProtocol::Printable(data));
+    const auto message = checkedMessage(match, data);
+    if (!message) return;
+    takeUpMatch(match);
+
+    // Controls are read exactly, digit included; anything else is ignored, not guessed at.
+    std::vector<std::string> controls;
+    for (const auto& c : message->controls) {
+        if (MatchProtocol::IsKnownControl(c)) controls.push_back(c);
+        else Log("Unknown match control ignored: " + c);
+    }
+    const ControlHandler* handler = controlHandlerFor(data, controls);
+    if (handler && source == MessageSource::OtherDevice) {
+        if (handler->fromPeer == ControlHandler::FromPeer::Refused) {
+            Log("Proposal control from the opponent refused");
+            return;
+        }
+        if (handler->fromPeer == ControlHandler::FromPeer::NewGame && !admitNewGameFromPeer()) return;
+    }
+    if (handler) (this->*handler->handle)(match, controls, handler->control);
+    else if (message->moves.empty()) Log("Match message without moves ignored");
+    else handleMoves(match, message->moves);
+}
+
+std::optional<MatchMessage> GameCenter::checkedMessage(const MatchPtr& match, const std::string& data) {
     const auto length = MatchProtocol::Utf8Length(data);
     if (!length || !MatchProtocol::IsAcceptedLength(*length)) {
         Log("Corruped data length received");
@@ -193,17 +254,20 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         std::snprintf(line, sizeof line, "%d %d ", length ? static_cast<int>(*length) : -1, static_cast<int>(data.size()));
         Log(line + MatchProtocol::Printable(data));
         requestRepeat();
-        return;
+        return std::nullopt;
     }
     // No game reaches a history this long, so the link could not go on past it.
-    if (*length > MatchProtocol::kMaxTextLength) return abandonMatch(match, MatchProtocol::kTooLongHistory);
+    if (*length > MatchProtocol::kMaxTextLength) {
+        abandonMatch(match, MatchProtocol::kTooLongHistory);
+        return std::nullopt;
+    }
     // Beyond the length, every token must be a control or move string; anything else is dropped.
     auto message = MatchProtocol::Split(data);
-    if (!message) {
-        Log("Malformed match message dropped");
-        return;
-    }
+    if (!message) Log("Malformed match message dropped");
+    return message;
+}
 
+void GameCenter::takeUpMatch(const MatchPtr& match) {
     if (const auto current = currentMatch(); current && current != match) {
         dropCurrentMatch();
         voiceChat_.reset();
@@ -219,64 +283,49 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
         prepareVoiceChat();
         if (!isVoiceChatMuted()) startVoiceChat();
     }
+}
 
-    // Controls are read exactly, digit included; anything else is ignored, not guessed at.
-    std::vector<std::string> controls;
-    for (const auto& c : message->controls) {
-        if (MatchProtocol::IsKnownControl(c)) controls.push_back(c);
-        else Log("Unknown match control ignored: " + c);
-    }
-    const auto has = [&](const char* control) { return MatchProtocol::posOfControlString(control, &controls) >= 0; };
-    if (source == MessageSource::OtherDevice) {
-        // The proposal control is never sent: from the wire it would throw the running game away.
-        if (has("X[NGSP1]")) {
-            Log("Proposal control from the opponent refused");
-            return;
-        }
-        const bool newGame = data.empty() || has("X[NGTP1]") || has("X[NGTP2]");
-        if (newGame && !admitNewGameFromPeer()) return;
-    }
-    if (has("X[NGSP1]") || data.empty()) {
-        handleProposing(match, controls);
-    } else if (has("X[NGTP1]") || has("X[NGTP2]")) {
-        handleAccepting(match, controls, has("X[NGTP1]") ? "X[NGTP1]" : "X[NGTP2]");
-    } else if (has("X[NGTA1]") || has("X[NGTA2]")) {
-        Log("received accept of new match");
-        if (has("X[NGTA2]")) {
-            sendMoveData("X[NGTG2]", match);
-            setCurrentMatch(match);
-        } else {
-            setCurrentMatch(match);
-            if (auto d = delegate()) d->presentSelection(nullptr);
-            stopIndicator();
-        }
-    } else if (has("X[NGTG2]")) {
-        Log("received new game first move forward");
+void GameCenter::handleAcceptance(const MatchPtr& match, const std::vector<std::string>&, const std::string& control) {
+    Log("received accept of new match");
+    if (control == MatchControl::kAcceptSecond) {
+        sendMoveData(MatchControl::kGo, match);
         setCurrentMatch(match);
-        if (auto d = delegate()) d->presentSelection(nullptr);
-        stopIndicator();
-    } else if (has("X[EGDP1]") || has("X[EGDR1]")) {
-        const bool proposition = has("X[EGDP1]");
-        Log(proposition ? "received draw proposition" : "received draw rejection");
-        if (!isRemoteGameRunning()) {
-            Log("Draw message outside a running two-device game ignored");
-            return;
-        }
-        setCurrentMatch(match);
-        if (const auto remote = remotePlayerOf(delegate()); remote && !proposition) remote->drawProposalDeclined();
-        postDrawMessage(proposition);
-    } else if (has(MatchProtocol::kRepeatRequest)) {
-        Log("received data repeat request");
-        answerRepeatRequest();
-    } else if (has("X[VCP11]")) {
-        answerVoiceProbe();
-    } else if (has("X[VCC11]")) {
-        // The answer to our voice probe: nothing to do.
-    } else if (message->moves.empty()) {
-        Log("Match message without moves ignored");
-    } else {
-        handleMoves(match, message->moves);
+        return;
     }
+    setCurrentMatch(match);
+    if (auto d = delegate()) d->presentSelection(nullptr);
+    stopIndicator();
+}
+
+void GameCenter::handleGo(const MatchPtr& match, const std::vector<std::string>&, const std::string&) {
+    Log("received new game first move forward");
+    setCurrentMatch(match);
+    if (auto d = delegate()) d->presentSelection(nullptr);
+    stopIndicator();
+}
+
+void GameCenter::handleDrawMessage(const MatchPtr& match, const std::vector<std::string>&, const std::string& control) {
+    const bool proposition = control == MatchControl::kDrawProposal;
+    Log(proposition ? "received draw proposition" : "received draw rejection");
+    if (!isRemoteGameRunning()) {
+        Log("Draw message outside a running two-device game ignored");
+        return;
+    }
+    setCurrentMatch(match);
+    postDrawMessage(proposition);
+}
+
+void GameCenter::handleRepeatRequest(const MatchPtr&, const std::vector<std::string>&, const std::string&) {
+    Log("received data repeat request");
+    answerRepeatRequest();
+}
+
+void GameCenter::handleVoiceProbe(const MatchPtr&, const std::vector<std::string>&, const std::string&) {
+    answerVoiceProbe();
+}
+
+void GameCenter::handleVoiceAnswer(const MatchPtr&, const std::vector<std::string>&, const std::string&) {
+    // The answer to our voice probe: nothing to do.
 }
 
 bool GameCenter::admitNewGameFromPeer() {
@@ -293,12 +342,12 @@ bool GameCenter::admitNewGameFromPeer() {
     return true;
 }
 
-void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls) {
+void GameCenter::handleProposing(const MatchPtr& match, const std::vector<std::string>& controls, const std::string&) {
     Log("Initiating new remote game");
     resetDrawState();
     initiationDeadline_ = now() + kInitiationWindow;
-    std::string proposal = startTurn_ == 1 ? "X[NGTP1]" : "X[NGTP2]";
-    if (posOfControlString("X[NGRP1]", &controls) >= 0) proposal += " X[NGRP1]";
+    std::string proposal = startTurn_ == 1 ? MatchControl::kProposeFirst : MatchControl::kProposeSecond;
+    if (posOfControlString(MatchControl::kRematch, &controls) >= 0) proposal += std::string(" ") + MatchControl::kRematch;
     sendMoveData(proposal, match);
     setCurrentMatch(match);
     if (auto d = delegate()) {
@@ -326,10 +375,10 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
         Log("Second-hand player changing to be second");
     }
     resetDrawState();
-    const bool proposerFirst = proposal == "X[NGTP1]";
-    sendMoveData(proposerFirst ? "X[NGTA1]" : "X[NGTA2]", match);
+    const bool proposerFirst = proposal == MatchControl::kProposeFirst;
+    sendMoveData(proposerFirst ? MatchControl::kAcceptFirst : MatchControl::kAcceptSecond, match);
     double delay = 0.0;
-    if (!proposing && posOfControlString("X[NGRP1]", &controls) >= 0) {
+    if (!proposing && posOfControlString(MatchControl::kRematch, &controls) >= 0) {
         if (auto d = delegate()) d->flipBoard();
         delay = 1.0;
     }
@@ -350,7 +399,7 @@ void GameCenter::handleAccepting(const MatchPtr& match, const std::vector<std::s
 }
 
 void GameCenter::handleMoves(const MatchPtr& match, const std::string& moves) {
-    if ((moves.size() + 1) / (MatchProtocol::kTokenLength + 1) > MatchProtocol::kMaxHistoryRecords)
+    if (MatchProtocol::TokenCount(moves.size()) > MatchProtocol::kMaxHistoryRecords)
         return abandonMatch(match, MatchProtocol::kTooLongHistory);
     setCurrentMatch(match);
     const auto remote = remotePlayerOf(delegate());

@@ -36,9 +36,9 @@ std::optional<size_t> MatchProtocol::Utf8Length(const std::string& bytes) {
     return count;
 }
 
-bool MatchProtocol::IsAcceptedLength(size_t characters) { return characters == 0 || (characters + 1) % 9 == 0; }
-
-bool MatchProtocol::IsMoveString(const std::string& t) { return MoveRecord::parse(t).has_value(); }
+bool MatchProtocol::IsAcceptedLength(size_t characters) {
+    return characters == 0 || (characters + 1) % (kTokenLength + 1) == 0;
+}
 
 bool MatchProtocol::IsControlString(const std::string& t) {
     if (t.size() != kTokenLength || t[0] != 'X' || t[1] != '[' || t[7] != ']') return false;
@@ -48,9 +48,7 @@ bool MatchProtocol::IsControlString(const std::string& t) {
 }
 
 bool MatchProtocol::IsKnownControl(const std::string& token) {
-    static const char* const kControls[] = {"X[NGSP1]", "X[NGRP1]", "X[NGTP1]", "X[NGTP2]", "X[NGTA1]", "X[NGTA2]",
-                                            "X[NGTG2]", "X[EGDP1]", "X[EGDR1]", kRepeatRequest, "X[VCP11]", "X[VCC11]"};
-    for (const char* control : kControls)
+    for (const char* control : MatchControl::kAll)
         if (token == control) return true;
     return false;
 }
@@ -85,26 +83,6 @@ int MatchProtocol::posOfControlString(const std::string& prefix, const std::vect
         if ((*strings)[i].compare(0, prefix.size(), prefix) == 0 && (*strings)[i].size() >= prefix.size())
             return static_cast<int>(i);
     return -1;
-}
-
-std::vector<std::string> MatchProtocol::Records(const std::string& history) {
-    const auto parts = SplitHistory(history);
-    return {parts.begin(), parts.end()};
-}
-
-std::string MatchProtocol::TurnedRecord(const std::string& record) {
-    const auto parsed = MoveRecord::parse(record);
-    return parsed ? parsed->turned().toString() : record;
-}
-
-bool MatchProtocol::IsSpecialRecord(const std::string& record) {
-    const auto parsed = MoveRecord::parse(record);
-    return parsed && parsed->isSpecial();
-}
-
-bool MatchProtocol::SameRecord(const std::string& a, const std::string& b) {
-    const auto first = MoveRecord::parse(a), second = MoveRecord::parse(b);
-    return first && second ? first->samePlay(*second) : a == b;
 }
 
 std::string MatchProtocol::Printable(const std::string& text) {

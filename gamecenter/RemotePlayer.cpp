@@ -26,7 +26,7 @@ constexpr double kStepPause = 0.7;
 // sends from there are the applier's own doing, not a local move.
 thread_local bool tApplying = false;
 
-size_t recordCount(const std::string& history) { return history.empty() ? 0 : (history.size() + 1) / 9; }
+size_t recordCount(const std::string& history) { return MatchProtocol::TokenCount(history.size()); }
 
 size_t historyCount(const CheckersGameJudge& judge) {
     const auto history = judge.History();
@@ -43,6 +43,19 @@ bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
     const auto last = history ? history->LastMove() : nullptr;
     const auto stored = last ? MoveRecord::parse(last->ToString()) : std::nullopt;
     return stored && stored->samePlay(record);
+}
+
+// The records of a received history, each part read once and turned into this device's frame; the
+// reason when it is refused. Past the bound the parts are still checked but no longer kept.
+const char* readTurned(const std::string& received, std::vector<MoveRecord>& theirs) {
+    bool tooLong = false;
+    for (const auto part : SplitHistory(received)) {
+        const auto record = MoveRecord::parse(part);
+        if (!record) return "Malformed history refused";
+        if (theirs.size() == MatchProtocol::kMaxHistoryRecords) tooLong = true;
+        else theirs.push_back(record->turned());
+    }
+    return tooLong ? MatchProtocol::kTooLongHistory : nullptr;
 }
 
 class ApplyingScope {
@@ -68,11 +81,6 @@ RemotePlayer::RemotePlayer() : RemotePlayer(GameCenter::instance()) {}
 
 std::shared_ptr<RemotePlayer> RemotePlayer::self() {
     return std::static_pointer_cast<RemotePlayer>(shared_from_this());
-}
-
-BoardPosition RemotePlayer::TurnedSquare(char file, char rank) {
-    const auto square = ParseSquare(file, rank);
-    return square ? ::TurnedSquare(*square) : NoPosition;
 }
 
 size_t RemotePlayer::queuedMessages() const {
@@ -143,14 +151,9 @@ void RemotePlayer::sendWithHistory(const std::string& control) {
     center->sendMoveData(text.empty() ? control : control + " " + text);
 }
 
-void RemotePlayer::sendProposeDraw() {
-    drawProposed_ = true;
-    sendWithHistory("X[EGDP1]");
-}
+void RemotePlayer::sendProposeDraw() { sendWithHistory(MatchControl::kDrawProposal); }
 
-void RemotePlayer::drawProposalDeclined() { drawProposed_ = false; }
-
-void RemotePlayer::sendDeclineDraw() { sendWithHistory("X[EGDR1]"); }
+void RemotePlayer::sendDeclineDraw() { sendWithHistory(MatchControl::kDrawRejection); }
 
 void RemotePlayer::postToDelegate(void (*call)(RemoteGameDelegate&)) {
     std::weak_ptr<GameCenter> weak = center_;
@@ -222,14 +225,8 @@ void RemotePlayer::remoteMoveReceivedInternal(const std::string& received) {
         Log("Empty move part ignored");
         return;
     }
-    if (!MatchProtocol::IsHistoryString(received)) return refuse("Malformed history refused", received);
-    // Every part of a checked history is a record; theirs are turned into this device's frame.
     std::vector<MoveRecord> theirs;
-    for (const auto part : SplitHistory(received)) {
-        if (theirs.size() == MatchProtocol::kMaxHistoryRecords)
-            return refuse(MatchProtocol::kTooLongHistory, received);
-        theirs.push_back(MoveRecord::parse(part)->turned());
-    }
+    if (const char* why = readTurned(received, theirs)) return refuse(why, received);
     const std::string ownText = historyText(*j);
     const auto own = SplitHistory(ownText);
     for (size_t i = 0; i < theirs.size() && i < own.size(); ++i) {
@@ -284,7 +281,9 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     const int side = MyCheckerType();
     const bool special = record.type == MoveTypeDraw || record.type == MoveTypeSurrender;
     // The other device appends a draw record only when it accepts a draw this device proposed.
-    if (record.type == MoveTypeDraw && !drawProposed_) return "Draw record without a proposal of ours refused";
+    const auto center = center_.lock();
+    if (record.type == MoveTypeDraw && !(center && center->drawProposalSent()))
+        return "Draw record without a proposal of ours refused";
     // The record comes from the other device: a surrender gives up for its player, whoever is to
     // move here. Only its steps are the applier's own doing.
     std::optional<ApplyingScope> applying;
@@ -297,7 +296,7 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
         return "Received record differs from the one this game stores; taken back and refused";
     }
     if (record.type == MoveTypeDraw) {
-        drawProposed_ = false;
+        center->drawProposalAccepted();
         postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
     }
     if (record.type == MoveTypeSurrender)

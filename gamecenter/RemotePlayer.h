@@ -48,11 +48,11 @@ public:
 
     void MakeMove();
     void MakeMoveInternal();
-    // The local player's draw proposal: from it until the other device declines it (or accepts
-    // it with a draw record) a draw record from the other device ends the game; at any other time
-    // one is refused.
+    // The local player's draw proposal (on the main thread): from it until the other device
+    // declines it (or accepts it with a draw record) a draw record from the other device ends the
+    // game; at any other time one is refused. The link keeps that state (GameCenter's
+    // drawProposalSent()), as it sees every offer sent and every answer received.
     void sendProposeDraw();
-    void drawProposalDeclined();
     void sendDeclineDraw();
 
     // The move part of a received message, on the calling thread.
@@ -71,10 +71,6 @@ public:
     // Whether `record` is the last of exactly `count` records of the judge's history: what a
     // forced undo checks before it takes a record back.
     static bool isLastRecord(const CheckersGameJudge& judge, size_t count, const std::string& record);
-
-    // A square named in the other device's frame, in this device's frame: "e2" there is column 3,
-    // row 1 here (d7). NoPosition for a letter or digit off the board.
-    static BoardPosition TurnedSquare(char file, char rank);
 
 private:
     std::shared_ptr<RemotePlayer> self();
@@ -96,7 +92,6 @@ private:
 
     std::weak_ptr<GameCenter> center_;
     std::atomic<bool> isRoutedMoveInProgress_{false};
-    std::atomic<bool> drawProposed_{false};
     mutable std::mutex queueMutex_;
     std::deque<std::string> queue_;
     size_t queuedRecords_ = 0;

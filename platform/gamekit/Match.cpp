@@ -140,10 +140,9 @@ void Match::drain() {
 void Match::readLoop() {
     const LimitedLogScope limited(peerLog_);
     for (;;) {
-        unsigned char header[4];
-        if (!MatchWire::readExact(fd_, reinterpret_cast<char*>(header), 4, -1, &stopped_)) break;
-        const uint32_t length = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) |
-                                (uint32_t{header[2]} << 8) | uint32_t{header[3]};
+        char header[MatchWire::kHeaderBytes];
+        if (!MatchWire::readExact(fd_, header, sizeof header, -1, &stopped_)) break;
+        const uint32_t length = MatchWire::frameLength(header);
         if (length == 0) {
             Log("Malformed match message dropped");
             continue;
@@ -173,8 +172,7 @@ void Match::readLoop() {
             break;
         }
     }
-    stopped_ = true;
-    outChanged_.notify_all();
+    markStopped();
     if (!disconnectedHere_.load()) deliver(std::nullopt);
     closeSocket();
 }
@@ -269,9 +267,18 @@ void Match::disconnect() {
     stopConnection();
 }
 
-void Match::stopConnection() {
-    if (stopped_.exchange(true)) return;
+bool Match::markStopped() {
+    bool already = false;
+    {
+        std::lock_guard lock(outMutex_);
+        already = stopped_.exchange(true);
+    }
     outChanged_.notify_all();
+    return !already;
+}
+
+void Match::stopConnection() {
+    if (!markStopped()) return;
     std::lock_guard lock(writeMutex_);
     if (!closed_.load()) shutdown(fd_, SHUT_RDWR);
 }

@@ -81,25 +81,43 @@ private:
     // Ends the match from this side of the connection; the reader then reports the peer as gone.
     void end(const char* why);
     void stopConnection();
+    // Sets stopped_ under outMutex_ and wakes the writer; false when it was already set.
+    bool markStopped();
     void closeSocket();
 
+    // Threads: the reader, the writer, the main thread (drain, delegate calls) and any thread that
+    // sends or disconnects. No two of the four mutexes below are ever held at once.
     const int fd_;
     const PlayerRecord local_;
     const PlayerRecord peer_;
+    // The connection is ending: set once, by either loop or by disconnect(), always under
+    // outMutex_, so a send either queues before the writer sees it (and the writer then clears
+    // the queue) or is refused, and the writer's wait cannot miss it. Read anywhere.
     std::atomic<bool> stopped_{false};
+    // The descriptor is closed; set under writeMutex_.
     std::atomic<bool> closed_{false};
+    // This side disconnected: nothing more is reported to the delegate.
     std::atomic<bool> disconnectedHere_{false};
+    // Guards delegate_ (set from the main thread, read by drain()).
     mutable std::mutex mutex_;
+    // Guards every use of fd_ that could meet its close (send, shutdown, close), so the number is
+    // never used after the descriptor is closed and perhaps reused. The reader's receives need
+    // none: only the reader itself closes after it stops reading, or the destructor once no thread
+    // holds the match.
     std::mutex writeMutex_;
     std::weak_ptr<MatchDelegate> delegate_;
     const std::shared_ptr<LogLimiter> peerLog_ = std::make_shared<LogLimiter>("the opponent");
     std::atomic<size_t> delivered_{0};
 
+    // Guards the inbox (filled by the reader, emptied by drain() on the main thread) and
+    // drainPosted_, the one drain task waiting on the main loop.
     mutable std::mutex inMutex_;
     std::deque<std::optional<std::string>> inbox_;
     size_t inboxBytes_ = 0;
     bool drainPosted_ = false;
 
+    // Guards the outbox (filled by senders, emptied by the writer) and every write of stopped_;
+    // outChanged_ wakes the writer when either changes.
     mutable std::mutex outMutex_;
     std::condition_variable outChanged_;
     std::deque<std::string> outbox_;

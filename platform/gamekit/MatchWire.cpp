@@ -10,6 +10,12 @@
 
 namespace platform {
 
+uint32_t MatchWire::frameLength(const char* header) {
+    uint32_t length = 0;
+    for (size_t i = 0; i < kHeaderBytes; ++i) length = (length << 8) | static_cast<unsigned char>(header[i]);
+    return length;
+}
+
 std::string MatchWire::frame(char type, const std::string& payload) {
     const uint32_t length = static_cast<uint32_t>(payload.size() + 1);
     std::string bytes;
@@ -55,12 +61,12 @@ bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, cons
 }
 
 std::optional<MatchWire::Frame> MatchWire::readHello(int fd, int timeoutMs) {
-    std::string bytes(4, '\0');
-    if (!readExact(fd, bytes.data(), 4, timeoutMs)) return std::nullopt;
+    std::string bytes(kHeaderBytes, '\0');
+    if (!readExact(fd, bytes.data(), kHeaderBytes, timeoutMs)) return std::nullopt;
     const auto missing = helloBytesMissing(bytes);
     if (!missing) return std::nullopt;
-    bytes.resize(4 + *missing);
-    if (!readExact(fd, bytes.data() + 4, *missing, timeoutMs)) return std::nullopt;
+    bytes.resize(kHeaderBytes + *missing);
+    if (!readExact(fd, bytes.data() + kHeaderBytes, *missing, timeoutMs)) return std::nullopt;
     return parseHello(bytes);
 }
 
@@ -69,17 +75,17 @@ namespace {
 // The whole size of the hello frame whose header (and, when there, type byte) `bytes` begins
 // with, or nothing when it is no hello.
 std::optional<size_t> helloFrameSize(const std::string& bytes) {
-    const auto byte = [&](size_t i) { return uint32_t{static_cast<unsigned char>(bytes[i])}; };
-    const uint32_t length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    const uint32_t length = MatchWire::frameLength(bytes.data());
     if (length < 1 || length > MatchWire::kMaxHelloBytes + 1) return std::nullopt;
-    if (bytes.size() > 4 && bytes[4] != MatchWire::kHello) return std::nullopt;
-    return 4 + size_t{length};
+    constexpr size_t kHeader = MatchWire::kHeaderBytes;
+    if (bytes.size() > kHeader && bytes[kHeader] != MatchWire::kHello) return std::nullopt;
+    return kHeader + size_t{length};
 }
 
 }  // namespace
 
 std::optional<size_t> MatchWire::helloBytesMissing(const std::string& bytes) {
-    if (bytes.size() < 4) return 4 - bytes.size();
+    if (bytes.size() < kHeaderBytes) return kHeaderBytes - bytes.size();
     const auto whole = helloFrameSize(bytes);
     if (!whole || bytes.size() > *whole) return std::nullopt;
     return *whole - bytes.size();

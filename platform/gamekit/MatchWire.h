@@ -2,6 +2,7 @@
 // The framing on a match's loopback connection: a 4-byte big-endian length, then one type byte
 // ('H' hello while the two copies meet, 'D' data afterwards) and the payload.
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,11 @@ public:
         std::string payload;
     };
 
+    static constexpr size_t kHeaderBytes = 4;
+
+    // The length a frame's header gives (the type byte and the payload): the first kHeaderBytes
+    // of `header`, big-endian.
+    static uint32_t frameLength(const char* header);
     // The bytes of one frame.
     static std::string frame(char type, const std::string& payload);
     // Writes one whole frame (never raising SIGPIPE); false when the connection failed.

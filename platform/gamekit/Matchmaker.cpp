@@ -17,6 +17,7 @@
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/gamekit/JsonField.h"
 #include "platform/gamekit/MatchWire.h"
 #include "platform/gamekit/Rendezvous.h"
 
@@ -62,10 +63,7 @@ std::string helloText(const PlayerRecord& player, const std::string& token) {
 std::optional<PlayerRecord> checkHello(const MatchWire::Frame& frame, const std::string& token) {
     const auto json = nlohmann::json::parse(frame.payload, nullptr, false);
     if (!json.is_object()) return std::nullopt;
-    const auto str = [&](const char* key) {
-        const auto it = json.find(key);
-        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
+    const auto str = [&](const char* key) { return JsonStringField(json, key); };
     if (str("magic") != Rendezvous::kMagic || !sameToken(str("token"), token)) return std::nullopt;
     PlayerRecord peer{str("playerID"), str("alias")};
     if (peer.playerID.empty() || peer.playerID.size() > 256 || peer.alias.size() > 256) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/GameKitFolders.h"
+#include "platform/gamekit/JsonField.h"
 
 namespace platform {
 
@@ -123,11 +124,7 @@ std::string Rendezvous::toJson(const Invite& entry) {
 std::optional<Invite> Rendezvous::fromJson(const std::string& text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) return std::nullopt;
-    // Fields of the wrong kind read as empty rather than throwing.
-    const auto str = [&](const char* key) {
-        const auto it = json.find(key);
-        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
+    const auto str = [&](const char* key) { return JsonStringField(json, key); };
     if (str("magic") != kMagic) return std::nullopt;
     const auto port = json.find("port");
     if (port == json.end() || !port->is_number_unsigned() || port->get<uint64_t>() == 0 ||

@@ -139,10 +139,9 @@ struct RawPeer {
     }
     // The next message the device sent, or none within `ms`.
     std::optional<std::string> next(int ms = 2000) {
-        unsigned char header[4];
-        if (!platform::MatchWire::readExact(fd, reinterpret_cast<char*>(header), 4, ms)) return std::nullopt;
-        const uint32_t length = (uint32_t{header[0]} << 24) | (uint32_t{header[1]} << 16) |
-                                (uint32_t{header[2]} << 8) | uint32_t{header[3]};
+        char header[platform::MatchWire::kHeaderBytes];
+        if (!platform::MatchWire::readExact(fd, header, sizeof header, ms)) return std::nullopt;
+        const uint32_t length = platform::MatchWire::frameLength(header);
         std::string body(length, '\0');
         if (!platform::MatchWire::readExact(fd, body.data(), length, ms)) return std::nullopt;
         return body.substr(1);

@@ -3,7 +3,6 @@
 // ends as a disconnection), the board changes only by the remote side's legal moves, and threads,
 // queues and the main loop stay within their bounds.
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "platform/foundation/Clock.h"
@@ -166,15 +165,18 @@ TEST_F(HostilePeerTest, PeerThatStopsReadingCannotFreezeTheMainLoop) {
     int ticks = 0;
     const auto timer = RunLoop::main().scheduleTimer(0.1, [&ticks] { ++ticks; });
     const std::string longHistory = tokens("W[e2>e4]", 1700);
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 12; ++i) d.center->sendMoveData(longHistory);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25);
-    // The peer keeps asking for repeats and reads nothing.
-    for (int i = 0; i < 100 && !d.screen.called("presentRemoteDisconnected"); ++i) {
+    // Far more than the peer's small buffers take: the sends returned with frames still queued,
+    // so none of them waited for the peer.
+    EXPECT_GT(peer.match->outgoingCount(), 0u);
+    // The peer keeps asking for repeats and reads nothing; each answer queues the history again.
+    for (int i = 0; i < 20 && !d.screen.called("presentRemoteDisconnected"); ++i) {
         (void)peer.send("X[DRP11]");
-        RunLoop::main().runFor(0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RunLoop::main().runFor(0.5);
     }
+    // Nothing could be written for the stall limit (real time, as the socket runs): the writer
+    // ends the match.
+    EXPECT_TRUE(pumpUntil([&] { return d.screen.called("presentRemoteDisconnected"); }));
     RunLoop::main().cancel(timer);
     EXPECT_TRUE(d.screen.called("presentRemoteDisconnected")) << "the match ends as a disconnection";
     EXPECT_GT(ticks, 0);
@@ -620,7 +622,8 @@ TEST_F(HostilePeerTest, HistoryBoundIsPastAnyRealGame) {
     d.judge->UndoLastRoutedMove();
     ASSERT_TRUE(peer.deliver("X[NGTG2]"));
     std::string theirs;
-    for (const auto& record : MatchProtocol::Records(game)) theirs += (theirs.empty() ? "" : " ") + MatchProtocol::TurnedRecord(record);
+    for (const auto record : SplitHistory(game))
+        theirs += (theirs.empty() ? "" : " ") + MoveRecord::parse(record)->turned().toString();
     deliverAndSettle(peer, theirs);
     EXPECT_TRUE(d.history() == game) << "their last move is applied";
     EXPECT_FALSE(d.screen.called("presentRemoteDisconnected"));

@@ -2,6 +2,7 @@
 // special records, refused and broken move strings, and messages in the order they came.
 #include <cstring>
 
+#include "core/MoveRecord.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
@@ -31,11 +32,16 @@ protected:
 };
 
 TEST_F(RemotePlayerTest, SquaresAreTurnedIntoThisDevicesFrame) {
-    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '2'), MakeBoardPosition(3, 1)) << "e2 there is d7 here";
-    EXPECT_EQ(RemotePlayer::TurnedSquare('a', '1'), sq("h8"));
-    EXPECT_EQ(RemotePlayer::TurnedSquare('h', '8'), sq("a1"));
-    EXPECT_EQ(RemotePlayer::TurnedSquare('i', '2'), NoPosition);
-    EXPECT_EQ(RemotePlayer::TurnedSquare('e', '9'), NoPosition);
+    // A square named in the other device's frame, in this device's frame.
+    const auto turned = [](char file, char rank) {
+        const auto square = ParseSquare(file, rank);
+        return square ? TurnedSquare(*square) : NoPosition;
+    };
+    EXPECT_EQ(turned('e', '2'), MakeBoardPosition(3, 1)) << "e2 there is d7 here";
+    EXPECT_EQ(turned('a', '1'), sq("h8"));
+    EXPECT_EQ(turned('h', '8'), sq("a1"));
+    EXPECT_EQ(turned('i', '2'), NoPosition);
+    EXPECT_EQ(turned('e', '9'), NoPosition);
 }
 
 TEST_F(RemotePlayerTest, OnlyTheNewPartOfTheHistoryIsApplied) {
@@ -79,6 +85,27 @@ TEST_F(RemotePlayerTest, DrawAndSurrenderRecordsEndTheGame) {
         EXPECT_EQ(device.judge->Result(), r.result);
         EXPECT_EQ(device.screen.calls, std::vector<std::string>{r.call});
     }
+}
+
+// The link and the remote player read one record of our offer: once the rejection is taken in, a
+// draw record is refused, even before the screen has heard of the rejection.
+TEST_F(RemotePlayerTest, DrawRecordAfterTheRejectionIsRefusedAtOnce) {
+    d.signIn();
+    d.startGame(true);
+    gctest::RawPeer peer(d);
+    ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+    ASSERT_TRUE(d.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+    d.remote->sendProposeDraw();
+    ASSERT_TRUE(d.center->isDrawProposalPending());
+    d.screen.calls.clear();
+    d.center->receivedMoveForMatch(peer.match, "X[EGDR1] B[d7>d5]");
+    EXPECT_FALSE(d.center->isDrawProposalPending());
+    platform::LogCapture log;
+    d.remote->remoteMoveReceivedInternal("B[d7>d5] W[a8=a8]");
+    EXPECT_TRUE(log.contains("Draw record without a proposal of ours refused"));
+    EXPECT_EQ(d.judge->Status(), StatusPlaying);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(d.screen.calls, std::vector<std::string>{"handleDrawRejection"});
 }
 
 TEST_F(RemotePlayerTest, BrokenOrRefusedRecordStopsTheMessageAndAsksForARepeat) {
