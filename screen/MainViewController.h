@@ -264,6 +264,9 @@ private:
     // GameCourse::endOf), the result is counted (leaderboard, rating prompt, the other device),
     // the sound plays and the box comes up.
     void endGame(const GameEnding& end);
+    void markEndOnJudge(GameCourse::EndReason reason);
+    // After the computer's step: the draw offer, when the rules call for one.
+    void offerDrawAfter(const CheckerMove& step);
     // Remote games: the second player, the undo command's case, a declined draw and a game end.
     std::shared_ptr<CheckersPlayer> makeRemotePlayer();
     // False (after the sound, or a sign-in) while the link has no connected match or turn.

@@ -303,13 +303,15 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
             animationInProgress_ = false;
         });
     saveGameState();
+    offerDrawAfter(*m);
+}
 
-    // The draw offer against the computer, after the computer's step.
+void MainViewController::offerDrawAfter(const CheckerMove& m) {
     GameCourse::DrawOfferSituation offer;
     offer.status = judge_->Status();
     offer.gameMode = gameMode_;
     offer.localToMove = isTurnOfPlayer(1);
-    offer.stepPassedTurn = m->CheckerType() != judge_->TurnCheckerType();
+    offer.stepPassedTurn = m.CheckerType() != judge_->TurnCheckerType();
     offer.commandsEnabled = toolbarGadget_->isUserInteractionEnabled();
     offer.records = static_cast<int>(historyCount());
     offer.lastOfferAt = withdrawNotifiedAtMove_;
@@ -582,21 +584,24 @@ void MainViewController::presentGameResult(int result) {
              .box = GameEnding::Box::Result});
 }
 
-void MainViewController::endGame(const GameEnding& end) {
+void MainViewController::markEndOnJudge(GameCourse::EndReason reason) {
     using Reason = GameCourse::EndReason;
-    // The judge marks the end: a result it found is marked already; a draw and a surrender leave
-    // their record in the history.
-    if (judge_) {
-        if (end.reason == Reason::DrawAccepted) {
-            judge_->DeclareWithdraw();
-        } else if (end.reason == Reason::Surrendered) {
-            // The local player gives up, also while the opponent is to move.
-            const auto local = judge_->FirstPlayer();
-            judge_->DeclareSurrender(local ? local->MyCheckerType() : 0);
-        } else if (end.reason != Reason::Result) {
-            judge_->EndGame();
-        }
+    // A result the judge found is marked already; a draw and a surrender leave their record in the
+    // history.
+    if (!judge_ || reason == Reason::Result) return;
+    if (reason == Reason::DrawAccepted) {
+        judge_->DeclareWithdraw();
+    } else if (reason == Reason::Surrendered) {
+        // The local player gives up, also while the opponent is to move.
+        const auto local = judge_->FirstPlayer();
+        judge_->DeclareSurrender(local ? local->MyCheckerType() : 0);
+    } else {
+        judge_->EndGame();
     }
+}
+
+void MainViewController::endGame(const GameEnding& end) {
+    markEndOnJudge(end.reason);
     GameCourse::EndSituation situation;
     situation.reason = end.reason;
     situation.result = end.result;
