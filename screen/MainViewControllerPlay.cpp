@@ -130,7 +130,6 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
     auto figure = selected ? std::dynamic_pointer_cast<ChessFigure>(selected->Checker()) : nullptr;
     if (figure && figure->FigureType() == FigurePawn && (to.VerPos == 0 || to.VerPos == 7)) {
         auto move = std::make_shared<ChessFigureMove>(judge_->data(), from, to, MoveTypeMove);
-        killCurrentDialog();
         presentOverlayDialog(std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2),
                              gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2));
         return;
