@@ -40,11 +40,6 @@ using namespace platform;
 
 namespace {
 
-// A restored game that the judge would offer a draw counts as offered this many records before the
-// restore, so the next offer (a full interval of 40 records after the last one) comes 10 records
-// after it.
-constexpr int kWithdrawOfferedBeforeRestore = 30;
-
 bool tablet() { return Screen::isPad(); }
 
 }  // namespace
@@ -427,11 +422,8 @@ bool MainViewController::replayMoves(const std::string& moves, bool first, bool 
         }
     }
     if (withdraw && judge_->Status() != StatusOver) judge_->DeclareWithdraw();
-    if (judge_->Status() != StatusOver && judge_->CheckSuggestWithdraw()) {
-        auto history = judge_->History();
-        int count = history ? static_cast<int>(history->Count()) : 0;
-        withdrawNotifiedAtMove_ = std::max(0, count - kWithdrawOfferedBeforeRestore);
-    }
+    if (judge_->Status() != StatusOver && judge_->CheckSuggestWithdraw())
+        withdrawNotifiedAtMove_ = GameCourse::drawOfferMarkAfterRestore(static_cast<int>(historyCount()));
     if (autoPlayer) {
         autoPlayer->setBrain(brain);
         autoPlayer->setBrainController(controller);
@@ -476,12 +468,10 @@ void MainViewController::applyDifficulty(int level, bool autoDifficulty) {
     }
 }
 
-void MainViewController::saveGameState() {
-    std::lock_guard lock(saveMutex_);
-    saveGameStateWithLiveDataLocked(true);
-}
+void MainViewController::saveGameState() { saveGameStateWithLiveDataLocked(true); }
 
 void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
+    RunLoop::assertMainThread();
     // The record follows the game even in a run that cannot save: the foreground restores the
     // clocks from it. Only the write to the store is skipped.
     auto dm = DataManager::instance();
@@ -511,6 +501,11 @@ void MainViewController::restoreTimers() {
     judge_->setInitialDuration2(clocks.second);
     if (!paused_) judge_->resumeGame();
     scoresGadget_->showTime();
+}
+
+size_t MainViewController::historyCount() const {
+    auto history = judge_ ? judge_->History() : nullptr;
+    return history ? history->Count() : 0;
 }
 
 bool MainViewController::isTurnOfPlayer(int player) const {

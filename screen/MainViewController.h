@@ -7,7 +7,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "screen/BoardView.h"
 #include "screen/TapImageView.h"
 #include "screen/ToolbarGadget.h"
+#include "services/GameCourse.h"
 
 class ActivityGadget;
 class ChessScoreGadget;
@@ -90,6 +90,9 @@ public:
     void startGameWithComputer(bool computer, bool first, const std::string& moves, bool withdraw);
     void applyCheckerColorNo(int n) override;
     void applyDifficulty(int level, bool autoDifficulty) override;
+    // Main thread only (asserted in debug builds): every save, the lifecycle's included, runs
+    // there, so the record needs no lock of the screen's (the judge, the data store and the other
+    // services guard their own state).
     void saveGameState() override;
     void saveGameStateWithLiveDataLocked(bool live);
     void restoreTimers();
@@ -140,7 +143,12 @@ public:
     static std::string resultTextKey(int result, int gameMode, int checkerColorNo);
     static std::string resultSoundName(int result, int gameMode);
 
-    // The judge's callbacks.
+    // The judge's callbacks. They come through the judge's plain delegate slots, on the main thread
+    // or on a game thread (the computer's search, an undo); the screen empties the slots when it
+    // goes. What they hand to the main thread holds the screen weakly (onMain). A game thread also
+    // reads animationInProgress_ while it waits for an animation: the screen outlives its games'
+    // threads, since the application keeps it for the whole process and tests let background work
+    // end before they let it go.
     void BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>& board) override;
     void MovePerformedDelegate(const std::shared_ptr<CheckerMove>& move, const std::shared_ptr<CheckersGameHistory>& history,
                                const std::shared_ptr<CheckersPlayer>& player) override;
@@ -216,8 +224,9 @@ private:
     // Replays the stored moves on the new judge; false (after logging) when a step fails.
     bool replayMoves(const std::string& moves, bool first, bool withdraw);
     void keepUnreplayableHistory(const std::string& moves);
-    // Runs `fn` on the main thread (at once when already there).
-    void onMain(const std::function<void()>& fn);
+    // Runs `fn` with the screen on the main thread (at once when already there) and waits for it;
+    // nothing runs once the screen has gone.
+    void onMain(const std::function<void(MainViewController&)>& fn);
     // Posts `fn` on the main run loop after `delay` seconds; it runs only while the screen lives.
     void after(double delay, std::function<void(MainViewController&)> fn);
     // How the board draws this game's pieces.
@@ -226,17 +235,46 @@ private:
     // still report its move).
     bool isCurrentGameMove(const std::shared_ptr<CheckerMove>& move) const;
     void startUndoThread(bool twoMoves);
-    void presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation, bool pause);
-    void presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog);
+    // The records in the judge's history (0 without a judge).
+    size_t historyCount() const;
+
+    // Every dialog comes in through one of these two: the dialog in the slot is killed, the screen
+    // becomes the new one's delegate and the new one takes the slot. An overlay is laid on the
+    // screen's view (turned by half a turn towards the player at the top when `turned`); a page
+    // flip turns the board's border away and the dialog in at its place, with the toolbar, the
+    // score and the thinking indicator out of the way.
+    void presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog, bool turned = false);
+    void presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation);
+    // Stops the clocks while a dialog holds the game; the next dialogClosed resumes them.
+    void pauseForDialog();
+
+    // What differs between the ways a game ends; endGame takes each through the same steps.
+    struct GameEnding {
+        GameCourse::EndReason reason = GameCourse::EndReason::Result;
+        int result = ResultNone;
+        std::string sound{};
+        // No box (the dialog that ended the game closes by itself), the result box, or a message
+        // box with `text`, or with `wonText` when the end counts as a win on the leaderboard.
+        enum class Box { None, Result, Message } box = Box::None;
+        std::string text{};
+        std::string wonText{};
+    };
+    // The one way a game ends: the judge marks the end, the thinking indicator stops, the selection
+    // goes, the screen notes the end, the game is stored (or deliberately not, see
+    // GameCourse::endOf), the result is counted (leaderboard, rating prompt, the other device),
+    // the sound plays and the box comes up.
+    void endGame(const GameEnding& end);
+    void markEndOnJudge(GameCourse::EndReason reason);
+    // After the computer's step: the draw offer, when the rules call for one.
+    void offerDrawAfter(const CheckerMove& step);
     // Remote games: the second player, the undo command's case, a declined draw and a game end.
     std::shared_ptr<CheckersPlayer> makeRemotePlayer();
     // False (after the sound, or a sign-in) while the link has no connected match or turn.
     bool remoteBoardTapAllowed();
     void remoteUndoTapped();
     void remoteDrawDeclined();
-    void remoteGameEnded(int result);
-    // The game ended on the other device: the box with `text`, the sound, the game stored as over.
-    void presentRemoteEnd(const char* text, const char* sound);
+    // Sends the other device the final history of a game this side ended.
+    void tellOpponentTheEnd();
 
     bool isInitialLaunch_ = true;
     // Read by the computer's and the undo's threads while they wait for an animation to end.
@@ -263,9 +301,6 @@ private:
     std::shared_ptr<ChessScoreGadget> scoresGadget_;
     int withdrawNotifiedAtMove_ = 0;
     int boardSizeID_ = 2;
-    // Keeps two saves of the game into the stored record apart (the judge, the data store and the
-    // other services guard their own state with locks of their own).
-    std::recursive_mutex saveMutex_;
     std::shared_ptr<GameCenter> gameCenter_;
     std::shared_ptr<RemoteGameDelegate> remoteGameDelegate_;
 };

@@ -32,6 +32,7 @@
 #include "screen/ActivityGadget.h"
 #include "screen/ChessScoreGadget.h"
 #include "screen/MainViewController.h"
+#include "services/GameCourse.h"
 #include "services/RatingsController.h"
 #include "services/Settings.h"
 #include "services/SoundEngine.h"
@@ -46,8 +47,6 @@ constexpr double kRetryDelay = 0.1;
 // How long an undo waits before asking again for a thread the system refused.
 constexpr double kThreadRetryDelay = 0.5;
 constexpr int kAllowTouches = AnimationOptionAllowUserInteraction;
-// A further draw offer needs this many more records than the last one.
-constexpr int kWithdrawInterval = 40;
 
 void play(const char* name) { SoundEngine::instance().playSound(name); }
 
@@ -134,13 +133,8 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
     });
     if (pawn && (to.VerPos == 0 || to.VerPos == 7)) {
         auto move = std::make_shared<ChessFigureMove>(judge_->data(), from, to, MoveTypeMove);
-        killCurrentDialog();
-        auto dialog = std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2);
-        dialog->setDelegate(this);
-        if (gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2))
-            dialog->setTransform(AffineTransform::rotation(std::numbers::pi));
-        dialog->presentDialogOnParent(view());
-        activeDialog_ = dialog;
+        presentOverlayDialog(std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2),
+                             gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2));
         return;
     }
     judge_->PerformMoveFrom(from, to);
@@ -168,12 +162,19 @@ void MainViewController::cleanSelection() { boardView_->cleanSelection(); }
 
 // ---- The judge's callbacks --------------------------------------------------------------------
 
-void MainViewController::onMain(const std::function<void()>& fn) { RunLoop::main().runOnMainAndWait(fn); }
+void MainViewController::onMain(const std::function<void(MainViewController&)>& fn) {
+    // Held weakly and taken on the main thread, so the last hold on the screen, if it ever is this
+    // one, is let go there.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    RunLoop::main().runOnMainAndWait([weak, &fn] {
+        if (auto s = weak.lock()) fn(static_cast<MainViewController&>(*s));
+    });
+}
 
 void MainViewController::BoardGameStartDelegate(const std::shared_ptr<CheckersBoardData>&) {
-    onMain([this] {
-        presentBoard();
-        layoutBorderLabels();
+    onMain([](MainViewController& s) {
+        s.presentBoard();
+        s.layoutBorderLabels();
     });
 }
 
@@ -198,7 +199,7 @@ void MainViewController::MovePerformedDelegate(const std::shared_ptr<CheckerMove
         return;
     }
     waitWhile(animationInProgress_);
-    onMain([this, move, check] { presentMove(move, check); });
+    onMain([move, check](MainViewController& s) { s.presentMove(move, check); });
 }
 
 void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>& move,
@@ -210,32 +211,32 @@ void MainViewController::MoveUndoneDelegate(const std::shared_ptr<CheckerMove>& 
     }
     // Each step is shown to its end before the judge takes back the next one.
     waitWhile(animationInProgress_);
-    onMain([this, move] { presentUndoMove(move); });
+    onMain([move](MainViewController& s) { s.presentUndoMove(move); });
     waitWhile(animationInProgress_);
 }
 
 void MainViewController::MoveUndoEnded() {
     auto from = CheckersGameJudge::reporting();
-    onMain([this, from] {
+    onMain([from](MainViewController& s) {
         // The end of an undo of a game replaced meanwhile is no news for this one.
-        if (!from || from != judge_) return;
-        undoInProgress_ = false;
+        if (!from || from != s.judge_) return;
+        s.undoInProgress_ = false;
         // An undo that reopened a finished game leaves it unfinished in the stored record too.
-        if (judge_ && judge_->Status() == StatusPlaying) wasGameEnd_ = false;
-        saveGameState();
+        if (s.judge_->Status() == StatusPlaying) s.wasGameEnd_ = false;
+        s.saveGameState();
     });
 }
 
 void MainViewController::MoveSkippedDelegate() {
-    onMain([this] {
-        if (gameMode_ == GameModeComputer || gameMode_ == GameModeRemote) {
-            if (!isTurnOfPlayer(1)) {
-                activityGadget_->startAnimating();
+    onMain([](MainViewController& s) {
+        if (s.gameMode_ == GameModeComputer || s.gameMode_ == GameModeRemote) {
+            if (!s.isTurnOfPlayer(1)) {
+                s.activityGadget_->startAnimating();
                 return;
             }
-            activityGadget_->stopAnimating();
+            s.activityGadget_->stopAnimating();
         }
-        if (highlightCells()) presentSelection(nullptr);
+        if (s.highlightCells()) s.presentSelection(nullptr);
     });
 }
 
@@ -250,7 +251,7 @@ void MainViewController::BoardGameEndDelegate(int result) {
         after(0, present);
         return;
     }
-    onMain([this, present] { present(*this); });
+    onMain(present);
 }
 
 // ---- Move and undo presentation ---------------------------------------------------------------
@@ -304,18 +305,25 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
             animationInProgress_ = false;
         });
     saveGameState();
+    offerDrawAfter(*m);
+}
 
-    // The draw offer against the computer, after the computer's step.
-    if (judge_->Status() != StatusPlaying || gameMode_ != GameModeComputer || !isTurnOfPlayer(1) ||
-        m->CheckerType() == judge_->TurnCheckerType() || !toolbarGadget_->isUserInteractionEnabled())
-        return;
-    auto history = judge_->History();
-    int records = history ? static_cast<int>(history->Count()) : 0;
-    if (withdrawNotifiedAtMove_ != 0 && records <= withdrawNotifiedAtMove_ + kWithdrawInterval) return;
-    auto moves = judge_->PossibleMoves();
-    if (!moves || moves->empty()) return;
-    if (moves->front()->Type() == MoveTypeMove && judge_->CheckSuggestWithdraw()) {
-        withdrawNotifiedAtMove_ = records;
+void MainViewController::offerDrawAfter(const CheckerMove& m) {
+    GameCourse::DrawOfferSituation offer;
+    offer.status = judge_->Status();
+    offer.gameMode = gameMode_;
+    offer.localToMove = isTurnOfPlayer(1);
+    offer.stepPassedTurn = m.CheckerType() != judge_->TurnCheckerType();
+    offer.commandsEnabled = toolbarGadget_->isUserInteractionEnabled();
+    offer.records = static_cast<int>(historyCount());
+    offer.lastOfferAt = withdrawNotifiedAtMove_;
+    const bool offers = GameCourse::offersDraw(offer, [this] {
+        // Only where an ordinary step is next.
+        auto moves = judge_->PossibleMoves();
+        return moves && !moves->empty() && moves->front()->Type() == MoveTypeMove && judge_->CheckSuggestWithdraw();
+    });
+    if (offers) {
+        withdrawNotifiedAtMove_ = offer.records;
         after(0, [](MainViewController& s) { s.presentSuggestWithdraw(); });
     }
 }
@@ -463,34 +471,23 @@ void MainViewController::updateActivityForCurrentState() {
 
 // ---- Toolbar commands -------------------------------------------------------------------------
 
-void MainViewController::presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation,
-                                               bool pause) {
-    if (pause && judge_) {
-        judge_->pauseGame();
-        paused_ = true;
-    }
-    killCurrentDialog();
-    if (!dialog) return;
-    prepareDialog(*dialog);
-    dialog->setAnimation(animation);
-    dialog->presentDialogFromSubstitute(boardBorderView_);
-    activeDialog_ = dialog;
-}
-
 void MainViewController::newTapped() {
-    presentPageFlipDialog(std::make_shared<NewGameDialog>(this), DialogAnimationTurn, true);
+    pauseForDialog();
+    presentPageFlipDialog(std::make_shared<NewGameDialog>(this), DialogAnimationTurn);
 }
 
 void MainViewController::settingsTapped() {
-    presentPageFlipDialog(std::make_shared<SettingsDialog>(this), DialogAnimationTurn, true);
+    pauseForDialog();
+    presentPageFlipDialog(std::make_shared<SettingsDialog>(this), DialogAnimationTurn);
 }
 
 void MainViewController::helpTapped() {
-    presentPageFlipDialog(std::make_shared<HelpDialog>(Rect{}), DialogAnimationTurnShrink, true);
+    pauseForDialog();
+    presentPageFlipDialog(std::make_shared<HelpDialog>(Rect{}), DialogAnimationTurnShrink);
 }
 
 void MainViewController::showRatingsDialog() {
-    presentPageFlipDialog(std::make_shared<RatingsDialog>(this), DialogAnimationTurn, false);
+    presentPageFlipDialog(std::make_shared<RatingsDialog>(this), DialogAnimationTurn);
 }
 
 void MainViewController::startUndoThread(bool twoMoves) {
@@ -516,18 +513,20 @@ void MainViewController::startUndoThread(bool twoMoves) {
 void MainViewController::undoTapped() {
     if (animationInProgress_ || undoInProgress_ || !judge_) return;
     auto history = judge_->History();
-    size_t records = history ? history->Count() : 0;
-    const int status = judge_->Status();
-    if (gameMode_ == GameModeComputer && records >= 2 && isTurnOfPlayer(1)) {
-        auto last = history->LastMove();
-        auto first = judge_->FirstPlayer();
-        startUndoThread(last && first && last->CheckerType() != first->MyCheckerType());
-    } else if (gameMode_ == GameModeTwoPlayers && records > 0) {
-        startUndoThread(false);
-    } else if (gameMode_ == GameModeComputer && records > 0 && status == StatusOver && isTurnOfPlayer(2)) {
-        startUndoThread(false);
-    } else if (gameMode_ == GameModeRemote) {
-        remoteUndoTapped();
+    auto last = history ? history->LastMove() : nullptr;
+    auto first = judge_->FirstPlayer();
+    GameCourse::UndoSituation undo;
+    undo.gameMode = gameMode_;
+    undo.status = judge_->Status();
+    undo.records = history ? history->Count() : 0;
+    undo.localToMove = isTurnOfPlayer(1);
+    undo.opponentToMove = isTurnOfPlayer(2);
+    undo.lastStepByOpponent = last && first && last->CheckerType() != first->MyCheckerType();
+    switch (GameCourse::undoFor(undo)) {
+        case GameCourse::Undo::TwoSteps: startUndoThread(true); break;
+        case GameCourse::Undo::OneStep: startUndoThread(false); break;
+        case GameCourse::Undo::Remote: remoteUndoTapped(); break;
+        case GameCourse::Undo::None: break;
     }
 }
 
@@ -581,32 +580,83 @@ std::string MainViewController::resultSoundName(int result, int gameMode) {
 }
 
 void MainViewController::presentGameResult(int result) {
-    std::string text = Bundle::localizedString(resultTextKey(result, gameMode_, checkerColorNo_));
-    activityGadget_->stopAnimating();
-    cleanSelection();
-    killCurrentDialog();
-    auto box = std::make_shared<MessageBox>(text);
-    box->setIdentifier("GameOver");
-    box->setDelegate(this);
-    if (gameMode_ == GameModeTwoPlayers && result == ResultBlackWon)
-        box->setTransform(AffineTransform::rotation(std::numbers::pi));
-    box->presentDialogOnParent(view());
-    activeDialog_ = box;
-    SoundEngine::instance().playSound(resultSoundName(result, gameMode_));
-    wasGameEnd_ = true;
-    saveGameState();
-    if (gameMode_ == GameModeRemote) remoteGameEnded(result);
-    if (result == ResultWhiteWon && gameMode_ == GameModeComputer) {
-        int64_t status = RatingsController::getRatingsStatus();
-        const int64_t wins = RatingsController::countEvent("Win");
-        if ((status == RatingsStatusNotAsked && wins > 1) || (status == RatingsStatusRemindLater && wins > 6)) needsRatingsDialog_ = true;
+    endGame({.reason = GameCourse::EndReason::Result,
+             .result = result,
+             .sound = resultSoundName(result, gameMode_),
+             .box = GameEnding::Box::Result});
+}
+
+void MainViewController::markEndOnJudge(GameCourse::EndReason reason) {
+    using Reason = GameCourse::EndReason;
+    // A result the judge found is marked already; a draw and a surrender leave their record in the
+    // history.
+    if (!judge_ || reason == Reason::Result) return;
+    if (reason == Reason::DrawAccepted) {
+        judge_->DeclareWithdraw();
+    } else if (reason == Reason::Surrendered) {
+        // The local player gives up, also while the opponent is to move.
+        const auto local = judge_->FirstPlayer();
+        judge_->DeclareSurrender(local ? local->MyCheckerType() : 0);
+    } else {
+        judge_->EndGame();
     }
 }
 
-void MainViewController::presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog) {
+void MainViewController::endGame(const GameEnding& end) {
+    markEndOnJudge(end.reason);
+    GameCourse::EndSituation situation;
+    situation.reason = end.reason;
+    situation.result = end.result;
+    situation.gameMode = gameMode_;
+    situation.records = historyCount();
+    situation.opponentToMove = isTurnOfPlayer(2);
+    situation.predictedResult = judge_ ? judge_->GetPredictedGameResult() : ResultNone;
+    const GameCourse::EndDecision decision = GameCourse::endOf(situation);
+
+    activityGadget_->stopAnimating();
+    cleanSelection();
+    if (end.box != GameEnding::Box::None) killCurrentDialog();
+    wasGameEnd_ = true;
+    // An end that is not written here is written by the next save (GameCourse::endOf says which).
+    if (decision.save) saveGameState();
+    if (decision.tellOpponent) tellOpponentTheEnd();
+    if (decision.reportWin) reportWin();
+    if (decision.countWin) {
+        const int64_t status = RatingsController::getRatingsStatus();
+        const int64_t wins = RatingsController::countEvent("Win");
+        if (GameCourse::asksForRating(status, wins)) needsRatingsDialog_ = true;
+    }
+    SoundEngine::instance().playSound(end.sound);
+    if (end.box == GameEnding::Box::Result) {
+        auto box = std::make_shared<MessageBox>(
+            Bundle::localizedString(resultTextKey(end.result, gameMode_, checkerColorNo_)));
+        box->setIdentifier("GameOver");
+        // Two players on one device: turned towards the winner at the top.
+        presentOverlayDialog(box, gameMode_ == GameModeTwoPlayers && end.result == ResultBlackWon);
+    } else if (end.box == GameEnding::Box::Message) {
+        presentMessageBox(decision.reportWin && !end.wonText.empty() ? end.wonText : end.text);
+    }
+}
+
+void MainViewController::pauseForDialog() {
+    if (judge_) judge_->pauseGame();
+    paused_ = true;
+}
+
+void MainViewController::presentOverlayDialog(const std::shared_ptr<NonModalDialog>& dialog, bool turned) {
     killCurrentDialog();
     dialog->setDelegate(this);
+    if (turned) dialog->setTransform(AffineTransform::rotation(std::numbers::pi));
     dialog->presentDialogOnParent(view());
+    activeDialog_ = dialog;
+}
+
+void MainViewController::presentPageFlipDialog(const std::shared_ptr<NonModalDialog>& dialog, int animation) {
+    killCurrentDialog();
+    if (!dialog) return;
+    prepareDialog(*dialog);
+    dialog->setAnimation(animation);
+    dialog->presentDialogFromSubstitute(boardBorderView_);
     activeDialog_ = dialog;
 }
 
@@ -615,20 +665,13 @@ void MainViewController::presentMessageBox(const std::string& text) {
 }
 
 void MainViewController::presentSuggestWithdraw() {
-    if (judge_) judge_->pauseGame();
-    paused_ = true;
+    pauseForDialog();
     presentOverlayDialog(std::make_shared<WithdrawDialog>(this));
     play("Draw");
 }
 
 void MainViewController::applyAcceptedWithdraw() {
-    if (judge_) judge_->DeclareWithdraw();
-    activityGadget_->stopAnimating();
-    cleanSelection();
-    wasGameEnd_ = true;
-    saveGameState();
-    play("Draw");
-    if (gameMode_ == GameModeRemote) remoteGameEnded(ResultDraw);
+    endGame({.reason = GameCourse::EndReason::DrawAccepted, .result = ResultDraw, .sound = "Draw"});
 }
 
 void MainViewController::applyDeclinedWithdraw() {

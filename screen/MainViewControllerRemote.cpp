@@ -16,23 +16,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "screen/ActivityGadget.h"
 #include "screen/MainViewController.h"
+#include "services/GameCourse.h"
 #include "services/SoundEngine.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr int kWinPoints = 100;
-// Fewer records than this make too short a game to count as a win.
-constexpr size_t kCountedGameRecords = 21;
 constexpr double kRematchAfterConnected = 1.0;
 
 void play(const char* name) { SoundEngine::instance().playSound(name); }
-
-size_t historyCount(const std::shared_ptr<CheckersGameJudge>& judge) {
-    auto history = judge ? judge->History() : nullptr;
-    return history ? history->Count() : 0;
-}
 
 std::shared_ptr<RemotePlayer> remotePlayerOf(const std::shared_ptr<CheckersGameJudge>& judge) {
     return judge ? std::dynamic_pointer_cast<RemotePlayer>(judge->SecondPlayer()) : nullptr;
@@ -164,27 +157,14 @@ void MainViewController::remoteUndoTapped() {
 // ---- Surrender and draws ----------------------------------------------------------------------
 
 void MainViewController::endGameTapped() {
-    if (judge_) judge_->pauseGame();
-    paused_ = true;
-    killCurrentDialog();
+    pauseForDialog();
     play("PaperShift");
-    auto dialog = std::make_shared<SurrenderDialog>(this);
-    dialog->setDelegate(this);
-    dialog->presentDialogOnParent(view());
-    activeDialog_ = dialog;
+    presentOverlayDialog(std::make_shared<SurrenderDialog>(this));
 }
 
 void MainViewController::surrenderTapped() {
     if (gameMode_ != GameModeRemote || !judge_) return;
-    // The local player gives up, also while the opponent is to move.
-    const auto local = judge_->FirstPlayer();
-    judge_->DeclareSurrender(local ? local->MyCheckerType() : 0);
-    activityGadget_->stopAnimating();
-    cleanSelection();
-    wasGameEnd_ = true;
-    saveGameState();
-    play("Lost");
-    remoteGameEnded(ResultBlackWon);
+    endGame({.reason = GameCourse::EndReason::Surrendered, .result = ResultBlackWon, .sound = "Lost"});
 }
 
 void MainViewController::proposeDrawTapped() {
@@ -204,13 +184,8 @@ void MainViewController::remoteDrawDeclined() {
 }
 
 void MainViewController::handleDrawPoposition() {
-    if (judge_) judge_->pauseGame();
-    paused_ = true;
-    killCurrentDialog();
-    auto dialog = std::make_shared<WithdrawDialog>(this, "Opponent Proposes a Draw");
-    dialog->setDelegate(this);
-    dialog->presentDialogOnParent(view());
-    activeDialog_ = dialog;
+    pauseForDialog();
+    presentOverlayDialog(std::make_shared<WithdrawDialog>(this, "Opponent Proposes a Draw"));
     play("Draw");
 }
 
@@ -222,49 +197,39 @@ void MainViewController::handleDrawRejection() {
 
 // ---- The game ends ----------------------------------------------------------------------------
 
-void MainViewController::remoteGameEnded(int result) {
+void MainViewController::tellOpponentTheEnd() {
     // The judge tells no player of the end, so the last record would otherwise stay here.
     if (auto remote = remotePlayerOf(judge_)) remote->NotifyAboutGameEnd();
-    if (result == ResultWhiteWon) reportWin();
 }
 
-void MainViewController::presentRemoteEnd(const char* text, const char* sound) {
-    killCurrentDialog();
-    if (judge_) judge_->EndGame();
-    wasGameEnd_ = true;
-    saveGameState();
-    presentMessageBox(text);
-    activityGadget_->stopAnimating();
-    cleanSelection();
-    play(sound);
+void MainViewController::presentRemoteDraw() {
+    endGame({.reason = GameCourse::EndReason::OpponentDraw,
+             .result = ResultDraw,
+             .sound = "Draw",
+             .box = GameEnding::Box::Message,
+             .text = "A Draw"});
 }
-
-void MainViewController::presentRemoteDraw() { presentRemoteEnd("A Draw", "Draw"); }
 
 void MainViewController::presentRemoteSurrender() {
-    presentRemoteEnd("Opponent Surrenders", "Win");
-    if (historyCount(judge_) >= kCountedGameRecords) reportWin();
+    endGame({.reason = GameCourse::EndReason::OpponentSurrendered,
+             .result = ResultWhiteWon,
+             .sound = "Win",
+             .box = GameEnding::Box::Message,
+             .text = "Opponent Surrenders"});
 }
 
 void MainViewController::presentRemoteDisconnected() {
     if (!judge_ || judge_->Status() == StatusOver) return;
-    judge_->EndGame();
-    play("Draw");
-    activityGadget_->stopAnimating();
-    cleanSelection();
-    std::string text = "Opponent Disconnected";
-    if (historyCount(judge_) >= kCountedGameRecords && isTurnOfPlayer(2) &&
-        judge_->GetPredictedGameResult() == ResultWhiteWon) {
-        reportWin();
-        text = "Opponent Disconnected. You won";
-    }
-    presentMessageBox(text);
-    wasGameEnd_ = true;
+    endGame({.reason = GameCourse::EndReason::OpponentDisconnected,
+             .sound = "Draw",
+             .box = GameEnding::Box::Message,
+             .text = "Opponent Disconnected",
+             .wonText = "Opponent Disconnected. You won"});
 }
 
 void MainViewController::makeForcedUndo(size_t count, const std::string& record) {
     // One undo at a time: the link waits for this one before it applies anything more.
-    if (gameMode_ != GameModeRemote || historyCount(judge_) == 0 || undoInProgress_) return;
+    if (gameMode_ != GameModeRemote || historyCount() == 0 || undoInProgress_) return;
     if (judge_->Status() == StatusOver) {
         Log("Forced undo after the end of the game dropped");
         return;
@@ -279,7 +244,7 @@ void MainViewController::makeForcedUndo(size_t count, const std::string& record)
 
 void MainViewController::reportWin() {
     if (gameMode_ != GameModeRemote) return;
-    if (auto center = gameCenter()) center->addScorePoints(kWinPoints);
+    if (auto center = gameCenter()) center->addScorePoints(GameCourse::kRemoteWinPoints);
 }
 
 void MainViewController::leaderboardsTapped() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main thread's run loop: delayed performs, timers and calls from other threads. It reads the
 // process-wide Clock, so under a VirtualClock the whole interface runs in virtual time.
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,9 @@ public:
     static bool isMainThread();
     // Makes the calling thread the main thread (the application and tests call this at start).
     static void markMainThread();
+    // For state that only the main thread touches and so carries no lock: debug builds stop here
+    // when another thread reaches it.
+    static void assertMainThread() { assert(isMainThread()); }
 
     // Runs `fn` on the main thread `delay` seconds from now. A delay of 0 runs it on the next pass,
     // after the work of the current pass; equal due times run first in, first out. Thread-safe.

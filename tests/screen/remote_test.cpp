@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
 #include "screen/MainViewController.h"
+#include "services/GameState.h"
 #include "tests/gamecenter/GameCenterTestSupport.h"
 
 using namespace platform;
@@ -285,6 +286,22 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     a.makeForcedUndo(1, "W[e2>e4]");
     EXPECT_FALSE(a.undoInProgress());
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
+}
+
+// A lost connection is no result either device gave: the record keeps the game as its last step
+// left it, and the next save (here the application leaving the foreground) stores it as over.
+TEST_F(RemoteGameTest, DisconnectionLeavesTheRecordToTheNextSave) {
+    auto& a = screen();
+    replayRemoteGame(a, 21);
+    backend_.runFor(1.0);
+    ASSERT_TRUE(a.savedGameState());
+    const GameStateValues before = a.savedGameState()->values();
+    a.presentRemoteDisconnected();
+    EXPECT_TRUE(a.wasGameEnd());
+    EXPECT_EQ(a.savedGameState()->values(), before);
+    delegate_->willResignActive();
+    EXPECT_EQ(a.savedGameState()->values().gameState, kStoredStateOver);
+    EXPECT_EQ(a.savedGameState()->values().gameStartedAndEnded, true);
 }
 
 TEST_F(RemoteGameTest, SurrenderThatCrossesAMoveEndsTheGameOnBothScreensWithOneResult) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -75,6 +76,13 @@ TEST_F(RunLoopTest, SelfRepostingWorkCannotHangRunFor) {
     loop.runFor(0.01);
     EXPECT_GT(count, 0);
     loop.clear();
+}
+
+// State without a lock of its own, kept to the main thread, says so by this check.
+TEST_F(RunLoopTest, MainThreadOnlyStateStopsAnotherThreadInDebugBuilds) {
+    RunLoop::assertMainThread();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(std::thread([] { RunLoop::assertMainThread(); }).join(), "isMainThread");
 }
 
 TEST_F(RunLoopTest, RunOnMainAndWaitFromAnotherThreadRunsOnMain) {
