@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-    auto match = platform::Match::create(fds[0], player->record(), {"peer", "peer"});
+    auto match = platform::Match::create(platform::OwnedFd(fds[0]), player->record(), {"peer", "peer"});
     if (!match) return 0;
     match->setDelegate(center);
     // The peer reads whatever the device sends, so the device's queue never fills.

@@ -15,6 +15,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 
 namespace {
 
@@ -510,17 +511,17 @@ std::optional<std::string> DataManager::keepUnreplayableHistory(const std::strin
 std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
     if (!platform::Folders::ensureDirectory(folder_)) return std::nullopt;
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return std::nullopt;
+    platform::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd) return std::nullopt;
     size_t done = 0;
     while (done < moves.size()) {
-        ssize_t n = ::write(fd, moves.data() + done, moves.size() - done);
+        ssize_t n = ::write(fd.get(), moves.data() + done, moves.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
     // The record is overwritten by the next save, so the copy must be on the disk first.
-    bool ok = done == moves.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = done == moves.size() && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
     if (!ok) {
         ::unlink(path.c_str());
         return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include "platform/data/Statement.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/OwnedFd.h"
 
 namespace platform {
 
@@ -93,29 +94,29 @@ namespace {
 // False when `from` is no regular file or the copy fails; `missing` tells that nothing was there.
 bool copyRegularFile(const std::string& from, const std::string& to, bool& missing) {
     missing = false;
-    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
+    const OwnedFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in) {
         missing = errno == ENOENT;
         return false;
     }
     struct stat st {};
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-    int out = ok ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-    ok = out >= 0;
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    OwnedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out) return false;
+    bool ok = true;
     char buffer[1 << 16];
     while (ok) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n == 0) break;
         for (ssize_t done = 0; ok && n > 0 && done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            ssize_t w = ::write(out.get(), buffer + done, static_cast<size_t>(n - done));
             ok = w > 0;
             done += w;
         }
         ok = ok && n > 0;
     }
-    ::close(in);
-    if (out >= 0) ok = ::close(out) == 0 && ok;
-    return ok;
+    // The copy is what SQLite opens next: a close that fails may mean a write that did.
+    return out.close() && ok;
 }
 
 }  // namespace
@@ -175,12 +176,11 @@ std::optional<int> Database::fileUserVersion(const std::string& path) {
     // The header: 16 bytes of magic, and the user version big-endian at offset 60.
     static constexpr char kMagic[] = "SQLite format 3";
     unsigned char header[64];
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    ::close(fd);
+    const bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::pread(fd.get(), header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
     if (!ok || std::memcmp(header, kMagic, sizeof kMagic) != 0) return std::nullopt;
     uint32_t version = (uint32_t{header[60]} << 24) | (uint32_t{header[61]} << 16) | (uint32_t{header[62]} << 8) |
                        uint32_t{header[63]};

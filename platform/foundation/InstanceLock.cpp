@@ -20,16 +20,15 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
     }
     std::string path = folder + "/.instance.lock";
     // Opened for reading when the folder or the file is read-only: flock works on either.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    OwnedFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!fd) fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
+    if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        fd.reset();
         error = EISDIR;
     }
-    if (fd < 0) {
+    if (!fd) {
         attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(error) + ")";
         return attempt;
     }
@@ -37,13 +36,11 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
     // tells whether the store beside it can be written.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
         error = errno;
-        ::close(fd);
         attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(error) + ")";
         return attempt;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK) {
             attempt.outcome = Outcome::HeldElsewhere;
         } else {
@@ -52,13 +49,10 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
         return attempt;
     }
     attempt.outcome = Outcome::Acquired;
-    attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
+    attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), path));
     return attempt;
 }
 
-InstanceLock::~InstanceLock() {
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-}
+InstanceLock::~InstanceLock() { ::flock(fd_.get(), LOCK_UN); }
 
 }  // namespace platform

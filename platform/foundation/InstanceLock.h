@@ -3,6 +3,9 @@
 // the data folder, held for as long as the object lives.
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/foundation/OwnedFd.h"
 
 namespace platform {
 
@@ -29,8 +32,8 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    InstanceLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    int fd_;
+    InstanceLock(OwnedFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    OwnedFd fd_;
     std::string path_;
 };
 

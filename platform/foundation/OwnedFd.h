@@ -27,6 +27,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Closes now and says whether that went well: for a written file, a failed close can be the
+    // first news of a failed write, so a file about to be published checks it. Closing nothing fails.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && ::close(fd) == 0;
+    }
 
 private:
     int fd_ = -1;

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 
 namespace platform {
 namespace {
@@ -64,14 +65,14 @@ constexpr const char* kTemporaryTag = ".tmp-";
 
 std::atomic<unsigned> temporaryCounter {0};
 
-// Creates a temporary file no one else uses; -1 when the folder refuses it.
-int openTemporary(const std::string& path, std::string& name) {
+// Creates a temporary file no one else uses; none when the folder refuses it.
+OwnedFd openTemporary(const std::string& path, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        OwnedFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (fd || errno != EEXIST) return fd;
     }
-    return -1;
+    return {};
 }
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
@@ -201,23 +202,20 @@ void UserDefaults::load() {
     if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
     // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
     // the start nor be read. A link to a regular file is followed as usual.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;  // no file yet: an empty store
+    OwnedFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return;  // no file yet: an empty store
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || refuseUnlessRegularLocked(st)) {
-        ::close(fd);
-        return;
-    }
+    if (::fstat(fd.get(), &st) != 0 || refuseUnlessRegularLocked(st)) return;
     std::string text;
     char buffer[8192];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
+    fd.reset();
     if (auto parsed = parse(text)) {
         values_ = std::move(*parsed);
         return;
@@ -325,13 +323,13 @@ bool UserDefaults::synchronize() {
     // The text is made before any file is touched, so a failure there leaves nothing behind.
     const std::string text = values_.dump(2) + "\n";
     std::string temp;
-    int fd = openTemporary(path_, temp);
-    if (fd < 0) {
+    OwnedFd fd = openTemporary(path_, temp);
+    if (!fd) {
         Log("User defaults cannot be written");
         return false;
     }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
     if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
         ::unlink(temp.c_str());
         Log("User defaults cannot be written");
@@ -339,11 +337,8 @@ bool UserDefaults::synchronize() {
     }
     // The rename itself reaches the disk only with its folder.
     if (slash != std::string::npos) {
-        int dir = ::open(path_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        const OwnedFd dir(::open(path_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir) ::fsync(dir.get());
     }
     dirty_ = false;
     return true;

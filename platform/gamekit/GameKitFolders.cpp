@@ -161,9 +161,11 @@ bool writeAllAndSync(int fd, const std::string& text) {
 
 bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
     const std::string temp = uniqueTempName(path);
-    const OwnedFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    OwnedFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!fd) return false;
-    if (!writeAllAndSync(fd.get(), text) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    const bool written = writeAllAndSync(fd.get(), text);
+    // Closed before the file takes its name: a failed close can be the news of a failed write.
+    if (!fd.close() || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
@@ -171,9 +173,10 @@ bool GameKitFolders::writeFileAtomically(const std::string& path, const std::str
 }
 
 bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std::string& text) {
-    const OwnedFd fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    OwnedFd fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) return false;
-    if (writeAllAndSync(fd.get(), text)) return true;
+    const bool written = writeAllAndSync(fd.get(), text);
+    if (fd.close() && written) return true;
     unlinkat(folder, name.c_str(), 0);
     return false;
 }

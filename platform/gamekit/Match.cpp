@@ -26,8 +26,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-Match::Match(int fd, PlayerRecord localPlayer, PlayerRecord peer)
-    : fd_(fd), local_(std::move(localPlayer)), peer_(std::move(peer)) {}
+Match::Match(OwnedFd fd, PlayerRecord localPlayer, PlayerRecord peer)
+    : fd_(fd.get()), socket_(std::move(fd)), local_(std::move(localPlayer)), peer_(std::move(peer)) {}
 
 Match::~Match() { closeSocket(); }
 
@@ -36,11 +36,11 @@ void Match::setStallLimit(double seconds) { gStallLimit = seconds; }
 void Match::closeSocket() {
     // Under the write lock, so a send never reaches a descriptor number that was reused.
     std::lock_guard lock(writeMutex_);
-    if (!closed_.exchange(true)) close(fd_);
+    if (!closed_.exchange(true)) socket_.reset();
 }
 
-std::shared_ptr<Match> Match::create(int fd, PlayerRecord localPlayer, PlayerRecord peer) {
-    std::shared_ptr<Match> match(new Match(fd, std::move(localPlayer), std::move(peer)));
+std::shared_ptr<Match> Match::create(OwnedFd fd, PlayerRecord localPlayer, PlayerRecord peer) {
+    std::shared_ptr<Match> match(new Match(std::move(fd), std::move(localPlayer), std::move(peer)));
     if (!startThread([match] { match->readLoop(); }, "match-reader")) {
         Log("Match not started: no thread for reading it");
         match->disconnectedHere_ = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/foundation/LogLimiter.h"
+#include "platform/foundation/OwnedFd.h"
 #include "platform/gamekit/GameKitTypes.h"
 #include "platform/gamekit/MatchDelegate.h"
 #include "platform/gamekit/VoiceChat.h"
@@ -34,7 +35,7 @@ public:
 
     // Takes over `fd`, a connected socket whose peer has proved itself, and starts reading and
     // writing. Nothing (the socket closed, a log line) when the system refuses the threads.
-    static std::shared_ptr<Match> create(int fd, PlayerRecord localPlayer, PlayerRecord peer);
+    static std::shared_ptr<Match> create(OwnedFd fd, PlayerRecord localPlayer, PlayerRecord peer);
     ~Match();
     Match(const Match&) = delete;
     Match& operator=(const Match&) = delete;
@@ -68,7 +69,7 @@ public:
     std::shared_ptr<VoiceChat> voiceChatWithName(const std::string& name);
 
 private:
-    Match(int fd, PlayerRecord localPlayer, PlayerRecord peer);
+    Match(OwnedFd fd, PlayerRecord localPlayer, PlayerRecord peer);
     void readLoop();
     void writeLoop();
     // Writes one frame; false when the connection failed or the peer stopped reading.
@@ -87,7 +88,10 @@ private:
 
     // Threads: the reader, the writer, the main thread (drain, delegate calls) and any thread that
     // sends or disconnects. No two of the four mutexes below are ever held at once.
+    // The connection's number, used by both threads; socket_ owns it and closeSocket closes it
+    // once, under writeMutex_, after which closed_ keeps every send and shutdown away from it.
     const int fd_;
+    OwnedFd socket_;
     const PlayerRecord local_;
     const PlayerRecord peer_;
     // The connection is ending: set once, by either loop or by disconnect(), always under

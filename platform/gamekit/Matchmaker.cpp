@@ -146,12 +146,12 @@ void Matchmaker::setWaitLimit(double seconds) { gWaitLimit = seconds; }
 
 void Matchmaker::cancel() { cancelled_ = true; }
 
-void Matchmaker::finish(const Completion& completion, int fd, const PlayerRecord& peer,
+void Matchmaker::finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer,
                         std::optional<GameKitError> error) {
     std::shared_ptr<Match> match;
-    if (fd >= 0) {
+    if (fd) {
         PlayerDirectory::remember(peer);
-        match = Match::create(fd, player_->record(), peer);
+        match = Match::create(std::move(fd), player_->record(), peer);
         if (!match) error = MakeGameKitError(GameKitErrorMatchFailed, "The match could not be started");
     }
     const auto self = shared_from_this();
@@ -170,7 +170,7 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
         [self, request, completion] {
             const PlayerRecord local = self->player_->record();
             if (!self->player_->isAuthenticated()) {
-                self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorNotAuthenticated, "Not signed in"));
+                self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorNotAuthenticated, "Not signed in"));
                 return;
             }
             PlayerRecord peer;
@@ -180,7 +180,7 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
                     const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
                     if (entry && entry->sender.playerID != local.playerID) {
                         auto joined = connectTo(*entry, local, peer);
-                        if (joined.fd) return self->finish(completion, joined.fd.release(), peer, std::nullopt);
+                        if (joined.fd) return self->finish(completion, std::move(joined.fd), peer, std::nullopt);
                         // Only an entry nobody listens for any more is known to be left over; a
                         // host that was slow or busy this time keeps its place in the lobby.
                         if (joined.stale) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
@@ -188,11 +188,12 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
                     }
                     if (entry) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
                 }
-                const int fd = self->hostAndWait(request, peer);
-                if (fd >= 0) return self->finish(completion, fd, peer, std::nullopt);
-                if (fd == -2) break;  // waited in vain or cancelled
+                bool retry = false;
+                auto fd = self->hostAndWait(request, peer, retry);
+                if (fd) return self->finish(completion, std::move(fd), peer, std::nullopt);
+                if (!retry) break;  // waited in vain or cancelled
             }
-            self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "No opponent was found"));
+            self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "No opponent was found"));
         },
         "matchmaker");
     if (!started) refuse(completion);
@@ -200,7 +201,7 @@ void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
 
 void Matchmaker::refuse(const Completion& completion) {
     Log("Matchmaking not started: no thread for it");
-    finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "Matchmaking could not be started"));
+    finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "Matchmaking could not be started"));
 }
 
 void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
@@ -209,40 +210,45 @@ void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
         [self, invite, completion] {
             PlayerRecord peer;
             auto joined = connectTo(invite, self->player_->record(), peer);
-            if (joined.fd) return self->finish(completion, joined.fd.release(), peer, std::nullopt);
-            self->finish(completion, -1, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
+            if (joined.fd) return self->finish(completion, std::move(joined.fd), peer, std::nullopt);
+            self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
         },
         "matchmaker");
     if (!started) refuse(completion);
 }
 
-// Listens on a loopback port published in the rendezvous folder. Returns the peer's socket, -1 when
-// the entry could not be published (another copy was faster), -2 when nobody came in time.
-int Matchmaker::hostAndWait(const MatchRequest& request, PlayerRecord& peer) {
+// Listens on a loopback port published in the rendezvous folder. Returns the peer's socket; none
+// with `retry` when the entry could not be published (another copy was faster), none without it
+// when nobody came in time.
+OwnedFd Matchmaker::hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry) {
+    retry = false;
     const OwnedFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listener) return -2;
+    if (!listener) return {};
     sockaddr_in address = loopback(0);
     socklen_t size = sizeof address;
     if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener.get(), static_cast<int>(kMaxWaitingConnections)) != 0 ||
         getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return -2;
+        return {};
     const Invite entry{player_->record(), ntohs(address.sin_port), Rendezvous::newToken()};
     const std::string path =
         request.recipients.empty() ? Rendezvous::lobbyPath() : Rendezvous::invitePath(request.recipients.front());
     if (!request.recipients.empty()) Rendezvous::withdraw(path, Rendezvous::read(path).value_or(Invite{}).token);
-    if (!Rendezvous::publish(path, entry)) return -1;
-    const int fd = acceptPeer(listener.get(), entry.token, request, peer);
+    if (!Rendezvous::publish(path, entry)) {
+        retry = true;
+        return {};
+    }
+    OwnedFd fd = acceptPeer(listener.get(), entry.token, request, peer);
     // The entry goes before the port closes: whoever then finds the port shut takes the entry
     // for left over, and it is already gone.
     Rendezvous::withdraw(path, entry.token);
-    return fd >= 0 ? fd : -2;
+    return fd;
 }
 
 // Serves every connection that comes at once, so none can hold the others up: each has
 // kHelloDeadline from its connect to send a whole hello with the entry's token, and one that sends
 // anything else is closed as soon as that shows.
-int Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer) {
+OwnedFd Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer) {
     const auto clock = Clock::current();
     const double end = clock->now() + gWaitLimit.load();
     const PlayerRecord local = player_->record();
@@ -263,7 +269,7 @@ int Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRe
                 if (hello && invited && hello->playerID != local.playerID &&
                     MatchWire::writeFrame(waiting[i].fd.get(), MatchWire::kHello, helloText(local, token))) {
                     peer = *hello;
-                    return waiting[i].fd.release();
+                    return std::move(waiting[i].fd);
                 }
                 Log("Match connection from an unknown peer refused");
                 waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
@@ -277,7 +283,7 @@ int Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRe
         if (late != waiting.end()) Log("Match connection without a hello in time closed");
         waiting.erase(late, waiting.end());
     }
-    return -1;
+    return {};
 }
 
 }  // namespace platform

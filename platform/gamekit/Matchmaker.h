@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/foundation/OwnedFd.h"
 #include "platform/gamekit/GameKitTypes.h"
 #include "platform/gamekit/LocalPlayer.h"
 #include "platform/gamekit/Match.h"
@@ -34,11 +35,12 @@ public:
     static void setWaitLimit(double seconds);
 
 private:
-    int hostAndWait(const MatchRequest& request, PlayerRecord& peer);
-    int acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
+    // The peer's connection, or none; `retry` when another copy published its entry first.
+    OwnedFd hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry);
+    OwnedFd acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
     // A search whose thread the system refused ends with an error, on the main thread.
     void refuse(const Completion& completion);
-    void finish(const Completion& completion, int fd, const PlayerRecord& peer, std::optional<GameKitError> error);
+    void finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer, std::optional<GameKitError> error);
 
     std::shared_ptr<LocalPlayer> player_;
     std::atomic<bool> cancelled_{false};

@@ -130,7 +130,7 @@ struct RawPeer {
             setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
         }
         fd = fds[1];
-        match = platform::Match::create(fds[0], device.player->record(), {peerID, peerID});
+        match = platform::Match::create(platform::OwnedFd(fds[0]), device.player->record(), {peerID, peerID});
         match->setDelegate(device.center);
     }
     ~RawPeer() {
@@ -170,8 +170,8 @@ inline void connect(Device& a, Device& b, int turn) {
     a.center->startNewGameWithTurn(turn);
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    auto ma = platform::Match::create(fds[0], a.player->record(), b.player->record());
-    auto mb = platform::Match::create(fds[1], b.player->record(), a.player->record());
+    auto ma = platform::Match::create(platform::OwnedFd(fds[0]), a.player->record(), b.player->record());
+    auto mb = platform::Match::create(platform::OwnedFd(fds[1]), b.player->record(), a.player->record());
     mb->setDelegate(b.center);
     a.center->matchmakerViewController(nullptr, ma);
     Device& mover = turn == 1 ? a : b;

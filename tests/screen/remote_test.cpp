@@ -100,8 +100,8 @@ protected:
         a_.center->startNewGameWithTurn(1);
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        auto ma = Match::create(fds[0], a_.player->record(), b_.player->record());
-        auto mb = Match::create(fds[1], b_.player->record(), a_.player->record());
+        auto ma = Match::create(OwnedFd(fds[0]), a_.player->record(), b_.player->record());
+        auto mb = Match::create(OwnedFd(fds[1]), b_.player->record(), a_.player->record());
         mb->setDelegate(b_.center);
         a_.center->matchmakerViewController(nullptr, ma);
         ASSERT_TRUE(pump([&] {

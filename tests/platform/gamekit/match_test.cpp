@@ -384,7 +384,7 @@ TEST_F(MatchTest, FloodingPeerEndsTheMatchWithBoundedInboxWithOrWithoutADelegate
         SCOPED_TRACE(r.name);
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        const auto match = Match::create(fds[0], {"me", "me"}, {"peer", "peer"});
+        const auto match = Match::create(OwnedFd(fds[0]), {"me", "me"}, {"peer", "peer"});
         ASSERT_TRUE(match);
         matches.push_back(match);
         const auto recorder = std::make_shared<Recorder>();
@@ -429,7 +429,7 @@ TEST_F(MatchTest, SendingNeverWaitsForAPeerThatDoesNotRead) {
         const int small = 4096;
         setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        const auto match = Match::create(fds[0], {"me", "me"}, {"peer", "peer"});
+        const auto match = Match::create(OwnedFd(fds[0]), {"me", "me"}, {"peer", "peer"});
         ASSERT_TRUE(match);
         matches.push_back(match);
         const auto recorder = std::make_shared<Recorder>();
@@ -452,7 +452,7 @@ TEST_F(MatchTest, RefusedThreadLeavesNoMatchAndClosesTheConnection) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     LogCapture log;
     failNextThreadStarts(1);
-    EXPECT_EQ(Match::create(fds[0], {"me", "me"}, {"peer", "peer"}), nullptr);
+    EXPECT_EQ(Match::create(OwnedFd(fds[0]), {"me", "me"}, {"peer", "peer"}), nullptr);
     EXPECT_TRUE(log.contains("Match not started"));
     EXPECT_TRUE(closedByPeer(fds[1]));
     close(fds[1]);
