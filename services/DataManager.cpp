@@ -513,14 +513,8 @@ std::optional<std::string> DataManager::writeHistoryCopy(const std::string& move
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
     platform::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd) return std::nullopt;
-    size_t done = 0;
-    while (done < moves.size()) {
-        ssize_t n = ::write(fd.get(), moves.data() + done, moves.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
     // The record is overwritten by the next save, so the copy must be on the disk first.
-    bool ok = done == moves.size() && ::fsync(fd.get()) == 0;
+    bool ok = platform::writeAll(fd.get(), moves) && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     if (!ok) {
         ::unlink(path.c_str());

@@ -106,14 +106,9 @@ bool copyRegularFile(const std::string& from, const std::string& to, bool& missi
     bool ok = true;
     char buffer[1 << 16];
     while (ok) {
-        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n == 0) break;
-        for (ssize_t done = 0; ok && n > 0 && done < n;) {
-            ssize_t w = ::write(out.get(), buffer + done, static_cast<size_t>(n - done));
-            ok = w > 0;
-            done += w;
-        }
-        ok = ok && n > 0;
+        ok = n > 0 && writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)));
     }
     // The copy is what SQLite opens next: a close that fails may mean a write that did.
     return out.close() && ok;

@@ -2,6 +2,7 @@
 // A POSIX file descriptor with one owner: closed once, on every way out of its scope.
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -37,5 +38,15 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes every byte to `fd`, going on after a short write; false at the first failed write.
+inline bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
 
 }  // namespace platform

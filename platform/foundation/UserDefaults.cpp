@@ -133,16 +133,6 @@ std::optional<std::string> overflowsAsNull(std::string_view text) {
     return out;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() { return storeNamed("standard.json"); }

@@ -1,7 +1,6 @@
 #include "platform/gamekit/GameKitFolders.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,17 +29,6 @@ std::string absoluteVariable(const char* name) {
     const char* value = std::getenv(name);
     return value && *value == '/' ? value : "";
 }
-
-std::string homeDirectory() {
-    if (auto home = absoluteVariable("HOME"); !home.empty()) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[1024];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return "";
-}
 }  // namespace
 
 std::string GameKitFolders::rendezvousDirectory() {
@@ -53,7 +41,7 @@ std::string GameKitFolders::rendezvousDirectory() {
     // alone; without one, the cache folder in the user's own home is.
     if (auto runtime = absoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime + "/chess-gamekit";
     if (auto cache = absoluteVariable("XDG_CACHE_HOME"); !cache.empty()) return cache + "/chess-gamekit";
-    if (auto home = homeDirectory(); !home.empty()) return home + "/.cache/chess-gamekit";
+    if (auto home = Folders::homeDirectory()) return *home + "/.cache/chess-gamekit";
     return "";
 }
 
@@ -148,15 +136,7 @@ std::string GameKitFolders::uniqueTempName(const std::string& path) {
 }
 
 namespace {
-bool writeAllAndSync(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) return false;
-        written += static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
-}
+bool writeAllAndSync(int fd, const std::string& text) { return writeAll(fd, text) && fsync(fd) == 0; }
 }  // namespace
 
 bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
