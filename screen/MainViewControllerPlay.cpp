@@ -610,7 +610,9 @@ void MainViewController::endGame(const GameEnding& end) {
     situation.gameMode = gameMode_;
     situation.records = historyCount();
     situation.opponentToMove = isTurnOfPlayer(2);
-    situation.predictedResult = judge_ ? judge_->GetPredictedGameResult() : ResultNone;
+    // Only a lost connection is judged by the predicted result; the rules need not work it out otherwise.
+    if (judge_ && end.reason == GameCourse::EndReason::OpponentDisconnected)
+        situation.predictedResult = judge_->GetPredictedGameResult();
     const GameCourse::EndDecision decision = GameCourse::endOf(situation);
 
     activityGadget_->stopAnimating();

@@ -38,16 +38,17 @@ std::vector<std::string> Label::layoutLines(double width) const {
 
 std::shared_ptr<Image> Label::lineImage(const Font& font, const std::string& line, double scale,
                                         std::vector<CachedLine>& used) const {
-    std::ostringstream key;
-    key << font.faceName() << '|' << font.pointSize() << '|' << color_.red << ',' << color_.green << ','
-        << color_.blue << ',' << color_.alpha << '|' << scale << '|' << line;
+    std::ostringstream text;
+    text << font.faceName() << '|' << font.pointSize() << '|' << color_.red << ',' << color_.green << ','
+         << color_.blue << ',' << color_.alpha << '|' << scale << '|' << line;
+    const std::string key = text.str();
     for (const auto& cached : used)
-        if (cached.first == key.str()) return cached.second;
+        if (cached.first == key) return cached.second;
     std::shared_ptr<Image> image;
     for (const auto& cached : cache_)
-        if (cached.first == key.str()) image = cached.second;
+        if (cached.first == key) image = cached.second;
     if (!image) image = font.render(line, color_, scale);
-    used.emplace_back(key.str(), image);
+    used.emplace_back(key, image);
     return image;
 }
 
