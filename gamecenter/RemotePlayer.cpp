@@ -38,13 +38,6 @@ std::string historyText(const CheckersGameJudge& judge) {
     return history ? history->ToString() : std::string();
 }
 
-bool lastRecordIs(const CheckersGameJudge& judge, const MoveRecord& record) {
-    const auto history = judge.History();
-    const auto last = history ? history->LastMove() : nullptr;
-    const auto stored = last ? MoveRecord::parse(last->ToString()) : std::nullopt;
-    return stored && stored->samePlay(record);
-}
-
 // The records of a received history, each part read once and turned into this device's frame; the
 // reason when it is refused. Past the bound the parts are still checked but no longer kept.
 const char* readTurned(const std::string& received, std::vector<MoveRecord>& theirs) {
@@ -288,12 +281,21 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     // move here. Only its steps are the applier's own doing.
     std::optional<ApplyingScope> applying;
     if (!special) applying.emplace(isRoutedMoveInProgress_);
+    const auto history = j.History();
+    const size_t before = history ? history->Count() : 0;
     if (const char* why = ApplyMoveRecord(j, record, {.onlySide = side, .surrenderSide = side})) return why;
     // A step is applied by its squares; its tag must also be the one this game writes for it, or
-    // every later history of the other device would disagree with the one stored here.
-    if (!special && !lastRecordIs(j, record)) {
-        j.UndoLastRoutedMove();
-        return "Received record differs from the one this game stores; taken back and refused";
+    // every later history of the other device would disagree with the one stored here. The step's
+    // record is read at the place it took: the local player may have answered it already.
+    if (!special) {
+        const auto added = history ? history->MovesFrom(before) : CheckersGameHistory::MoveList{};
+        const std::string stored = added.empty() ? std::string() : added.front()->ToString();
+        const auto read = MoveRecord::parse(stored);
+        if (!read || !read->samePlay(record)) {
+            // An answer made to it already stays; the step is taken back only while it is last.
+            if (isLastRecord(j, before + 1, stored)) j.UndoLastRoutedMove();
+            return "Received record differs from the one this game stores; taken back and refused";
+        }
     }
     if (record.type == MoveTypeDraw) {
         center->drawProposalAccepted();

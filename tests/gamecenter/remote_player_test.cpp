@@ -2,6 +2,7 @@
 // special records, refused and broken move strings, and messages in the order they came.
 #include <cstring>
 
+#include "core/CheckersGameJudgeDelegate.h"
 #include "core/MoveRecord.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -173,6 +174,26 @@ TEST_F(RemotePlayerTest, LocalMoveAfterAnAppliedOneSendsTheWholeHistory) {
     ASSERT_TRUE(d.judge->PerformMoveFrom(sq("g1"), sq("f3")));
     ASSERT_TRUE(gctest::pumpUntil([&] { return d.center->lastSentData() == d.history(); }));
     EXPECT_EQ(peer.next(), "B[d7>d5] W[g1>f3]");
+}
+
+// The local player may answer a step of the other device at once, from the report of that step,
+// before the applier looks at the record the step left: the record is read where the step put it.
+TEST_F(RemotePlayerTest, AnAnswerMadeAtOnceLeavesTheReceivedStepStanding) {
+    struct Answering : CheckersGameJudgeDelegate {
+        CheckersGameJudge* judge = nullptr;
+        void MovePerformedDelegate(const std::shared_ptr<CheckerMove>&, const std::shared_ptr<CheckersGameHistory>& history,
+                                   const std::shared_ptr<CheckersPlayer>&) override {
+            if (history && history->Count() == 1) judge->PerformMoveFrom(sq("g1"), sq("f3"));
+        }
+    } answering;
+    d.startGame(false);
+    answering.judge = d.judge.get();
+    d.judge->setAllDelegates(&answering);
+    platform::LogCapture log;
+    d.remote->remoteMoveReceivedInternal("W[e2>e4]");
+    d.judge->setAllDelegates(nullptr);
+    EXPECT_EQ(d.history(), "B[d7>d5] W[g1>f3]");
+    EXPECT_FALSE(log.contains("differs"));
 }
 
 TEST_F(RemotePlayerTest, MessagesAreAppliedInTheOrderTheyCame) {
