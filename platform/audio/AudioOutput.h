@@ -13,7 +13,8 @@ public:
     // Opens the device when not yet tried; true when real sound comes out.
     static bool open();
     static bool isNull();
-    // Makes every later player use the null backend (tests); closes a device already open.
+    // Makes every later player use the null backend, without the line that sound is off (tests, and
+    // a headless run, which turns sound off itself); closes a device already open.
     static void forceNull();
 
     // The file names (last path component) that played on the null backend, in order.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/LaunchOptions.h"
 #include "platform/backend/SdlBackend.h"
@@ -70,7 +71,10 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         std::fputs(LaunchOptions::foldersText(options.dataDir).c_str(), stdout);
         return 0;
     }
-    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: no driver noise
+    if (options.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device: no driver noise
+        AudioOutput::forceNull();               // silent by choice, so nothing to say about it
+    }
     Device::applyProfile(options.device);
     if (!options.dataDir.empty()) Folders::setDataDirectoryOverride(options.dataDir);
     std::string folder = Folders::dataDirectory();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/foundation/Folders.h"
 #include "platform/ui/Screen.h"
@@ -34,6 +35,12 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
                 return false;
             }
             into = argv[++i];
+            // An empty value would quietly stand for the default: for --data-dir, the folder
+            // that holds the user's real game.
+            if (into.empty()) {
+                error = a + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         if (a == "--device") {
@@ -61,6 +68,11 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
             double s = std::strtod(v.c_str(), &end);
             if (end == v.c_str() || *end != '\0' || !std::isfinite(s) || s < 0) {
                 error = "bad number of seconds " + v;
+                return false;
+            }
+            if (s > kLongestAfter) {
+                error = "--after takes at most " + std::to_string(static_cast<long>(kLongestAfter)) +
+                        " seconds (one day), not " + v;
                 return false;
             }
             out.after = s;

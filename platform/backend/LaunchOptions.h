@@ -7,6 +7,11 @@
 namespace platform {
 
 struct LaunchOptions {
+    // The most virtual time --after takes. A headless run steps through every tick of the game's
+    // clocks (one a second), so a day of it passes in under a second, and a billion seconds took
+    // a quarter of an hour.
+    static constexpr double kLongestAfter = 86400;
+
     std::string device = "phone";
     bool landscape = false;
     bool headless = false;
@@ -15,7 +20,7 @@ struct LaunchOptions {
     std::string dataDir;
     bool help = false;  // --help or -h: print the usage and start nothing
 
-    // False with a message in `error` for an unknown option or a bad value.
+    // False with a message in `error` for an unknown option or a bad value (an empty one too).
     static bool parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
     static const char* usage();
     // For --help: which folder holds the stored game and which the settings, with the folders

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -94,6 +95,40 @@ void removeAbandonedTemporaries(const std::string& path) {
         if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
     }
 }
+
+// The file a save replaces: the path itself or, when it is a link (or a chain of links), the file
+// the last one names, there or not. A save that put a plain file in the link's place would cut
+// the link to settings kept elsewhere (a repository of dotfiles). nullopt for a chain with no end.
+std::optional<std::string> fileBehind(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit on links in a row
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) return current;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) return current;
+        // A relative link is read from the folder that holds it.
+        current = target.is_absolute() ? target.string() : (fs::path(current).parent_path() / target).string();
+    }
+    return std::nullopt;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// What is at a path that is no regular file, in plain words.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "a special file";
+}
+
+constexpr const char* kNotSaved = "changes to the settings are not saved this run";
+constexpr const char* kRetried = "the settings stay in memory and the next save tries again";
 
 // JSON numbers have no bound, and the parser refuses a whole text over one number that no double
 // holds. Those numbers become null here: the text stays valid JSON, and a member that is null at
@@ -182,18 +217,37 @@ std::optional<nlohmann::json> UserDefaults::parse(std::string_view text) {
 
 bool UserDefaults::refuseUnlessRegularLocked(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return false;
-    if (!refused_) Log("User defaults path is not a regular file; read as empty and left as it is");
-    refused_ = true;
+    keepAsItIsLocked(std::string("is not a regular file (") + kindOf(st.st_mode) + ")");
     return true;
+}
+
+void UserDefaults::keepAsItIsLocked(const std::string& why) {
+    if (!keptAsItIs_) Log("Settings file " + path_ + " " + why + "; it is left as it is and " + kNotSaved);
+    keptAsItIs_ = true;
+}
+
+void UserDefaults::sayOnceLocked(const std::string& line) {
+    if (!failureSaid_) Log(line);
+    failureSaid_ = true;
 }
 
 void UserDefaults::load() {
     if (path_.empty()) return;
-    if (Folders::settingsWritable()) removeAbandonedTemporaries(path_);  // a run that writes nothing leaves them
+    if (Folders::settingsWritable()) {  // a run that writes nothing leaves them
+        removeAbandonedTemporaries(path_);
+        if (const auto file = fileBehind(path_); file && *file != path_) removeAbandonedTemporaries(*file);
+    }
     // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
     // the start nor be read. A link to a regular file is followed as usual.
     OwnedFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return;  // no file yet: an empty store
+    if (!fd) {
+        // Only a file that is not there may be made (a link to no file names where); one that is
+        // there but cannot be read may hold the user's settings and is never written over.
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            keepAsItIsLocked(std::string("cannot be read (") + std::strerror(error) + ")");
+        return;
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || refuseUnlessRegularLocked(st)) return;
     std::string text;
@@ -201,7 +255,9 @@ void UserDefaults::load() {
     for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
-            break;
+            // Part of a file is no reason to call it damaged and set it aside.
+            keepAsItIsLocked(std::string("cannot be read (") + std::strerror(errno) + ")");
+            return;
         }
         text.append(buffer, static_cast<size_t>(n));
     }
@@ -210,15 +266,19 @@ void UserDefaults::load() {
         values_ = std::move(*parsed);
         return;
     }
+    const std::string damaged = "Settings file " + path_ + " is damaged; ";
     if (!Folders::settingsWritable()) {
-        Log("User defaults file damaged; read as empty");
+        Log(damaged + "it is left as it is and the settings start from their defaults");
         return;
     }
     std::string aside = Folders::asideName(path_, "damaged");
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-        Log("User defaults file damaged; kept aside and read as empty");
+        Log(damaged + "it is kept as " + aside + " and the settings start from their defaults");
     } else {
-        Log("User defaults file damaged and cannot be moved aside; read as empty");
+        // Not kept aside, so not to be written over either.
+        keptAsItIs_ = true;
+        Log(damaged + "it cannot be moved aside (" + std::strerror(errno) + "), so it is left as it is; the settings "
+            "start from their defaults and " + kNotSaved);
     }
 }
 
@@ -302,35 +362,46 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    if (!Folders::settingsWritable() || path_.empty()) return true;  // kept in memory for this run only
+    if (!Folders::settingsWritable() || path_.empty() || keptAsItIs_) return true;  // kept in memory for this run only
+    const auto file = fileBehind(path_);
+    if (!file) {
+        keepAsItIsLocked("cannot be read (" + std::string(std::strerror(ELOOP)) + ")");
+        return true;
+    }
     // Whatever is at the path that is not a regular file is not ours to replace.
-    if (struct stat st {}; refused_ || (::stat(path_.c_str(), &st) == 0 && refuseUnlessRegularLocked(st))) return true;
-    auto slash = path_.rfind('/');
-    if (slash != std::string::npos && !Folders::ensureDirectory(path_.substr(0, slash))) {
-        Log("User defaults folder cannot be created");
+    if (struct stat st {}; ::stat(file->c_str(), &st) == 0 && refuseUnlessRegularLocked(st)) return true;
+    const std::string folder = folderOf(*file);
+    if (!Folders::ensureDirectory(folder)) {
+        // EEXIST: the last step found something other than a folder in the folder's place.
+        const std::string why =
+            errno == EEXIST ? "something that is not a folder is in its place" : std::strerror(errno);
+        sayOnceLocked("Settings folder " + folder + " cannot be created (" + why + "); " + kRetried);
         return false;
     }
     // The text is made before any file is touched, so a failure there leaves nothing behind.
     const std::string text = values_.dump(2) + "\n";
+    const auto cannotWrite = [&](int error) {
+        sayOnceLocked("Settings file " + *file + " cannot be written (" + std::strerror(error) + "); " + kRetried);
+        return false;
+    };
+    // The temporary file goes beside the file it replaces, so the rename stays in one folder.
     std::string temp;
-    OwnedFd fd = openTemporary(path_, temp);
-    if (!fd) {
-        Log("User defaults cannot be written");
-        return false;
-    }
-    bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (!ok || std::rename(temp.c_str(), path_.c_str()) != 0) {
+    OwnedFd fd = openTemporary(*file, temp);
+    if (!fd) return cannotWrite(errno);
+    errno = 0;
+    int error = 0;
+    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
+    if (!fd.close() && error == 0) error = errno;
+    if (error == 0 && std::rename(temp.c_str(), file->c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
-        Log("User defaults cannot be written");
-        return false;
+        return cannotWrite(error);
     }
     // The rename itself reaches the disk only with its folder.
-    if (slash != std::string::npos) {
-        const OwnedFd dir(::open(path_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir) ::fsync(dir.get());
-    }
+    const OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
     dirty_ = false;
+    failureSaid_ = false;  // a later failure is news again
     return true;
 }
 

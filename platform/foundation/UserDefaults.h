@@ -3,9 +3,11 @@
 // (standard store "standard.json", a named store "<name>.json"). Values stay in memory until
 // synchronize() writes the file atomically (each write through its own temporary file, so copies
 // of the game sharing the folder never publish a half-made file); a damaged file, nested deeper
-// than settings ever are included, is set aside and read as empty. Anything at the path that is not
-// a regular file (or a link to one), a FIFO or a folder, reads as empty without blocking and is
-// left as it is.
+// than settings ever are included, is set aside and read as empty. Only a file that is not there
+// is made: anything at the path that is not a regular file (or a link to one), a FIFO or a folder,
+// and a file that cannot be read, reads as empty without blocking and is left as it is, and the
+// values then live in memory for this run. A link stays a link: a save writes the file it names,
+// or makes it there when it names no file yet.
 // Thread-safe.
 #include <cstdint>
 #include <map>
@@ -53,9 +55,10 @@ public:
     void setString(const std::string& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Writes the file when something changed since the last write: a temporary file of its own,
-    // fsync, rename, fsync of the folder.
-    // False when the write failed (the values stay in memory and the next call retries).
+    // Writes the file when something changed since the last write: a temporary file of its own
+    // beside the file (the file a link names), fsync, rename, fsync of the folder.
+    // False when the write failed (the values stay in memory and the next call retries); a
+    // failure is said once, until a write succeeds again.
     bool synchronize();
 
     const std::string& path() const { return path_; }
@@ -68,15 +71,21 @@ public:
 private:
     void load();
     // True, after saying so once, when `st` is not a regular file: such a path reads as empty and
-    // is never written over. Expects mutex_ held (or the store under construction).
+    // is never written over. The ...Locked helpers expect mutex_ held (or the store under
+    // construction).
     bool refuseUnlessRegularLocked(const struct stat& st);
+    // Leaves the file at the path as it is for the rest of the run, after one line giving `why`.
+    void keepAsItIsLocked(const std::string& why);
+    // Says a failed write once until a write succeeds again.
+    void sayOnceLocked(const std::string& line);
     void set(const std::string& key, nlohmann::json value);
 
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_;
     bool dirty_ = false;
-    bool refused_ = false;  // the path holds something other than a regular file
+    bool keptAsItIs_ = false;   // the path holds what is not ours to replace
+    bool failureSaid_ = false;  // the last failed write has been said
 };
 
 }  // namespace platform

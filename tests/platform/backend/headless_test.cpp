@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/LaunchOptions.h"
@@ -143,6 +145,36 @@ TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
     EXPECT_TRUE(LaunchOptions::parse(2, help, h, error) && h.help);
     EXPECT_TRUE(LaunchOptions::parse(2, shortHelp, s, error) && s.help);
     EXPECT_FALSE(o.help);
+}
+
+// An empty value would mean "the default" without a word (for --data-dir the folder of the user's
+// real game), and a virtual time beyond the bound would keep a headless run busy for minutes:
+// both are refused with one line, like every other bad value.
+TEST(LaunchOptionsTest, RefusesEmptyValuesAndTimesPastTheBound) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;  // nullptr: accepted
+    } rows[] = {
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
+        {{"--screenshot", ""}, "--screenshot needs a value, not an empty one"},
+        {{"--data-dir", "/tmp/game"}, nullptr},
+        {{"--headless", "--after", "86400"}, nullptr},
+        {{"--headless", "--after", "86400.5"}, "--after takes at most 86400 seconds (one day), not 86400.5"},
+        {{"--headless", "--after", "1e9"}, "--after takes at most 86400 seconds (one day), not 1e9"},
+        {{"--headless", "--after", "inf"}, "bad number of seconds inf"},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv {"chess"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        std::string line;
+        for (const char* a : row.args) line += std::string(" '") + a + "'";
+        SCOPED_TRACE(line);
+        LaunchOptions options;
+        std::string error;
+        const bool accepted = LaunchOptions::parse(static_cast<int>(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(accepted, row.error == nullptr);
+        EXPECT_EQ(error, row.error ? row.error : "");
+    }
 }
 
 TEST(LaunchOptionsTest, HelpNamesTheFolderOfTheStoredGameAndThatOfTheSettings) {

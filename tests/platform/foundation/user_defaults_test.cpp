@@ -6,21 +6,74 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 using platform::UserDefaults;
+
+namespace {
+
+// Runs `body` in a child process as an account that file modes bind (the superuser reads and
+// writes any file, so there it becomes "nobody") and gives back the lines `body` returned.
+std::vector<std::string> linesAsOrdinaryUser(const std::function<std::vector<std::string>()>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {"pipe failed"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        std::string out;
+        for (const auto& line : body()) out += line + "\n";
+        const bool written = platform::writeAll(pipeFds[1], out);
+        ::_exit(written ? 0 : 98);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {"the child failed"};
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The folder entries' names, sorted.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override { UserDefaults::resetAll(); }
     void TearDown() override { UserDefaults::resetAll(); }
     std::string storeFile() const { return temp.path() + "/chess/standard.json"; }
+    // An empty settings folder, made afresh, that the account of linesAsOrdinaryUser reaches and
+    // may write into.
+    void makeSharedSettingsFolder() const {
+        namespace fs = std::filesystem;
+        fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
+        fs::remove_all(temp.path() + "/chess");
+        fs::create_directory(temp.path() + "/chess");
+        fs::permissions(temp.path() + "/chess", fs::perms::all);
+    }
 
     TempFolder temp;
     ScopedEnv configHome{"XDG_CONFIG_HOME", temp.path()};
@@ -127,7 +180,7 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
         platform::LogCapture log;
         auto defaults = UserDefaults::standard();
         EXPECT_FALSE(defaults->contains("DesignMode"));
-        EXPECT_TRUE(log.contains("User defaults file damaged"));
+        EXPECT_TRUE(log.contains("is damaged"));
 
         int aside = 0;
         for (const auto& entry : std::filesystem::directory_iterator(temp.path() + "/chess")) {
@@ -154,7 +207,7 @@ TEST_F(UserDefaultsTest, ValuesBeyondTheirTypeReadAsAbsentAndTheRestIsKept) {
                R"( "list": [1e400, 2], "text": "1e400", "keep": 3})");
     platform::LogCapture log;
     auto defaults = UserDefaults::standard();
-    EXPECT_FALSE(log.contains("User defaults file damaged"));
+    EXPECT_FALSE(log.contains("damaged"));
     EXPECT_EQ(defaults->integerValue("keep"), 3);
     EXPECT_EQ(defaults->stringForKey("text"), "1e400");
     const struct {
@@ -292,4 +345,165 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValuesForTheNextTry) {
     EXPECT_TRUE(defaults->synchronize());
     UserDefaults::resetAll();
     EXPECT_EQ(UserDefaults::standard()->integerForKey("RatingsController_RatingsStatus"), 4);
+}
+
+// A file that is there but cannot be read may hold the user's settings: it is never replaced.
+// The run keeps its settings in memory and says so once, naming the file.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    const std::string folder = temp.path() + "/chess";
+    const std::string original = R"({"DesignMode": 1})";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } rows[] = {
+        {"no permission to read",
+         [&] {
+             temp.write("chess/standard.json", original);
+             fs::permissions(storeFile(), fs::perms::none);
+         }},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink("loop.json", storeFile());
+             fs::create_symlink("standard.json", folder + "/loop.json");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeSharedSettingsFolder();
+        row.make();
+        const auto before = entriesOf(folder);
+
+        const auto lines = linesAsOrdinaryUser([&] {
+            platform::LogCapture log;
+            UserDefaults defaults(storeFile());
+            std::vector<std::string> out {defaults.contains("DesignMode") ? "read" : "not read"};
+            for (int value : {2, 3}) {
+                defaults.setInteger(value, "DesignMode");
+                out.push_back(defaults.synchronize() && defaults.integerValue("DesignMode") == value ? "kept" : "lost");
+            }
+            for (const auto& line : log.lines()) out.push_back(line);
+            return out;
+        });
+        ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0], "not read");
+        EXPECT_EQ(lines[1], "kept");
+        EXPECT_EQ(lines[2], "kept");
+        EXPECT_NE(lines[3].find("Settings file " + storeFile() + " cannot be read ("), std::string::npos) << lines[3];
+        EXPECT_NE(lines[3].find("left as it is"), std::string::npos) << lines[3];
+        EXPECT_NE(lines[3].find("changes to the settings are not saved this run"), std::string::npos) << lines[3];
+
+        EXPECT_EQ(entriesOf(folder), before);
+        if (fs::is_symlink(storeFile())) {
+            EXPECT_EQ(fs::read_symlink(storeFile()), "loop.json");
+        } else {
+            fs::permissions(storeFile(), fs::perms::owner_read);
+            EXPECT_EQ(temp.read("chess/standard.json"), original);
+        }
+    }
+}
+
+// Settings kept in a repository of dotfiles are links into it: a save writes the file the link
+// names, in that file's own folder, and the link stays a link. A link to no file yet is the
+// place where the file is made.
+TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
+    namespace fs = std::filesystem;
+    const std::string dotfiles = temp.path() + "/dotfiles";
+    const struct {
+        const char* name;
+        const char* link;    // the text of the link at the settings path
+        const char* middle;  // when set, the link names temp/middle.json, a link with this text
+        const char* target;  // the file finally written, below temp
+        bool exists;
+    } rows[] = {
+        {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", true},
+        {"link to a link to a file", "../middle.json", "dotfiles/chess.json", "dotfiles/chess.json", true},
+        {"dangling link", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", false},
+        {"dangling link into a folder not made yet", "../dotfiles/new/chess.json", nullptr, "dotfiles/new/chess.json",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(temp.path() + "/chess");
+        fs::remove_all(dotfiles);
+        fs::remove(temp.path() + "/middle.json");
+        ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
+        ASSERT_TRUE(fs::create_directories(dotfiles));
+        if (row.exists) temp.write(row.target, R"({"DesignMode": 1})");
+        fs::create_symlink(row.link, storeFile());
+        if (row.middle) fs::create_symlink(row.middle, temp.path() + "/middle.json");
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), row.exists ? std::optional<int64_t>(1) : std::nullopt);
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+
+        ASSERT_TRUE(fs::is_symlink(storeFile()));
+        EXPECT_EQ(fs::read_symlink(storeFile()), row.link);
+        if (row.middle) {
+            EXPECT_EQ(fs::read_symlink(temp.path() + "/middle.json"), row.middle);
+        }
+        const auto written = UserDefaults::parse(temp.read(row.target));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(written->value("DesignMode", 0), 2);
+        // The temporary file went where the file is: nothing else is left in either folder.
+        EXPECT_EQ(entriesOf(temp.path() + "/chess"), std::vector<std::string> {"standard.json"});
+        EXPECT_EQ(entriesOf(fs::path(temp.file(row.target)).parent_path()),
+                  std::vector<std::string> {fs::path(row.target).filename()});
+
+        UserDefaults::resetAll();
+        EXPECT_EQ(UserDefaults::standard()->integerValue("DesignMode"), 2);
+    }
+}
+
+// Each line about the settings names the file or folder, says what went wrong and what happens
+// next, and is said once however often the settings are saved.
+TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
+    namespace fs = std::filesystem;
+    const std::string folder = temp.path() + "/chess";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"damaged",
+         [&] { temp.write("chess/standard.json", "{\"DesignMode\": "); },
+         {"Settings file " + storeFile() + " is damaged; it is kept as " + storeFile() + ".damaged-",
+          "the settings start from their defaults"}},
+        {"not a regular file",
+         [&] { ASSERT_EQ(::mkfifo(storeFile().c_str(), 0666), 0); },
+         {"Settings file " + storeFile() + " is not a regular file (a FIFO); it is left as it is",
+          "changes to the settings are not saved this run"}},
+        {"folder cannot be made",
+         [&] {
+             fs::remove(folder);
+             temp.write("chess", "a file where the settings folder belongs");
+         },
+         {"Settings folder " + folder + " cannot be created (", "the settings stay in memory",
+          "the next save tries again"}},
+        {"file cannot be written",
+         [&] { fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec); },
+         {"Settings file " + storeFile() + " cannot be written (Permission denied)", "the settings stay in memory",
+          "the next save tries again"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeSharedSettingsFolder();
+        row.make();
+
+        const auto lines = linesAsOrdinaryUser([&] {
+            platform::LogCapture log;
+            UserDefaults defaults(storeFile());
+            for (int value : {2, 3, 4}) {
+                defaults.setInteger(value, "DesignMode");
+                defaults.synchronize();
+            }
+            return log.lines();
+        });
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        for (const auto& part : row.said) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    }
 }
