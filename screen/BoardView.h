@@ -18,6 +18,7 @@
 class Checker;
 class CheckerMove;
 class CheckersBoardData;
+struct ScreenLayout;
 
 class BoardView : public platform::ImageView {
 public:
@@ -43,12 +44,15 @@ public:
 
     BoardView();
 
-    // Side of the board picture in pixels on this device.
-    static int pictureSize();
-
-    // Draws the picture and makes the square views, once, while the screen loads. Pieces and
-    // markers report taps to `taps` (pieces at once, markers on the next run-loop pass).
+    // Makes the square views, once, while the screen loads. Pieces and markers report taps to
+    // `taps` (pieces at once, markers on the next run-loop pass).
     void build(TapImageViewDelegate* taps);
+    // Takes the board's box from the screen's layout, the one input of its size: the frame, the
+    // side of the border it stands in (for the labels) and the picture's pixels. The picture is
+    // drawn at the first layout and again only when a layout asks for another size.
+    void place(const ScreenLayout& layout);
+    // Side of the board picture in pixels (0 before the first layout).
+    int pictureSize() const { return pictureSize_; }
     // Frames of the square views from this view's frame.
     void layoutSquares();
     // The board's cells become the piece views' and the markers' cells. A board keeps its cells
@@ -105,6 +109,9 @@ private:
     // Highlights of the movable pieces are shown; with several targets, those too when unambiguous.
     bool highlightCells_ = true;
     bool highlightMultipleMoves_ = true;
+    // From the last layout: the picture's pixels and the side of the border around the board.
+    int pictureSize_ = 0;
+    double borderSide_ = 0;
     std::vector<std::shared_ptr<TapImageView>> checkersW_;
     std::vector<std::shared_ptr<platform::ImageView>> highlightedCells_;
     std::shared_ptr<TapImageView> selectionView_;
