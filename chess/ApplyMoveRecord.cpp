@@ -20,10 +20,12 @@ const char* ApplyMoveRecord(CheckersGameJudge& judge, const MoveRecord& record, 
     if (strict && (record.side != (*rules.onlySide != 0 ? CheckerTypeBlack : CheckerTypeWhite) ||
                    judge.TurnCheckerType() != *rules.onlySide))
         return "Move for the local player's side refused";
-    // A promotion's kind goes with its step.
+    // A promotion's kind goes with its step, made from the squares under the judge's lock.
     std::shared_ptr<ChessFigureMove> promotion;
     if (record.promotion != 0 && dynamic_cast<ChessGameJudge*>(&judge)) {
-        promotion = std::make_shared<ChessFigureMove>(judge.data(), record.from, record.to, MoveTypeMove);
+        promotion = judge.withBoard([&](const std::shared_ptr<CheckersBoardData>& board) {
+            return std::make_shared<ChessFigureMove>(board, record.from, record.to, MoveTypeMove);
+        });
         promotion->setUpgradeFigureType(record.promotion);
     }
     auto step = [&] { return promotion ? judge.PerformMove(promotion) : judge.PerformMoveFrom(record.from, record.to); };

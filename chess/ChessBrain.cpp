@@ -30,8 +30,8 @@ UCIEngine::MoveList ChessBrain::Front::getLegalMoves(const std::shared_ptr<Chess
 }
 
 std::shared_ptr<ChessFigureMove> ChessBrain::Front::getBestMove(const std::shared_ptr<ChessBoardData>& board,
-                                                                const std::string& fen, int depth) {
-    return UCIEngine::searchPosition(board, fen, depth);
+                                                                const std::string& fen, int side, int depth) {
+    return UCIEngine::searchPosition(board, fen, side, depth);
 }
 
 ChessBrain::ChessBrain(int level) : ChessBrain(nullptr, level) {}
@@ -52,7 +52,7 @@ std::shared_ptr<ChessFigureMove> ChessBrain::chooseMove(const CheckersGameJudge&
     }
     auto search = [&](int depth) {
         const std::string fen = judge.withBoard([&](const auto&) { return board->ToFenStringWithTurn(side); });
-        return front->getBestMove(board, fen, depth);
+        return front->getBestMove(board, fen, side, depth);
     };
     const int level = std::clamp(Depth(), kMinLevel, kMaxLevel);
     if (level > kMinLevel) return search(level);

@@ -19,9 +19,10 @@ public:
         virtual ~Front() = default;
         virtual bool isCheck(const std::shared_ptr<ChessBoardData>& board);
         virtual UCIEngine::MoveList getLegalMoves(const std::shared_ptr<ChessBoardData>& board, int side);
-        // Searches the position `fen`, written from `board`; the answer is a record on `board`.
+        // Searches the position `fen`, written from `board` with `side` to move; the answer is a
+        // record of `side` on `board`, made without reading its squares.
         virtual std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board,
-                                                             const std::string& fen, int depth);
+                                                             const std::string& fen, int side, int depth);
     };
 
     static constexpr int kMinLevel = 1;
@@ -49,7 +50,8 @@ public:
 
 private:
     // The move for `side` on the judge's `board`. The quick questions are asked under the judge's
-    // lock; the search gets the position written under it, so it never reads the live squares.
+    // lock; the search gets the position written under it, and its answer is made from that
+    // position, so it never reads the live squares.
     std::shared_ptr<ChessFigureMove> chooseMove(const CheckersGameJudge& judge,
                                                 const std::shared_ptr<ChessBoardData>& board, int side);
 

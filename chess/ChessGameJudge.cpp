@@ -22,6 +22,8 @@ void ChessGameJudge::BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bo
                                                          double initialDuration, double initialDuration1,
                                                          double initialDuration2) {
     if (const auto board = std::dynamic_pointer_cast<ChessBoardData>(data())) {
+        // The screen may already draw this board: it is set up under the lock its readers take.
+        std::lock_guard lock(stateMutex());
         board->applyFen(beginByFirstPlayer ? kChessStartFen : kChessTurnedStartFen);
         board->setSwapped(!beginByFirstPlayer);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The chess judge: owns chess rules, sets the board up when a game begins (turned when the second
-// player begins, so the local player stays at the bottom playing black) and passes the chosen
-// promotion piece on to the rules.
+// player begins, so the local player stays at the bottom playing black) and passes a promotion
+// piece chosen ahead of a step named by its squares on to the rules.
 #include <memory>
 
 #include "chess/ChessGameRules.h"
@@ -23,7 +23,8 @@ public:
     void BeginGameWithFirstPlayerCheckerType(int firstPlayerType, bool beginByFirstPlayer, double initialDuration,
                                              double initialDuration1, double initialDuration2) override;
 
-    // The kind the next promotion makes.
+    // The kind a promotion named by its squares alone (PerformMoveFrom) makes from now on. A caller
+    // that knows the kind passes it with the step (PerformMove) instead.
     void setUpgradeFigureType(int type);
     bool isCheck();
 

@@ -120,10 +120,10 @@ CheckersGameRules::OptionalMoves ChessGameRules::MakeSingleMove(const std::share
     if (!record->WasUpgraded() && piece->FigureType() == FigurePawn && (t.VerPos == 0 || t.VerPos == 7))
         record->setWasUpgraded(true);
     if (record->WasUpgraded()) {
-        // A record that names no kind (not one of the legal list) takes the rules' kind; a piece
-        // of kind 0 could not be written or replayed.
-        int kind = record->UpgradeFigureType();
-        if (!IsPromotionKind(kind)) kind = IsPromotionKind(UpgradeFigureType()) ? UpgradeFigureType() : FigureQueen;
+        // The judge's records, taken from the legal list, always name their kind; one that names
+        // none (made by hand) becomes a queen, since a piece of kind 0 could not be written or
+        // replayed.
+        const int kind = IsPromotionKind(record->UpgradeFigureType()) ? record->UpgradeFigureType() : FigureQueen;
         record->setUpgradeFigureType(kind);
         piece->setFigureType(kind);
     }

@@ -22,12 +22,14 @@ public:
     OptionalMoves GetPossibleMovesForCheckerType(int side, const std::shared_ptr<CheckersBoardCell>& cell,
                                                  CheckerMoveOrientation orientation) override;
     // Among the records of the squares (one per kind for a promotion), the one of the kind the rules
-    // hold, else the first.
+    // hold, else the first. This lookup by squares alone is the only reader of that kind.
     std::shared_ptr<CheckerMove> FindMoveByPositions(const OptionalMoves& moves, BoardPosition from,
                                                      BoardPosition to) override;
-    // The record of the squares and, for a promotion that names its kind, of that kind.
+    // The record of the squares and, for a promotion that names its kind, of that kind; a record
+    // that names none is looked up by its squares alone.
     std::shared_ptr<CheckerMove> FindMove(const OptionalMoves& moves, const CheckerMove& wanted) override;
-    // Applies the step; every chess step ends the turn, so the answer is always none.
+    // Applies the step; every chess step ends the turn, so the answer is always none. A promotion
+    // makes the kind its record names (a queen when it names none).
     OptionalMoves MakeSingleMove(const std::shared_ptr<CheckerMove>& move) override;
     // Takes a performed step back; special moves change nothing.
     void UndoMove(const std::shared_ptr<CheckerMove>& move) override;
@@ -35,8 +37,10 @@ public:
     int CheckGameResultWithPossibleMoves(const OptionalMoves& moves, int side,
                                          const std::shared_ptr<CheckersGameHistory>& history) override;
 
-    // The kind a promotion makes when its step names none (a step looked up by its squares only);
-    // a queen when made.
+    // The kind a promotion looked up by its squares alone makes (the judge's PerformMoveFrom, after
+    // its setUpgradeFigureType); a queen when made. Callers that know the kind hand it over with
+    // the step instead (the computer, the promotion dialog, a record's letter): a value kept for
+    // the next step would reach whichever step came next from any thread.
     int UpgradeFigureType() const { return UpgradeFigureType_.load(); }
     void setUpgradeFigureType(int type) { UpgradeFigureType_.store(type); }
 

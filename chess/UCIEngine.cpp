@@ -1,6 +1,7 @@
 #include "chess/UCIEngine.h"
 
 #include <mutex>
+#include <optional>
 
 #include "core/CheckersGameHistory.h"
 #include "engine/Engine.h"
@@ -69,12 +70,23 @@ BoardPosition UCIEngine::squareToPosition(int square, bool swapped) {
     return MakeBoardPosition(column, row);
 }
 
-std::shared_ptr<ChessFigureMove> UCIEngine::moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move) {
+namespace {
+
+// The record of an engine move word on `board`: its side is `side` when given, else that of the
+// piece on its from square.
+std::shared_ptr<ChessFigureMove> recordOf(const std::shared_ptr<ChessBoardData>& board, int move,
+                                          std::optional<int> side) {
     if (!board) return nullptr;
     const bool swapped = board->swapped();
     const EngineMove word = static_cast<EngineMove>(move);
-    auto record = std::make_shared<ChessFigureMove>(board, squareToPosition(move_from(word), swapped),
-                                                    squareToPosition(move_to(word), swapped), MoveTypeMove);
+    // Made on no board when the side is known, so that nothing reads the squares.
+    auto record = std::make_shared<ChessFigureMove>(side ? nullptr : board,
+                                                    UCIEngine::squareToPosition(move_from(word), swapped),
+                                                    UCIEngine::squareToPosition(move_to(word), swapped), MoveTypeMove);
+    if (side) {
+        record->setData(board);
+        record->setCheckerType(*side);
+    }
     record->setWasUpgraded(false);
     if (word & MOVE_PROMOTION_MASK) {
         record->setWasUpgraded(true);
@@ -84,4 +96,15 @@ std::shared_ptr<ChessFigureMove> UCIEngine::moveFromInt(const std::shared_ptr<Ch
         else record->setUpgradeFigureType(FigureQueen);
     }
     return record;
+}
+
+}  // namespace
+
+std::shared_ptr<ChessFigureMove> UCIEngine::moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move) {
+    return recordOf(board, move, std::nullopt);
+}
+
+std::shared_ptr<ChessFigureMove> UCIEngine::moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move,
+                                                        int side) {
+    return recordOf(board, move, side);
 }

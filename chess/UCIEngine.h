@@ -33,9 +33,13 @@ public:
     static bool isCheck(const std::shared_ptr<ChessBoardData>& board);
 
     // The record of an engine move word on the board (squares turned on a turned board); never none
-    // when a board is given or kept.
+    // when a board is given or kept. Its side is that of the piece standing on its from square.
     static std::shared_ptr<ChessFigureMove> moveFromInt(int move);
     static std::shared_ptr<ChessFigureMove> moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move);
+    // The same record for a move of `side`, made without reading the board's squares (only whether
+    // the board is turned, which is fixed when its game begins).
+    static std::shared_ptr<ChessFigureMove> moveFromInt(const std::shared_ptr<ChessBoardData>& board, int move,
+                                                        int side);
 
     // The side written to move in the text of a check test: the opponent of the last record's side,
     // 0 without a history or a record. Either king counts, so it only has to make the text whole.
@@ -52,10 +56,11 @@ public:
     static std::shared_ptr<ChessFigureMove> getBestMove(int side);
     static std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
                                                         int depth);
-    // The same for a position already written as `fen` from `board` (taken while the board could
-    // not change), so the search never reads the board's squares.
+    // The same for a position already written as `fen` from `board` with `side` to move (taken
+    // while the board could not change): neither the search nor the record of its answer reads the
+    // board's squares.
     static std::shared_ptr<ChessFigureMove> searchPosition(const std::shared_ptr<ChessBoardData>& board,
-                                                           const std::string& fen, int depth);
+                                                           const std::string& fen, int side, int depth);
 
     // The model square of an engine square (a1 = 0), turned when the board is.
     static BoardPosition squareToPosition(int square, bool swapped);

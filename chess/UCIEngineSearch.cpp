@@ -33,12 +33,12 @@ std::shared_ptr<ChessFigureMove> UCIEngine::getBestMove(int side) {
 std::shared_ptr<ChessFigureMove> UCIEngine::getBestMove(const std::shared_ptr<ChessBoardData>& board, int side,
                                                         int depth) {
     if (!board) return nullptr;
-    return searchPosition(board, board->ToFenStringWithTurn(side), depth);
+    return searchPosition(board, board->ToFenStringWithTurn(side), side, depth);
 }
 
 std::shared_ptr<ChessFigureMove> UCIEngine::searchPosition(const std::shared_ptr<ChessBoardData>& board,
-                                                           const std::string& fen, int depth) {
+                                                           const std::string& fen, int side, int depth) {
     if (!board) return nullptr;
     initialize();
-    return moveFromInt(board, engine_best_move(fen.c_str(), depth));
+    return moveFromInt(board, engine_best_move(fen.c_str(), depth), side);
 }

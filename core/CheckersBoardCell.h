@@ -1,10 +1,15 @@
 #pragma once
 // One square of the board; it owns the piece standing on it.
 //
-// Threads: a square has no lock of its own. The board of a game belongs to its judge: its squares
-// and pieces change only inside judge operations, under the judge's lock, and whoever reads them
-// outside one does so through CheckersGameJudge::withBoard. A board no judge holds (a test's, a
-// search's own) belongs to the one thread that made it.
+// Threads: a square has no lock of its own. The board of a game belongs to its judge: what stands
+// on its squares, and a piece's kind or crown, change only inside judge operations, under the
+// judge's lock (the chess judge setting the board up for a new game included). The rules, which
+// the judge calls with that lock held, read them directly; everyone else reads them only under
+// the lock, through CheckersGameJudge::withBoard, the judge's delegates included, since the judge
+// calls them without it. What never changes once a board is set up may be read without the lock:
+// the cells themselves, their positions and whether they take a piece, and a piece's side and
+// direction. A board no judge holds (a test's, a search's own) belongs to the one thread that
+// made it.
 #include <memory>
 
 #include "core/BoardTypes.h"

@@ -119,7 +119,8 @@ public:
     // what it gives. The squares change only inside judge operations, under the judge's lock; a
     // reader outside one, on any thread (the screen drawing the pieces, the computer taking the
     // position it searches), reads them through here and keeps the lock briefly, since the clocks
-    // wait on it too. Rules and delegates called by the judge read the board directly.
+    // wait on it too. The rules, called with the lock held, read the board directly; the
+    // delegates, called without it, read through here (CheckersBoardCell.h states the whole rule).
     template <class Read>
     decltype(auto) withBoard(Read&& read) const {
         std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -34,6 +34,8 @@ public:
     // The FEN text of the position with `side` (a model side) to move.
     std::string ToFenStringWithTurn(int side) const;
 
+    // Set by the chess judge as it begins the game, under its lock, before any player is told to
+    // move; never changed afterwards.
     bool swapped() const { return swapped_; }
     void setSwapped(bool swapped) { swapped_ = swapped; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/CheckersAutoPlayer.h"
 #include "core/CheckersBoardData.h"
@@ -29,12 +30,16 @@ bool RChPlayerBrainController::IsPossibleBeat() const {
 void RChPlayerBrainController::Control(bool unused) {
     (void)unused;
     const auto player = Player();
-    const auto board = player ? player->data() : nullptr;
-    if (!board) return;
-    const RChPositionState position(*board);
+    const auto judge = player ? player->judge() : nullptr;
+    if (!judge) return;
+    // Counted under the judge's lock, like every read of a game's squares outside the judge.
+    const auto position = judge->withBoard([](const std::shared_ptr<CheckersBoardData>& board) {
+        return board ? std::optional<RChPositionState>(std::in_place, *board) : std::nullopt;
+    });
+    if (!position) return;
     const int side = player->MyCheckerType();
-    const RChPlayerState& own = position.GetPlayerState(side);
-    const RChPlayerState& opp = position.GetPlayerState(CheckerTypeExtension::GetOpponentType(side));
+    const RChPlayerState& own = position->GetPlayerState(side);
+    const RChPlayerState& opp = position->GetPlayerState(CheckerTypeExtension::GetOpponentType(side));
 
     const int deeper = std::min(lastDepth() + 1, maxDepth());
     int depth = lastDepth();

@@ -77,14 +77,9 @@ BoardView::BoardView() : ImageView(Rect{}) {
     setTestId("board");
 }
 
-int BoardView::pictureSize() { return BoardPictureSide(shortSide(), Screen::scale(), tablet()); }
-
 // ---- Building, layout and binding -------------------------------------------------------------
 
 void BoardView::build(TapImageViewDelegate* taps) {
-    double S = pictureSize();
-    setImage(DrawingContext::drawBoard({S, S}, 8, Image::named("cellWhite.jpg"), Image::named("cellBlack.jpg")));
-
     checkersW_.clear();
     checkersW_.reserve(64);
     for (int i = 0; i < 64; ++i) {
@@ -133,6 +128,15 @@ void BoardView::build(TapImageViewDelegate* taps) {
     movingCheckerView_->setHidden(true);
     movingCheckerView_->setTestId("moving");
     addSubview(movingCheckerView_);
+}
+
+void BoardView::place(const ScreenLayout& layout) {
+    setFrame(layout.board);
+    borderSide_ = layout.boardBorder.width();
+    if (layout.boardPicture == pictureSize_) return;
+    pictureSize_ = layout.boardPicture;
+    const double S = pictureSize_;
+    setImage(DrawingContext::drawBoard({S, S}, 8, Image::named("cellWhite.jpg"), Image::named("cellBlack.jpg")));
 }
 
 void BoardView::layoutSquares() {
@@ -209,8 +213,8 @@ void BoardView::buildBorderLabels(View& border) {
 
 void BoardView::layoutBorderLabels(int colorNo, bool twoPlayers) {
     // The letters stand in the margins beside the board, each centred on its row or column.
-    const double w = shortSide();
-    const double c = BoardSide(w, Screen::scale(), tablet());
+    const double w = borderSide_;
+    const double c = frame().width();
     const double m = (w - c) / 2;
     AffineTransform turn = twoPlayers ? AffineTransform::rotation(std::numbers::pi) : AffineTransform::identity();
     for (int i = 0; i < static_cast<int>(borderLabels_.size()); ++i) {

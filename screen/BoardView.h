@@ -18,6 +18,7 @@
 class Checker;
 class CheckerMove;
 class CheckersBoardData;
+struct ScreenLayout;
 
 class BoardView : public platform::ImageView {
 public:
@@ -43,17 +44,22 @@ public:
 
     BoardView();
 
-    // Side of the board picture in pixels on this device.
-    static int pictureSize();
-
-    // Draws the picture and makes the square views, once, while the screen loads. Pieces and
-    // markers report taps to `taps` (pieces at once, markers on the next run-loop pass).
+    // Makes the square views, once, while the screen loads. Pieces and markers report taps to
+    // `taps` (pieces at once, markers on the next run-loop pass).
     void build(TapImageViewDelegate* taps);
+    // Takes the board's box from the screen's layout, the one input of its size: the frame, the
+    // side of the border it stands in (for the labels) and the picture's pixels. The picture is
+    // drawn at the first layout and again only when a layout asks for another size.
+    void place(const ScreenLayout& layout);
+    // Side of the board picture in pixels (0 before the first layout).
+    int pictureSize() const { return pictureSize_; }
     // Frames of the square views from this view's frame.
     void layoutSquares();
-    // The board's cells become the piece views' and the markers' cells.
+    // The board's cells become the piece views' and the markers' cells. A board keeps its cells
+    // from its set-up on (only what stands on them changes), so this reads no square.
     void bind(const std::shared_ptr<CheckersBoardData>& board);
     // Redraws every square from `look.board` and hides the selection frame, markers and highlights.
+    // It reads the pieces of a game's board: the caller holds the judge's lock (withBoard).
     void present(const Look& look);
 
     // The 32 labels on `border` (the view this board stands in): A to H above (0 to 7) and below
@@ -64,7 +70,8 @@ public:
     void layoutBorderLabels(int colorNo, bool twoPlayers);
 
     // The picture of a piece, or of the piece a move carries (`after`: once the move has crowned
-    // it); none for a piece that is no chess figure.
+    // it); none for a piece that is no chess figure. They read the piece's kind: for a game's
+    // piece, under the judge's lock.
     static std::shared_ptr<platform::Image> pieceImage(const std::shared_ptr<Checker>& checker, const Look& look);
     static std::shared_ptr<platform::Image> moveImage(const std::shared_ptr<CheckerMove>& move, bool after,
                                                       const Look& look);
@@ -78,7 +85,8 @@ public:
     void cleanSelection();
 
     // The views `move` concerns. For castling the rook flies at once between its corner and the
-    // square the king passes (back to the corner when `undo`).
+    // square the king passes (back to the corner when `undo`). It tells castling by the kind of the
+    // piece the move carries: for a game's move, under the judge's lock.
     StepViews stepViews(const std::shared_ptr<CheckerMove>& move, bool undo);
     // The moving view takes the picture and the place of `piece`, which is hidden.
     void liftPiece(TapImageView& piece);
@@ -101,6 +109,9 @@ private:
     // Highlights of the movable pieces are shown; with several targets, those too when unambiguous.
     bool highlightCells_ = true;
     bool highlightMultipleMoves_ = true;
+    // From the last layout: the picture's pixels and the side of the border around the board.
+    int pictureSize_ = 0;
+    double borderSide_ = 0;
     std::vector<std::shared_ptr<TapImageView>> checkersW_;
     std::vector<std::shared_ptr<platform::ImageView>> highlightedCells_;
     std::shared_ptr<TapImageView> selectionView_;

@@ -171,11 +171,17 @@ void ChessScoreGadget::showScore() {
     size_t n = moves.size();
     bool a = n > 0 && moves.back()->CheckerType() == 1;
     bool p = portrait();
+    // A castling step is told by its king, and the kind of a piece changes under a promotion or its
+    // undo on the judge's thread: the texts are made under the judge's lock.
+    std::vector<std::string> texts;
+    j->withBoard([&](const auto&) {
+        for (size_t i = 0; i < n && i < 6; ++i) texts.push_back(moveToSAN(moves[n - 1 - i]));
+    });
     for (size_t i = 0; i < 6; ++i) {
         size_t index = a ? (i ^ 1) : i;
         auto& label = scoreLabels_[index];
         if (i < n) {
-            auto text = moveToSAN(moves[n - 1 - i]);
+            const std::string& text = texts[i];
             int number = static_cast<int>(n - i);
             if (p && index % 2 == 1)
                 label->setText(text + " ." + std::to_string(number));

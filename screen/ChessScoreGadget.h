@@ -26,6 +26,7 @@ public:
     void showTime(double time1, double time2);
     void setImagesSwapped(bool swapped) override;
     void onTimer();
+    // Reads the kind of the piece the move carries: for a game's move, under its judge's lock.
     std::string moveToSAN(const std::shared_ptr<CheckerMove>& move) const;
 
     bool swapped() const override { return chessSwapped_; }

@@ -162,8 +162,6 @@ void MainViewController::fadeSplashStopped() {
 
 // ---- Board picture and square views -----------------------------------------------------------
 
-int MainViewController::boardPictureSize() { return BoardView::pictureSize(); }
-
 void MainViewController::buildBoard() { boardView_->build(this); }
 
 void MainViewController::buildBorderLabels() { boardView_->buildBorderLabels(*boardBorderView_); }
@@ -218,7 +216,7 @@ void MainViewController::layoutSubviewsInternal(int o) {
     const ScreenLayout layout = LayOutScreen(in);
 
     boardBorderView_->setFrame(layout.boardBorder);
-    boardView_->setFrame(layout.board);
+    boardView_->place(layout);
     layoutBoard(0);
 
     // Turned gadgets turn their contents back.

@@ -66,8 +66,6 @@ public:
     void presentBoard();
     std::shared_ptr<platform::Image> getImageForChecker(const std::shared_ptr<Checker>& checker) const;
     std::shared_ptr<platform::Image> getImageForCheckerMove(const std::shared_ptr<CheckerMove>& move, bool after) const;
-    // Side of the board picture in pixels on this device.
-    static int boardPictureSize();
 
     // Layout and orientation.
     void layoutSubviewsInternal() { layoutSubviewsInternal(0); }

@@ -60,6 +60,13 @@ bool isSpecial(const CheckerMove& m) {
     return m.Type() == MoveTypeSkip || m.Type() == MoveTypeSurrender || m.Type() == MoveTypeDraw;
 }
 
+// Runs `read` under the judge's lock: the kinds of the pieces a step shows change under a promotion
+// or its undo on the judge's thread.
+void readPieces(const std::shared_ptr<CheckersGameJudge>& judge, const std::function<void()>& read) {
+    if (judge) judge->withBoard([&](const auto&) { read(); });
+    else read();
+}
+
 // Sleeps the calling (background) thread in 0.1 s steps while the flag is set.
 void waitWhile(const std::atomic<bool>& flag) {
     while (flag.load()) Clock::current()->sleep(kRetryDelay);
@@ -127,13 +134,17 @@ void MainViewController::possibleMoveTapped(TapImageView* v) {
             for (const auto& step : *moves)
                 if (step->ToPos() == to) from = step->FromPos();
 
-    const bool pawn = selected && judge_->withBoard([&](const auto&) {
-        const auto figure = std::dynamic_pointer_cast<ChessFigure>(selected->Checker());
-        return figure && figure->FigureType() == FigurePawn;
-    });
-    if (pawn && (to.VerPos == 0 || to.VerPos == 7)) {
-        auto move = std::make_shared<ChessFigureMove>(judge_->data(), from, to, MoveTypeMove);
-        presentOverlayDialog(std::make_shared<ChooseFigureDialog>(this, move, checkerColorNo_ == 2),
+    // A pawn reaching the last row asks for its piece; its step is made from the squares under the
+    // judge's lock, with the question whether it is a pawn.
+    std::shared_ptr<ChessFigureMove> promotion;
+    if (selected && (to.VerPos == 0 || to.VerPos == 7))
+        promotion = judge_->withBoard([&](const std::shared_ptr<CheckersBoardData>& board) {
+            const auto figure = std::dynamic_pointer_cast<ChessFigure>(selected->Checker());
+            const bool pawn = figure && figure->FigureType() == FigurePawn;
+            return pawn ? std::make_shared<ChessFigureMove>(board, from, to, MoveTypeMove) : nullptr;
+        });
+    if (promotion) {
+        presentOverlayDialog(std::make_shared<ChooseFigureDialog>(this, promotion, checkerColorNo_ == 2),
                              gameMode_ == GameModeTwoPlayers && isTurnOfPlayer(2));
         return;
     }
@@ -269,7 +280,12 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
     animationInProgress_ = true;
     play(m->WasUpgraded() ? "Queen" : "Drop");
 
-    const BoardView::StepViews step = boardView_->stepViews(m, false);
+    BoardView::StepViews step;
+    std::shared_ptr<Image> landed;
+    readPieces(judge_, [&] {
+        step = boardView_->stepViews(m, false);
+        landed = getImageForCheckerMove(m, true);
+    });
     auto fromView = step.from, toView = step.to, beatView = step.beat;
     boardView_->liftPiece(*fromView);
 
@@ -291,7 +307,6 @@ void MainViewController::presentMove(const std::shared_ptr<CheckerMove>& m, bool
 
     auto moving = boardView_->movingCheckerView();
     Rect target = toView->frame();
-    auto landed = getImageForCheckerMove(m, true);
     const bool enPassant = beatView && m->BeatPos() != m->ToPos();
     Animation::animate(
         kMoveDuration, 0, kAllowTouches, [moving, target] { moving->setFrame(target); },
@@ -358,13 +373,19 @@ void MainViewController::presentUndoMove(const std::shared_ptr<CheckerMove>& m) 
     play("Drop");
     animationInProgress_ = true;
 
-    const BoardView::StepViews step = boardView_->stepViews(m, true);
+    BoardView::StepViews step;
+    std::shared_ptr<Image> unpromoted, taken;
+    readPieces(judge_, [&] {
+        step = boardView_->stepViews(m, true);
+        if (upgraded) unpromoted = getImageForCheckerMove(m, false);
+        if (step.beat) taken = getImageForChecker(m->BeatChecker());
+    });
     auto fromView = step.from, toView = step.to, beatView = step.beat;
-    if (upgraded) toView->setImage(getImageForCheckerMove(m, false));
+    if (upgraded) toView->setImage(unpromoted);
     fromView->setImage(toView->image());
     cleanSelection();
     boardView_->liftPiece(*toView);
-    if (beatView) beatView->setImage(getImageForChecker(m->BeatChecker()));
+    if (beatView) beatView->setImage(taken);
     scoresGadget_->showScore();
 
     auto moving = boardView_->movingCheckerView();

@@ -34,6 +34,7 @@ ScreenLayout LayOutScreen(const ScreenLayoutInput& in) {
     out.area = {width, height};
     out.boardBorder = {beside, above, side, side};
     out.board = {inset, inset, board, board};
+    out.boardPicture = BoardPictureSide(side, in.scale, in.tablet);
 
     const platform::Size scores = in.scores;
     out.scores = in.landscape

@@ -20,6 +20,7 @@ struct ScreenLayout {
     platform::Size area;  // the view's size in the orientation laid out
     platform::Rect boardBorder;
     platform::Rect board;
+    int boardPicture = 0;  // the board picture's side in pixels
     platform::Rect scores;
     platform::Rect toolbar;
     platform::Rect activity;

@@ -29,10 +29,10 @@ public:
         return UCIEngine::getLegalMoves(board, side);
     }
     std::shared_ptr<ChessFigureMove> getBestMove(const std::shared_ptr<ChessBoardData>& board, const std::string&,
-                                                 int depth) override {
+                                                 int side, int depth) override {
         calls.push_back("search " + std::to_string(depth));
         if (thinkingSeconds > 0) platform::Clock::current()->sleep(thinkingSeconds);
-        return UCIEngine::moveFromInt(board, answer);
+        return UCIEngine::moveFromInt(board, answer, side);
     }
 
     bool inCheck = false;

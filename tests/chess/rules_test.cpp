@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "chess/ChessGameRules.h"
 #include "core/CheckersGameHistory.h"
@@ -215,10 +216,12 @@ TEST(ChessGameRules, PromotionWithoutAChosenKindNeverMakesKindZero) {
         EXPECT_EQ(knight->ToString(), "W[a7na8]");
         EXPECT_EQ(b.fen(1), "N3k3/8/8/8/8/8/8/4K3 b KQkq - 0 1");
     }
-    {
-        // A record naming no piece either becomes a queen.
+    // A record naming no piece either becomes a queen, whatever kind the rules hold for a step
+    // named by its squares alone.
+    for (const int held : {0, FigureRook}) {
+        SCOPED_TRACE("rules holding kind " + std::to_string(held));
         RulesBoard b("4k3/P7/8/8/8/8/8/4K3");
-        b.rules.setUpgradeFigureType(0);
+        b.rules.setUpgradeFigureType(held);
         auto move = std::make_shared<ChessFigureMove>(b.board, sq("a7"), sq("a8"), MoveTypeMove);
         move->setWasUpgraded(false);
         b.rules.MakeSingleMove(move);

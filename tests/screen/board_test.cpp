@@ -71,7 +71,9 @@ TEST_F(BoardViewsTest, ViewsAreBoundToTheirSquaresAndShowTheStartPosition) {
     launch("phone");
     auto& s = screen();
     ASSERT_TRUE(s.judge());
-    EXPECT_EQ(MainViewController::boardPictureSize(), 576);
+    EXPECT_EQ(s.boardView()->pictureSize(), 576);
+    ASSERT_TRUE(s.boardView()->image());
+    EXPECT_EQ(s.boardView()->image()->pixelWidth(), 576);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             auto cell = s.checkersW()[x + 8 * y]->associatedData();

@@ -106,10 +106,7 @@ TEST_P(LayoutTest, BoxesAfterOneLayoutPassAndAfterATurn) {
 }
 
 // The border letters and digits stand centred on the board's columns and rows.
-TEST_P(LayoutTest, BorderLettersStandOnTheirColumnsAndRows) {
-    const LayoutCase& c = GetParam();
-    launch(c.device, c.landscape);
-    auto& s = screen();
+void expectBorderLettersOnTheBoard(MainViewController& s) {
     const Rect board = s.boardView()->frame();
     const double cell = board.width() / 8;
     const auto& labels = s.borderLabels();
@@ -122,7 +119,32 @@ TEST_P(LayoutTest, BorderLettersStandOnTheirColumnsAndRows) {
     }
 }
 
+TEST_P(LayoutTest, BorderLettersStandOnTheirColumnsAndRows) {
+    const LayoutCase& c = GetParam();
+    launch(c.device, c.landscape);
+    expectBorderLettersOnTheBoard(screen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, LayoutTest, ::testing::ValuesIn(kCases));
+
+class BoardBoxTest : public ScreenFixture {};
+
+// The board takes its size from the layout of the view, not from the screen: on a 375-point phone
+// a view of 320 x 480 holds the board, the picture and the border letters of a 320-point one.
+TEST_F(BoardBoxTest, AViewSmallerThanTheScreenSizesTheBoardPictureAndLetters) {
+    launch("phone-6");
+    auto& s = screen();
+    EXPECT_EQ(s.boardView()->pictureSize(), 672);
+    s.view()->setFrame({0, 0, 320, 480});
+    s.layoutSubviewsInternal();
+    EXPECT_TRUE(nearlyEqual(s.boardBorderView()->frame(), Rect(0, 80, 320, 320)));
+    EXPECT_TRUE(nearlyEqual(s.boardView()->frame(), Rect(16, 16, 288, 288)));
+    // 288 points at scale 2.
+    EXPECT_EQ(s.boardView()->pictureSize(), 576);
+    ASSERT_TRUE(s.boardView()->image());
+    EXPECT_EQ(s.boardView()->image()->pixelWidth(), 576);
+    expectBorderLettersOnTheBoard(s);
+}
 
 // Every device in both orientations: the move labels keep clear of the player pictures and the
 // clock, the longest record texts and clock texts fit their labels without shrinking below a
