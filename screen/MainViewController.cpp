@@ -162,8 +162,6 @@ void MainViewController::fadeSplashStopped() {
 
 // ---- Board picture and square views -----------------------------------------------------------
 
-int MainViewController::boardPictureSize() { return BoardView::pictureSize(); }
-
 void MainViewController::buildBoard() { boardView_->build(this); }
 
 void MainViewController::buildBorderLabels() { boardView_->buildBorderLabels(*boardBorderView_); }
