@@ -18,6 +18,13 @@ void AppDelegate::willResignActive() {
     if (mainViewController_) mainViewController_->saveGameState();
 }
 
+// A window out of focus stays in sight with its clock counting, perhaps for long, before it is
+// minimised: the foreground restores the clocks from the record, so the record must hold what
+// they showed when the game went out of sight, not what they showed when the focus went.
+void AppDelegate::didEnterBackground() {
+    if (mainViewController_) mainViewController_->saveGameState();
+}
+
 void AppDelegate::willEnterForeground() {
     if (mainViewController_) mainViewController_->restoreTimers();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The application's delegate: builds the window with the game screen at launch and stores the
-// game when the application resigns active or ends.
+// game when the application resigns active, goes to the background or ends.
 #include <memory>
 
 #include "platform/ui/Application.h"
@@ -11,6 +11,7 @@ class AppDelegate : public platform::ApplicationDelegate {
 public:
     bool didFinishLaunching() override;
     void willResignActive() override;
+    void didEnterBackground() override;
     void willEnterForeground() override;
     void willTerminate() override;
 

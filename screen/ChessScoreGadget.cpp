@@ -322,17 +322,49 @@ void ChessScoreGadget::keepMovesClearOfPictures() {
     // across its whole width: it keeps its width and moves into the space instead, so that the
     // line is not drawn over the edge of a column cut narrower than the line.
     const Rect left = imageView2_->frame(), clock = centerImage_->frame(), right = imageView1_->frame();
-    const bool turned = !portrait();
-    for (auto& l : scoreLabels_) {
-        const Rect f = l->frame();
+    struct Space {
+        double from, to;
+    };
+    const auto spaceBeside = [&](const Rect& f) {
         const bool leftSide = f.midX() < clock.midX();
-        const double from = (leftSide ? left.maxX() : clock.maxX()) + kPictureGap;
-        const double to = (leftSide ? clock.x() : right.x()) - kPictureGap;
-        double x0 = std::max(f.x(), from), x1 = std::min(f.maxX(), to);
-        if (turned && f.width() <= to - from) {
-            x0 = std::clamp(f.x(), from, to - f.width());
-            x1 = x0 + f.width();
+        return Space{(leftSide ? left.maxX() : clock.maxX()) + kPictureGap,
+                     (leftSide ? clock.x() : right.x()) - kPictureGap};
+    };
+    const auto cut = [&](Label& l) {
+        const Rect f = l.frame();
+        const Space space = spaceBeside(f);
+        const double x0 = std::max(f.x(), space.from), x1 = std::min(f.maxX(), space.to);
+        if (x0 != f.x() || x1 != f.maxX()) l.setFrame({x0, f.y(), std::max(0.0, x1 - x0), f.height()});
+    };
+    if (portrait()) {
+        for (auto& l : scoreLabels_) cut(*l);
+        return;
+    }
+    // Turned, each player's three lines (every other label, newest first) step to the left. A
+    // group moved into its space as a whole keeps its lines evenly spaced; where a group does not
+    // fit at the layout's step, both groups take one smaller step of whole points, so that every
+    // line of the list stands as far from the next as any other.
+    const size_t lines = scoreLabels_.size() / 2;
+    double step = scoreLabels_[0]->frame().x() - scoreLabels_[2]->frame().x();
+    bool fits = true;
+    for (size_t group = 0; group < 2; ++group) {
+        const Rect newest = scoreLabels_[group]->frame();
+        const Space space = spaceBeside(newest);
+        fits = fits && newest.width() <= space.to - space.from;
+        step = std::min(step, std::floor((space.to - space.from - newest.width()) / double(lines - 1)));
+    }
+    if (!fits) {
+        for (auto& l : scoreLabels_) cut(*l);
+        return;
+    }
+    for (size_t group = 0; group < 2; ++group) {
+        const Rect newest = scoreLabels_[group]->frame();
+        const Space space = spaceBeside(newest);
+        const double x = std::clamp(newest.x(), space.from + step * double(lines - 1), space.to - newest.width());
+        for (size_t line = 0; line < lines; ++line) {
+            auto& l = scoreLabels_[group + 2 * line];
+            const Rect f = l->frame();
+            l->setFrame({x - step * double(line), f.y(), f.width(), f.height()});
         }
-        if (x0 != f.x() || x1 != f.maxX()) l->setFrame({x0, f.y(), std::max(0.0, x1 - x0), f.height()});
     }
 }

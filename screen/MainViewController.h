@@ -51,26 +51,14 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    void showSplash();
-    void fadeSplash();
-    void fadeSplashStopped();
-    static void prepareSounds();
-    void applyBoardSize(int size);
     bool prefersStatusBarHidden() override { return true; }
 
-    // Board views (kept by boardView; these forward to it with this game's look).
-    void buildBoard();
-    void buildBorderLabels();
-    void layoutBorderLabels();
-    void bindBoardToData(const std::shared_ptr<CheckersBoardData>& board);
-    void presentBoard();
+    // A piece's picture with this game's look.
     std::shared_ptr<platform::Image> getImageForChecker(const std::shared_ptr<Checker>& checker) const;
-    std::shared_ptr<platform::Image> getImageForCheckerMove(const std::shared_ptr<CheckerMove>& move, bool after) const;
 
     // Layout and orientation.
     void layoutSubviewsInternal() { layoutSubviewsInternal(0); }
     void layoutSubviewsInternal(int orientation);
-    void layoutBoard(int unused = 0);
     bool shouldAutorotate() override { return true; }
     int supportedInterfaceOrientations() override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) override;
@@ -78,9 +66,6 @@ public:
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
 
     // Games.
-    void startLaunchGame();
-    void handleExternalDataChanged() { startLaunchGame(); }
-    bool startSavedGame();
     void applyGameStartWithMode(int mode, int turn) override;
     void startGameWithComputer(bool computer, bool first, const std::string& moves) {
         startGameWithComputer(computer, first, moves, false);
@@ -92,12 +77,10 @@ public:
     // there, so the record needs no lock of the screen's (the judge, the data store and the other
     // services guard their own state).
     void saveGameState() override;
-    void saveGameStateWithLiveDataLocked(bool live);
     void restoreTimers();
     bool isTurnOfPlayer(int player) const;
 
     // Taps and move selection.
-    bool checkCanTapBoard();
     void imageTapped(TapImageView* view) override;
     void possibleMoveTapped(TapImageView* view) override;
     // With a piece view: selects it and marks its targets; with nullptr: clears the selection and
@@ -105,17 +88,9 @@ public:
     void presentSelection(TapImageView* view);
     void cleanSelection();
     void applyChosenUpgradeFigure(int figureType, const std::shared_ptr<ChessFigureMove>& move) override;
-    void applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move);
 
-    // Move and undo presentation (main thread).
-    // `check`: the step left the other side in check with a reply, read when it was reported.
-    void presentMove(const std::shared_ptr<CheckerMove>& move, bool check);
-    void presentUndoMove(const std::shared_ptr<CheckerMove>& move);
-    void presentCheckerBeat(const std::shared_ptr<platform::View>& view);
-    void presentCheckerUnbeat(const std::shared_ptr<platform::View>& view);
-    void presentCheck();
+    // Move presentation (main thread).
     void presentNotification(const std::string& text, float duration);
-    void updateActivityForCurrentState();
 
     // Toolbar commands.
     void newTapped() override;
@@ -124,18 +99,13 @@ public:
     void helpTapped() override;
 
     // Results and the dialog slot.
-    void prepareDialog(NonModalDialog& dialog);
-    void killCurrentDialog();
     void dismissActiveDialog();
     void dialogClosing(NonModalDialog* dialog) override;
     void dialogClosed(NonModalDialog* dialog) override;
     void presentGameResult(int result);
-    void showRatingsDialog();
-    void presentMessageBox(const std::string& text);
     void presentSuggestWithdraw();
     void applyAcceptedWithdraw() override;
     void applyDeclinedWithdraw() override;
-    void hideSkipButton() {}
     void stopActivityGadget() override;
     // The result text key and sound name for a result in a game mode with a colour number.
     static std::string resultTextKey(int result, int gameMode, int checkerColorNo);
@@ -160,7 +130,6 @@ public:
     void startRemoteGameWithTurn(int turn);
     void startRemoteInvitedGameWithTurn(int turn) { startRemoteGameWithTurn(turn); }
     void flipBoard();
-    void rematchDelayed();
     void endGameTapped();
     void surrenderTapped() override;
     void proposeDrawTapped() override;
@@ -172,8 +141,6 @@ public:
     void presentRemoteDisconnected();
     void makeForcedUndo(size_t count, const std::string& record);
     void reportWin();
-    // The link remote games run over: the process-wide one unless another is set.
-    std::shared_ptr<GameCenter> gameCenter();
     void setGameCenter(std::shared_ptr<GameCenter> center) { gameCenter_ = std::move(center); }
     // What answers the link for this screen (pass it to GameCenter::registerDelegate).
     RemoteGameDelegate* remoteGameDelegate();
@@ -184,7 +151,6 @@ public:
     bool undoInProgress() const { return undoInProgress_.load(); }
     bool needsRatingsDialog() const { return needsRatingsDialog_; }
     bool wasGameEnd() const override { return wasGameEnd_; }
-    bool highlightCells() const { return boardView_->highlightCells(); }
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
     int lockedOrientation() const override { return lockedOrientation_; }
@@ -195,7 +161,6 @@ public:
     int gameMode() const override { return gameMode_; }
     int gameStartTurn() const { return gameStartTurn_; }
     int boardSizeID() const { return boardSizeID_; }
-    int withdrawNotifiedAtMove() const { return withdrawNotifiedAtMove_; }
     const std::shared_ptr<CheckersGameJudge>& judge() const override { return judge_; }
     const std::shared_ptr<GameState>& savedGameState() const { return savedGameState_; }
     const std::shared_ptr<platform::ImageView>& splashView() const { return splashView_; }
@@ -213,15 +178,57 @@ public:
     const std::shared_ptr<ToolbarGadget>& toolbarGadget() const { return toolbarGadget_; }
     const std::shared_ptr<ChessScoreGadget>& scoresGadget() const { return scoresGadget_; }
     const std::shared_ptr<NonModalDialog>& activeDialog() const { return activeDialog_; }
-    void setActiveDialog(std::shared_ptr<NonModalDialog> d) { activeDialog_ = std::move(d); }
 
 private:
     std::shared_ptr<MainViewController> self() {
         return std::static_pointer_cast<MainViewController>(shared_from_this());
     }
+
+    // View life.
+    void showSplash();
+    void fadeSplash();
+    void fadeSplashStopped();
+    static void prepareSounds();
+    void applyBoardSize(int size);
+
+    // Board views (kept by boardView; these forward to it with this game's look).
+    void buildBoard();
+    void buildBorderLabels();
+    void layoutBorderLabels();
+    void bindBoardToData(const std::shared_ptr<CheckersBoardData>& board);
+    void presentBoard();
+    std::shared_ptr<platform::Image> getImageForCheckerMove(const std::shared_ptr<CheckerMove>& move, bool after) const;
+    bool highlightCells() const { return boardView_->highlightCells(); }
+    void layoutBoard(int unused = 0);
+
+    // Games.
+    void startLaunchGame();
+    void handleExternalDataChanged() { startLaunchGame(); }
+    bool startSavedGame();
+    void saveGameStateWithLiveDataLocked(bool live);
     // Replays the stored moves on the new judge; false (after logging) when a step fails.
     bool replayMoves(const std::string& moves, bool first, bool withdraw);
     void keepUnreplayableHistory(const std::string& moves);
+
+    // Taps, and the move and undo presentation (main thread).
+    bool checkCanTapBoard();
+    void applyChosenUpgradeFigureDelayed(const std::shared_ptr<ChessFigureMove>& move);
+    // `check`: the step left the other side in check with a reply, read when it was reported.
+    void presentMove(const std::shared_ptr<CheckerMove>& move, bool check);
+    void presentUndoMove(const std::shared_ptr<CheckerMove>& move);
+    void presentCheckerBeat(const std::shared_ptr<platform::View>& view);
+    void presentCheckerUnbeat(const std::shared_ptr<platform::View>& view);
+    void presentCheck();
+    void updateActivityForCurrentState();
+
+    // Results and the dialog slot.
+    void prepareDialog(NonModalDialog& dialog);
+    void killCurrentDialog();
+    void showRatingsDialog();
+    void presentMessageBox(const std::string& text);
+    // The screen has no skip button: nothing to hide.
+    void hideSkipButton() {}
+
     // Runs `fn` with the screen on the main thread (at once when already there) and waits for it;
     // nothing runs once the screen has gone.
     void onMain(const std::function<void(MainViewController&)>& fn);
@@ -265,8 +272,11 @@ private:
     void markEndOnJudge(GameCourse::EndReason reason);
     // After the computer's step: the draw offer, when the rules call for one.
     void offerDrawAfter(const CheckerMove& step);
-    // Remote games: the second player, the undo command's case, a declined draw and a game end.
+    // Remote games: the link they run over (the process-wide one unless another is set), the
+    // second player, a rematch, the undo command's case, a declined draw and a game end.
+    std::shared_ptr<GameCenter> gameCenter();
     std::shared_ptr<CheckersPlayer> makeRemotePlayer();
+    void rematchDelayed();
     // False (after the sound, or a sign-in) while the link has no connected match or turn.
     bool remoteBoardTapAllowed();
     void remoteUndoTapped();

@@ -646,8 +646,8 @@ void MainViewController::endGame(const GameEnding& end) {
     if (decision.reportWin) reportWin();
     if (decision.countWin) {
         const int64_t status = RatingsController::getRatingsStatus();
-        const int64_t wins = RatingsController::countEvent("Win");
-        if (GameCourse::asksForRating(status, wins)) needsRatingsDialog_ = true;
+        const int64_t winsBefore = RatingsController::countEvent("Win");
+        if (GameCourse::asksForRating(status, winsBefore)) needsRatingsDialog_ = true;
     }
     SoundEngine::instance().playSound(end.sound);
     if (end.box == GameEnding::Box::Result) {

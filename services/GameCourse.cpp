@@ -55,6 +55,7 @@ GameCourse::EndDecision GameCourse::endOf(const EndSituation& s) {
     return d;
 }
 
-bool GameCourse::asksForRating(int64_t ratingsStatus, int64_t wins) {
-    return (ratingsStatus == RatingsStatusNotAsked && wins > 1) || (ratingsStatus == RatingsStatusRemindLater && wins > 6);
+bool GameCourse::asksForRating(int64_t ratingsStatus, int64_t winsBefore) {
+    return (ratingsStatus == RatingsStatusNotAsked && winsBefore > 1) ||
+           (ratingsStatus == RatingsStatusRemindLater && winsBefore > 6);
 }

@@ -92,6 +92,7 @@ public:
         bool countWin = false;
     };
     static EndDecision endOf(const EndSituation& s);
-    // Whether the counted wins (`wins`, this one included) ask for a rating in `ratingsStatus`.
-    static bool asksForRating(int64_t ratingsStatus, int64_t wins);
+    // Whether a win asks for a rating in `ratingsStatus`, with `winsBefore` the wins counted before
+    // it (this one not included): the third counted win asks, or the eighth after "remind later".
+    static bool asksForRating(int64_t ratingsStatus, int64_t winsBefore);
 };

@@ -91,6 +91,17 @@ bool SdlBackend::showMessage(const char* title, const char* text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0;
 }
 
+void SdlBackend::applyWindowEvent(int event) {
+    auto& app = Application::shared();
+    switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
+        default: break;
+    }
+}
+
 int SdlBackend::run() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -168,17 +179,12 @@ int SdlBackend::run() {
                                                       : OrientationLandscapeLeft);
                         break;
                     case SDL_WINDOWEVENT:
-                        switch (e.window.event) {
-                            case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
-                            case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
-                            case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
-                            case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
-                            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                                bool wide = e.window.data1 > e.window.data2;
-                                if (wide != isLandscape(app.statusBarOrientation()))
-                                    app.rotateTo(wide ? OrientationLandscapeLeft : OrientationPortrait);
-                                break;
-                            }
+                        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            bool wide = e.window.data1 > e.window.data2;
+                            if (wide != isLandscape(app.statusBarOrientation()))
+                                app.rotateTo(wide ? OrientationLandscapeLeft : OrientationPortrait);
+                        } else {
+                            applyWindowEvent(e.window.event);
                         }
                         break;
                 }

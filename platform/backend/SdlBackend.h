@@ -13,6 +13,11 @@ public:
     // before the program ends; false when no window can be shown (no display).
     static bool showMessage(const char* title, const char* text);
 
+    // The application's lifecycle for one of SDL's window events (an SDL_WINDOWEVENT_ code): focus
+    // lost resigns active, minimising goes to the background, focus gained or restoring becomes
+    // active again. Any other event is left alone.
+    static void applyWindowEvent(int event);
+
     // Window units per point for a screen of `width` x `height` points shown in an area of
     // `areaWidth` x `areaHeight` units: 2, at most 960 units on the long side, and smaller where
     // the area is smaller (an area of 0 or less is unknown and ignored).

@@ -71,9 +71,8 @@ TEST_F(BoardViewsTest, ViewsAreBoundToTheirSquaresAndShowTheStartPosition) {
     launch("phone");
     auto& s = screen();
     ASSERT_TRUE(s.judge());
-    EXPECT_EQ(s.boardView()->pictureSize(), 576);
     ASSERT_TRUE(s.boardView()->image());
-    EXPECT_EQ(s.boardView()->image()->pixelWidth(), 576);
+    EXPECT_EQ(s.boardView()->image()->pixelWidth(), 576);  // the picture of the board, in pixels
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             auto cell = s.checkersW()[x + 8 * y]->associatedData();
@@ -101,8 +100,7 @@ TEST_F(BoardViewsTest, ColourTwoShowsTheLocalSideBlackAndMirrorsTheBorder) {
     launch("phone");
     auto& s = screen();
     s.applyCheckerColorNo(2);
-    s.presentBoard();
-    s.layoutBorderLabels();
+    s.applyGameStartWithMode(GameModeComputer, 1);  // the board and its border drawn for the colour
     EXPECT_TRUE(samePixels(s.checkersW()[56]->image(), Design::designImage("bRook")));
     // Letters read H to A from left to right: label 0 ("A") stands where the eighth slot is.
     auto& labels = s.borderLabels();

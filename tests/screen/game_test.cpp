@@ -1,3 +1,5 @@
+#include <SDL2/SDL.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -12,6 +14,7 @@
 #include "core/CheckersPlayerBrain.h"
 #include "core/ChessFigure.h"
 #include "platform/backend/ApplicationMain.h"
+#include "platform/backend/SdlBackend.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
@@ -56,6 +59,18 @@ protected:
         v.difficulty = 3, v.difficultyMode = kStoredDifficultyFixed, v.gameState = kStoredStatePlaying, v.gameResult = kStoredResultNone;
         v.initialDuration = 100, v.initialDuration1 = 40, v.initialDuration2 = 60;
         return v;
+    }
+    // The stored game of e2-e4 and e7-e5, the first player on the move with 40 s on the clock,
+    // launched in a run that saves, or in one whose data folder cannot be written (until TearDown).
+    void launchTwoMoveGame(bool saving) {
+        store(game("W[e2>e4] B[e7>e5]"));
+        Folders::setDataWritable(saving);
+        launch();
+        ASSERT_TRUE(screen().judge());
+    }
+    void TearDown() override {
+        ScreenFixture::TearDown();
+        Folders::setDataWritable(true);
     }
     std::shared_ptr<Checker> pieceAt(int x, int y) {
         auto cell = screen().judge()->data()->GetCellAtX(x, y);
@@ -309,11 +324,11 @@ TEST_F(GameStartTest, ForegroundRestoresStoredClocksButLeavesAPausedGamePaused) 
     store(game("W[e2>e4] B[e7>e5]"));
     launch();
     auto& s = screen();
-    Application::shared().resignActive();  // stores the game with its clocks
-    backend_.runFor(30);                   // time in the background
+    Application::shared().resignActive();
     s.judge()->pauseGame();
     s.setPaused(true);
-    Application::shared().enterBackground();
+    Application::shared().enterBackground();  // stores the game with its clocks
+    backend_.runFor(30);                      // time in the background
     Application::shared().enterForeground();
     double d1 = s.judge()->Duration1();
     backend_.runFor(10);
@@ -332,20 +347,69 @@ TEST_F(GameStartTest, ForegroundKeepsThePlayedTimeWhetherOrNotTheRunSaves) {
         SCOPED_TRACE(saving ? "saving run" : "run that cannot save");
         TearDown();
         SetUp();
-        store(game("W[e2>e4] B[e7>e5]"));  // the first player's clock at 40 s, on the move
-        struct WritableFolder {
-            explicit WritableFolder(bool w) { Folders::setDataWritable(w); }
-            ~WritableFolder() { Folders::setDataWritable(true); }
-        } folder(saving);
-        launch();
+        ASSERT_NO_FATAL_FAILURE(launchTwoMoveGame(saving));
         auto& s = screen();
-        ASSERT_TRUE(s.judge());
         backend_.runFor(30);
         Application::shared().enterBackground();  // stores the game with its clocks
         backend_.runFor(100);                     // time in the background does not count
         Application::shared().enterForeground();
         EXPECT_NEAR(s.judge()->Duration1(), 70, 1e-6);
         settle();
+    }
+}
+
+// The window's focus and minimising, as the window system reports them: while the window is only
+// out of focus it stays in sight and its clock counts on, and when it comes back the clock goes on
+// from what it showed last, never from an older stored time; the stored clock is the one shown
+// when the window went.
+TEST_F(GameStartTest, ComingBackToTheWindowNeverTakesTheClockBack) {
+    struct Step {
+        int event;
+        double after;  // seconds that pass after the event
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        double clock;   // the first player's clock once the window is back (70 s when it went)
+        double stored;  // the clock in the record then
+        const char* shown;  // the first player's clock on screen a second later
+    };
+    const Case cases[] = {
+        {"focus loss alone", {{SDL_WINDOWEVENT_FOCUS_LOST, 10}, {SDL_WINDOWEVENT_FOCUS_GAINED, 0}}, 80, 70, "01:21"},
+        {"minimize alone", {{SDL_WINDOWEVENT_MINIMIZED, 100}, {SDL_WINDOWEVENT_RESTORED, 0}}, 70, 70, "01:11"},
+        {"focus loss, then minimize",
+         {{SDL_WINDOWEVENT_FOCUS_LOST, 10},
+          {SDL_WINDOWEVENT_MINIMIZED, 100},
+          {SDL_WINDOWEVENT_RESTORED, 0},
+          {SDL_WINDOWEVENT_FOCUS_GAINED, 0}},
+         80,
+         80,
+         "01:21"},
+    };
+    for (const bool saving : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (saving ? ", saving run" : ", run that cannot save"));
+            TearDown();
+            SetUp();
+            ASSERT_NO_FATAL_FAILURE(launchTwoMoveGame(saving));
+            auto& s = screen();
+            backend_.runFor(30);
+            for (const Step& step : c.steps) {
+                SdlBackend::applyWindowEvent(step.event);
+                backend_.runFor(step.after);
+            }
+            EXPECT_NEAR(s.judge()->Duration1(), c.clock, 1e-6);
+            auto* minutes = dynamic_cast<Label*>(backend_.find("score.time0"));
+            auto* seconds = dynamic_cast<Label*>(backend_.find("score.time2"));
+            ASSERT_TRUE(minutes && seconds);
+            backend_.runFor(1);  // the next refresh of the clocks
+            EXPECT_EQ(minutes->text() + seconds->text(), c.shown);
+            EXPECT_NEAR(s.savedGameState()->values().initialDuration1.value_or(-1), c.stored, 1e-6);
+            if (saving) {
+                EXPECT_NEAR(stored().initialDuration1.value_or(-1), c.stored, 1e-6);
+            }
+            settle();
+        }
     }
 }
 

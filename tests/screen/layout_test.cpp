@@ -229,6 +229,28 @@ TEST_P(GadgetFitTest, EveryMoveTextIsDrawnClearOfThePicturesAndTheClock) {
     EXPECT_GE(closest, 2.0 - 1e-9) << worst;
 }
 
+// Each player's lines of the move list (every other label, newest first) stand evenly spaced on
+// the screen, both groups alike, and a whole number of points apart, so that they are drawn evenly
+// at every whole pixel scale.
+TEST_P(GadgetFitTest, MoveLinesAreEvenlySpaced) {
+    const auto [device, landscape] = GetParam();
+    launch(device, landscape);
+    auto& g = *screen().scoresGadget();
+    g.layoutSubviewsInternal();
+    const auto& labels = g.scoreLabels();
+    ASSERT_EQ(labels.size(), 6u);
+    // The lines follow each other down the screen, turned or not.
+    const auto at = [&](size_t i) { return labels[i]->frameInRoot().y(); };
+    const double step = at(2) - at(0);
+    EXPECT_NE(step, 0);
+    EXPECT_NEAR(step, std::round(step), 1e-9);
+    for (size_t group = 0; group < 2; ++group)
+        for (size_t line = 1; line < 3; ++line) {
+            SCOPED_TRACE("group " + std::to_string(group) + ", line " + std::to_string(line));
+            EXPECT_NEAR(at(group + 2 * line) - at(group + 2 * (line - 1)), step, 1e-9);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, GadgetFitTest,
                          ::testing::Combine(::testing::Values("phone", "phone-tall", "phone-6", "phone-plus", "tablet"),
                                             ::testing::Bool()));

@@ -147,10 +147,11 @@ TEST(GameCourseTest, EachEndCountsAndStoresWhatItShould) {
     }
 }
 
-TEST(GameCourseTest, TheRatingPromptComesAfterTheSecondWinOrAfterTheSeventhWhenPutOff) {
+// The count is the one before this win: 2 before it makes this the third win.
+TEST(GameCourseTest, TheRatingPromptComesAtTheThirdWinOrAtTheEighthWhenPutOff) {
     struct Row {
         int64_t status;
-        int64_t wins;
+        int64_t winsBefore;
         bool asks;
     };
     const Row rows[] = {
@@ -158,7 +159,8 @@ TEST(GameCourseTest, TheRatingPromptComesAfterTheSecondWinOrAfterTheSeventhWhenP
         {RatingsStatusRemindLater, 6, false}, {RatingsStatusRemindLater, 7, true},
         {RatingsStatusRated, 50, false},      {RatingsStatusNever, 50, false},
     };
-    for (const auto& r : rows) EXPECT_EQ(GameCourse::asksForRating(r.status, r.wins), r.asks) << r.status << " " << r.wins;
+    for (const auto& r : rows)
+        EXPECT_EQ(GameCourse::asksForRating(r.status, r.winsBefore), r.asks) << r.status << " " << r.winsBefore;
 }
 
 }  // namespace
