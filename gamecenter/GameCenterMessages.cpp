@@ -155,8 +155,9 @@ void GameCenter::abandonMatch(const std::string& why) {
         later(0.0, [why](GameCenter& self) { self.abandonMatch(why); });
         return;
     }
-    Log(why);
     const auto match = currentMatch();
+    // The reason gets through whatever the other device's flood has left of the log's budget.
+    platform::LogEnding(match ? match->peerLog() : nullptr, why);
     if (!match || matchState_ == platform::PlayerStateDisconnected) return;
     matchState_ = platform::PlayerStateDisconnected;
     match->disconnect();
@@ -166,7 +167,7 @@ void GameCenter::abandonMatch(const std::string& why) {
 void GameCenter::abandonMatch(const MatchPtr& match, const std::string& why) {
     if (match == currentMatch()) return abandonMatch(why);
     // Not the game's match: it is closed, and the game on screen goes on.
-    Log(why);
+    platform::LogEnding(match->peerLog(), why);
     match->disconnect();
 }
 
@@ -222,7 +223,7 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
     }
     // The other device decides how often this runs: what it causes to be logged is bounded.
     const platform::LimitedLogScope limited(match->peerLog());
-    Log("Received: " + MatchProtocol::Printable(data));
+    Log("Received: " + MatchProtocol::Excerpt(data));
     const auto message = checkedMessage(match, data);
     if (!message) return;
     takeUpMatch(match);
@@ -252,7 +253,7 @@ std::optional<MatchMessage> GameCenter::checkedMessage(const MatchPtr& match, co
         Log("Corruped data length received");
         char line[64];
         std::snprintf(line, sizeof line, "%d %d ", length ? static_cast<int>(*length) : -1, static_cast<int>(data.size()));
-        Log(line + MatchProtocol::Printable(data));
+        Log(line + MatchProtocol::Excerpt(data));
         requestRepeat();
         return std::nullopt;
     }

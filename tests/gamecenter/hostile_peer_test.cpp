@@ -711,6 +711,32 @@ TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
     }
 }
 
+// A peer that floods with the longest messages it may send: each costs the log one short line,
+// and the line that says why the match ended gets through whatever the flood left of the budget.
+TEST_F(HostilePeerTest, FloodOfLongMessagesKeepsTheLogShortAndTheReasonTheMatchEnded) {
+    RawPeer peer(d);
+    play(peer, true);
+    // Of a length the link refuses (asking for a repeat), as long as a match message may be.
+    const std::string junk(platform::MatchWire::kMaxDataBytes - 5, 'x');
+    ASSERT_FALSE(MatchProtocol::IsAcceptedLength(junk.size()));
+    // A new second: the first line of a second is always written.
+    RunLoop::main().runFor(1.0);
+    platform::LogCapture log;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(peer.deliver(junk));
+    EXPECT_GT(countLines(log, "Received: xxxx"), 0u);
+    ASSERT_TRUE(peer.deliver(tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 2)));
+    ASSERT_TRUE(pumpUntil([&] { return d.screen.called("presentRemoteDisconnected"); }));
+    EXPECT_EQ(countLines(log, MatchProtocol::kTooLongHistory), 1u);
+    RunLoop::main().runFor(1.0);
+    EXPECT_EQ(countLines(log, "log lines caused by the opponent dropped"), 1u) << "the flood was held back";
+    const auto lines = log.lines();
+    const auto longest = std::max_element(lines.begin(), lines.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    EXPECT_LE(longest->size(), 128u) << longest->substr(0, 128);
+    EXPECT_TRUE(log.contains("Received: " + std::string(MatchProtocol::kExcerptBytes, 'x') + "... (" +
+                             std::to_string(junk.size()) + " bytes)"));
+}
+
 TEST_F(HostilePeerTest, RefusedThreadEndsTheMatchNotTheProcess) {
     for (bool localBegins : {false, true}) {
         SCOPED_TRACE(localBegins ? "sending the local move" : "applying the remote move");
