@@ -219,7 +219,8 @@ void MainViewController::presentRemoteSurrender() {
 }
 
 void MainViewController::presentRemoteDisconnected() {
-    if (!judge_ || judge_->Status() == StatusOver) return;
+    // The match may outlive its game: a game of another mode is no concern of the link's.
+    if (gameMode_ != GameModeRemote || !judge_ || judge_->Status() == StatusOver) return;
     endGame({.reason = GameCourse::EndReason::OpponentDisconnected,
              .sound = "Draw",
              .box = GameEnding::Box::Message,

@@ -288,6 +288,21 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
 }
 
+// The match may outlive its game: a lost connection leaves a game of another mode alone.
+TEST_F(RemoteGameTest, DisconnectionEndsOnlyATwoDeviceGame) {
+    auto& a = screen();
+    for (int mode : {GameModeComputer, GameModeTwoPlayers}) {
+        SCOPED_TRACE(mode);
+        a.applyGameStartWithMode(mode, 1);
+        backend_.runFor(1.0);
+        a.presentRemoteDisconnected();
+        backend_.runFor(1.0);
+        EXPECT_EQ(a.judge()->Status(), StatusPlaying);
+        EXPECT_FALSE(a.wasGameEnd());
+        EXPECT_EQ(a.activeDialog(), nullptr);
+    }
+}
+
 // A lost connection is no result either device gave: the record keeps the game as its last step
 // left it, and the next save (here the application leaving the foreground) stores it as over.
 TEST_F(RemoteGameTest, DisconnectionLeavesTheRecordToTheNextSave) {
