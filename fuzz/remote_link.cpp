@@ -35,7 +35,7 @@ constexpr size_t kLongestPeerLine = 200;
 // The game screen as far as the link reaches it; a forced undo is done at once.
 struct Screen : RemoteGameDelegate {
     std::shared_ptr<CheckersGameJudge> judge() override { return game; }
-    void makeForcedUndo(size_t count, const std::string& record) override {
+    void makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void>) override {
         if (game && RemotePlayer::isLastRecord(*game, count, record)) game->UndoLastRoutedMove();
     }
     std::shared_ptr<CheckersGameJudge> game;

@@ -125,14 +125,34 @@ void GameCenter::postDrawMessage(bool proposition) {
         return;
     }
     pending = true;
-    later(0.0, [proposition](GameCenter& self) {
+    const auto d = delegate();
+    std::weak_ptr<CheckersGameJudge> game = d ? d->judge() : nullptr;
+    later(0.0, [proposition, game](GameCenter& self) {
         (proposition ? self.drawPropositionPending_ : self.drawRejectionPending_) = false;
-        // The game may have ended in between.
-        if (!self.isRemoteGameRunning()) return;
+        // Another game may have taken its place in between, or the game may have ended.
+        const auto screen = self.screenShowing(game, proposition ? "Draw proposition" : "Draw rejection");
+        if (!screen || !self.isRemoteGameRunning()) return;
         self.drawDropLogged_ = false;
         if (proposition) self.drawOfferShown_ = true;
-        if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
+        proposition ? screen->handleDrawPoposition() : screen->handleDrawRejection();
     });
+}
+
+void GameCenter::postGameReport(const std::shared_ptr<CheckersGameJudge>& game, std::string what,
+                                std::function<void(RemoteGameDelegate&)> report) {
+    later(0.0, [game = std::weak_ptr<CheckersGameJudge>(game), what = std::move(what),
+                report = std::move(report)](GameCenter& self) {
+        if (const auto screen = self.screenShowing(game, what)) report(*screen);
+    });
+}
+
+RemoteGameDelegate* GameCenter::screenShowing(const std::weak_ptr<CheckersGameJudge>& game,
+                                              const std::string& what) const {
+    const auto screen = delegate();
+    const auto judge = game.lock();
+    if (screen && judge && screen->judge() == judge) return screen;
+    Log(what + " for a game no longer on screen dropped");
+    return nullptr;
 }
 
 void GameCenter::noteSentDrawState(const std::string& text) {
