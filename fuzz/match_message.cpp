@@ -17,6 +17,8 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     (void)MatchProtocol::Printable(text);
+    // However long the text, a log line shows a short piece of it and its length.
+    require(MatchProtocol::Excerpt(text).size() <= MatchProtocol::kExcerptBytes + 32);
     const auto length = MatchProtocol::Utf8Length(text);
     if (!length || !MatchProtocol::IsAcceptedLength(*length)) return 0;
     const auto message = MatchProtocol::Split(text);

@@ -30,10 +30,12 @@
 
 namespace {
 
+constexpr size_t kLongestPeerLine = 200;
+
 // The game screen as far as the link reaches it; a forced undo is done at once.
 struct Screen : RemoteGameDelegate {
     std::shared_ptr<CheckersGameJudge> judge() override { return game; }
-    void makeForcedUndo(size_t count, const std::string& record) override {
+    void makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void>) override {
         if (game && RemotePlayer::isLastRecord(*game, count, record)) game->UndoLastRoutedMove();
     }
     std::shared_ptr<CheckersGameJudge> game;
@@ -43,7 +45,10 @@ struct Setup {
     Setup() {
         platform::RunLoop::markMainThread();
         platform::Clock::install(std::make_shared<platform::VirtualClock>());
-        platform::setLogSink([](const std::string&) {});
+        // What the peer sends never makes a long line; only this device's own sends may.
+        platform::setLogSink([](const std::string& line) {
+            if (line.size() > kLongestPeerLine && line.rfind("Send: ", 0) != 0) std::abort();
+        });
         platform::GameKitFolders::setRendezvousDirectory(folder.file("rendezvous"));
         platform::GameKitFolders::setStoreDirectory(folder.file("store"));
     }

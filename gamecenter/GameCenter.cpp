@@ -233,7 +233,13 @@ void GameCenter::match(const MatchPtr& match, const platform::PlayerRecord& play
     matchState_ = state;
     if (state != platform::PlayerStateDisconnected) return;
     match->disconnect();
-    later(0.0, [](GameCenter& self) {
+    // Only while this match is still the link's: a match taken up meanwhile carries another game.
+    later(0.0, [weak = std::weak_ptr<platform::Match>(match)](GameCenter& self) {
+        const auto gone = weak.lock();
+        if (!gone || gone != self.currentMatch()) {
+            Log("Disconnection of a match no longer current dropped");
+            return;
+        }
         if (auto d = self.delegate()) d->presentRemoteDisconnected();
     });
 }

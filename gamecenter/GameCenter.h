@@ -134,6 +134,11 @@ public:
     // From any thread: asks the other device to send its last text again, at most once a second
     // (a request sooner than that waits until the second is over).
     void requestRepeat();
+    // From any thread: hands `report`, about the game of `game`, to the screen on the next pass of
+    // the main loop. The game is held weakly: when it is no longer the one on screen by then, the
+    // report is dropped with one log line naming `what`.
+    void postGameReport(const std::shared_ptr<CheckersGameJudge>& game, std::string what,
+                        std::function<void(RemoteGameDelegate&)> report);
     // From any thread: ends the current match because of what the other device sent or did (or
     // because no thread could be had); the game screen shows the opponent as disconnected.
     void abandonMatch(const std::string& why);
@@ -167,6 +172,9 @@ public:
     std::shared_ptr<platform::GameKitScreen> presentedScreen() const { return presented_; }
 
 private:
+    // The screen while the game of `game` is the one on it; otherwise none, after one log line
+    // naming `what`.
+    RemoteGameDelegate* screenShowing(const std::weak_ptr<CheckersGameJudge>& game, const std::string& what) const;
     void setCurrentMatch(const MatchPtr& match);
     void dropCurrentMatch();
     // Whether the other device may start a new game now: one per handshake window while a game is
@@ -201,7 +209,7 @@ private:
     void answerVoiceProbe();
     // Tells the screen of a draw proposition or rejection on the next pass, when it is wanted: an
     // offer while no offer of the other device is shown or about to be, a rejection once for each
-    // offer of ours.
+    // offer of ours; and only while the game it came in is still on screen.
     // Others are dropped, with one log line until the next one is wanted.
     void postDrawMessage(bool proposition);
     // Follows the draw offers this device sends and answers.

@@ -125,14 +125,34 @@ void GameCenter::postDrawMessage(bool proposition) {
         return;
     }
     pending = true;
-    later(0.0, [proposition](GameCenter& self) {
+    const auto d = delegate();
+    std::weak_ptr<CheckersGameJudge> game = d ? d->judge() : nullptr;
+    later(0.0, [proposition, game](GameCenter& self) {
         (proposition ? self.drawPropositionPending_ : self.drawRejectionPending_) = false;
-        // The game may have ended in between.
-        if (!self.isRemoteGameRunning()) return;
+        // Another game may have taken its place in between, or the game may have ended.
+        const auto screen = self.screenShowing(game, proposition ? "Draw proposition" : "Draw rejection");
+        if (!screen || !self.isRemoteGameRunning()) return;
         self.drawDropLogged_ = false;
         if (proposition) self.drawOfferShown_ = true;
-        if (auto d = self.delegate()) proposition ? d->handleDrawPoposition() : d->handleDrawRejection();
+        proposition ? screen->handleDrawPoposition() : screen->handleDrawRejection();
     });
+}
+
+void GameCenter::postGameReport(const std::shared_ptr<CheckersGameJudge>& game, std::string what,
+                                std::function<void(RemoteGameDelegate&)> report) {
+    later(0.0, [game = std::weak_ptr<CheckersGameJudge>(game), what = std::move(what),
+                report = std::move(report)](GameCenter& self) {
+        if (const auto screen = self.screenShowing(game, what)) report(*screen);
+    });
+}
+
+RemoteGameDelegate* GameCenter::screenShowing(const std::weak_ptr<CheckersGameJudge>& game,
+                                              const std::string& what) const {
+    const auto screen = delegate();
+    const auto judge = game.lock();
+    if (screen && judge && screen->judge() == judge) return screen;
+    Log(what + " for a game no longer on screen dropped");
+    return nullptr;
 }
 
 void GameCenter::noteSentDrawState(const std::string& text) {
@@ -155,8 +175,9 @@ void GameCenter::abandonMatch(const std::string& why) {
         later(0.0, [why](GameCenter& self) { self.abandonMatch(why); });
         return;
     }
-    Log(why);
     const auto match = currentMatch();
+    // The reason gets through whatever the other device's flood has left of the log's budget.
+    platform::LogEnding(match ? match->peerLog() : nullptr, why);
     if (!match || matchState_ == platform::PlayerStateDisconnected) return;
     matchState_ = platform::PlayerStateDisconnected;
     match->disconnect();
@@ -166,7 +187,7 @@ void GameCenter::abandonMatch(const std::string& why) {
 void GameCenter::abandonMatch(const MatchPtr& match, const std::string& why) {
     if (match == currentMatch()) return abandonMatch(why);
     // Not the game's match: it is closed, and the game on screen goes on.
-    Log(why);
+    platform::LogEnding(match->peerLog(), why);
     match->disconnect();
 }
 
@@ -222,7 +243,7 @@ void GameCenter::receivedMoveForMatch(const MatchPtr& match, const std::string& 
     }
     // The other device decides how often this runs: what it causes to be logged is bounded.
     const platform::LimitedLogScope limited(match->peerLog());
-    Log("Received: " + MatchProtocol::Printable(data));
+    Log("Received: " + MatchProtocol::Excerpt(data));
     const auto message = checkedMessage(match, data);
     if (!message) return;
     takeUpMatch(match);
@@ -252,7 +273,7 @@ std::optional<MatchMessage> GameCenter::checkedMessage(const MatchPtr& match, co
         Log("Corruped data length received");
         char line[64];
         std::snprintf(line, sizeof line, "%d %d ", length ? static_cast<int>(*length) : -1, static_cast<int>(data.size()));
-        Log(line + MatchProtocol::Printable(data));
+        Log(line + MatchProtocol::Excerpt(data));
         requestRepeat();
         return std::nullopt;
     }

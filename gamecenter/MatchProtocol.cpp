@@ -91,3 +91,10 @@ std::string MatchProtocol::Printable(const std::string& text) {
         if (!isPrintable(c)) c = '?';
     return out;
 }
+
+std::string MatchProtocol::Excerpt(const std::string& text) {
+    std::string out = Printable(text.substr(0, kExcerptBytes));
+    if (text.size() > kExcerptBytes) out += "...";
+    if (!out.empty()) out += ' ';
+    return out + "(" + std::to_string(text.size()) + " bytes)";
+}

@@ -75,4 +75,10 @@ public:
     static int posOfControlString(const std::string& prefix, const std::vector<std::string>* strings);
     // The text with anything but printable ASCII shown as "?", for log lines.
     static std::string Printable(const std::string& text);
+    // The most of a received text a log line shows: five tokens.
+    static constexpr size_t kExcerptBytes = 5 * (kTokenLength + 1) - 1;
+    // A received text as a log line shows it: its first kExcerptBytes bytes made printable, "..."
+    // when there is more, then its length in bytes. The other device chooses the text, so a long
+    // one must cost the log no more than a short one.
+    static std::string Excerpt(const std::string& text);
 };

@@ -1,7 +1,9 @@
 #pragma once
 // What the two-device link asks of the game screen. The screen implements it and registers itself
 // with GameCenter::registerDelegate(); the link holds it without owning it and calls it on the main
-// thread only. The defaults do nothing.
+// thread only. The defaults do nothing. A report about a game (the opponent's draw, surrender,
+// draw proposition or rejection, a forced undo) reaches the screen only while that game is the one
+// judge() answers; a disconnection only while its match is the link's current one.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,10 +36,13 @@ public:
     virtual std::shared_ptr<CheckersGameJudge> judge() { return nullptr; }
     virtual void presentRemoteDisconnected() {}
     // The other device took back `record`, the last of this game's `count` records: undo it, but
-    // only while it still is the last one (a local move may have come first).
-    virtual void makeForcedUndo(size_t count, const std::string& record) {
+    // only while it still is the last one (a local move may have come first). The link applies
+    // nothing more until the last copy of `untilDone` has gone: keep it until the undo is done,
+    // let it go at once when the undo is dropped.
+    virtual void makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void> untilDone) {
         (void)count;
         (void)record;
+        (void)untilDone;
     }
     virtual void presentRemoteDraw() {}
     virtual void presentRemoteSurrender() {}

@@ -1,8 +1,7 @@
 #include "gamecenter/RemotePlayer.h"
 
-#include <chrono>
+#include <latch>
 #include <optional>
-#include <thread>
 
 #include "chess/ApplyMoveRecord.h"
 #include "core/CheckersGameHistory.h"
@@ -148,12 +147,9 @@ void RemotePlayer::sendProposeDraw() { sendWithHistory(MatchControl::kDrawPropos
 
 void RemotePlayer::sendDeclineDraw() { sendWithHistory(MatchControl::kDrawRejection); }
 
-void RemotePlayer::postToDelegate(void (*call)(RemoteGameDelegate&)) {
-    std::weak_ptr<GameCenter> weak = center_;
-    platform::RunLoop::main().post([weak, call] {
-        const auto center = weak.lock();
-        if (auto d = center ? center->delegate() : nullptr) call(*d);
-    });
+void RemotePlayer::report(CheckersGameJudge& judge, std::string what, void (*call)(RemoteGameDelegate&)) {
+    if (const auto center = center_.lock())
+        center->postGameReport(judge.shared_from_this(), std::move(what), [call](RemoteGameDelegate& d) { call(d); });
 }
 
 // --- The queue and its one applier ---
@@ -299,10 +295,10 @@ const char* RemotePlayer::applyRecord(CheckersGameJudge& j, const MoveRecord& re
     }
     if (record.type == MoveTypeDraw) {
         center->drawProposalAccepted();
-        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
+        report(j, "Opponent's draw", [](RemoteGameDelegate& d) { d.presentRemoteDraw(); });
     }
     if (record.type == MoveTypeSurrender)
-        postToDelegate([](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
+        report(j, "Opponent's surrender", [](RemoteGameDelegate& d) { d.presentRemoteSurrender(); });
     return nullptr;
 }
 
@@ -313,23 +309,29 @@ bool RemotePlayer::isLastRecord(const CheckersGameJudge& judge, size_t count, co
 }
 
 void RemotePlayer::forcedUndo(CheckersGameJudge& j, size_t count, const std::string& record) {
-    const auto asked = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<GameCenter> weak = center_;
+    const auto center = center_.lock();
+    if (!center) return;
+    // The screen undoes on a thread of its own; the next message waits until that undo is done or
+    // dropped, so moves and undos stay in the order they came. The screen keeps the hold while it
+    // undoes; every other way the report can go (dropped here or there, never run) lets go of it,
+    // and the last copy going opens the latch.
+    const auto undone = std::make_shared<std::latch>(1);
+    std::shared_ptr<void> hold(nullptr, [undone](void*) { undone->count_down(); });
     Log("Forced undo asked for " + record);
-    platform::RunLoop::main().post([weak, asked, count, record, judge = j.shared_from_this()] {
-        const auto center = weak.lock();
-        // A local move made while this call waited would otherwise be the one taken back.
-        if (!isLastRecord(*judge, count, record)) Log("Forced undo of " + record + " dropped: no longer the last record");
-        else if (auto d = center ? center->delegate() : nullptr) d->makeForcedUndo(count, record);
-        *asked = true;
-    });
+    center->postGameReport(j.shared_from_this(), "Forced undo of " + record,
+                           [count, record, hold](RemoteGameDelegate& d) {
+                               // A local move made while this call waited would otherwise be the one
+                               // taken back.
+                               const auto judge = d.judge();
+                               if (judge && isLastRecord(*judge, count, record)) d.makeForcedUndo(count, record, hold);
+                               else Log("Forced undo of " + record + " dropped: no longer the last record");
+                           });
+    hold.reset();
+    // The main loop runs the report only after this returns.
     if (platform::RunLoop::isMainThread()) return;
-    // The screen undoes on a thread of its own; the next message waits until the undo is done (or
-    // the screen has dropped it), so moves and undos stay in the order they came. The bound is
-    // real time: it waits for other threads, not for the game's clock.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kForcedUndoWait);
-    while ((!asked->load() || isLastRecord(j, count, record)) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitingForUndo_ = true;
+    undone->wait();
+    waitingForUndo_ = false;
 }
 
 void RemotePlayer::refuse(const char* why, const std::string& received) {

@@ -11,7 +11,8 @@
 // its turn, are applied, and a step is kept only when this game stores it under the tag it came
 // with; a draw record counts only while a draw this device proposed is pending; a forced undo
 // takes back only the remote side's last move, never in a finished game. Anything else is refused
-// with a log line and a repeat request, and the rest of that message is not applied.
+// with a log line and a repeat request, and the rest of that message is not applied. A forced undo
+// holds the applier until the screen's undo is done or dropped, so no record overtakes it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,6 @@ public:
     // Received messages waiting for the applier, and their records; past either the match ends.
     static constexpr size_t kMaxQueuedMessages = 8;
     static constexpr size_t kMaxQueuedRecords = 80000;  // four of the longest histories
-    // How long (real seconds) the applier waits for a forced undo to finish before it goes on.
-    static constexpr double kForcedUndoWait = 3.0;
 
     explicit RemotePlayer(std::shared_ptr<GameCenter> center);
     // The player of the process-wide link.
@@ -67,6 +66,8 @@ public:
     size_t queuedMessages() const;
     // The applier thread is running (messages wait or one is being applied).
     bool isApplying() const;
+    // The applier waits until the screen's forced undo is done or dropped.
+    bool isWaitingForForcedUndo() const { return waitingForUndo_.load(); }
 
     // Whether `record` is the last of exactly `count` records of the judge's history: what a
     // forced undo checks before it takes a record back.
@@ -78,7 +79,9 @@ private:
     void startSending();
     void sendTaken(const std::string& text, uint64_t ticket);
     void sendWithHistory(const std::string& control);
-    void postToDelegate(void (*call)(class RemoteGameDelegate&));
+    // Tells the screen about the game of `judge` (dropped, with a line naming `what`, when another
+    // game is on screen by then).
+    void report(CheckersGameJudge& judge, std::string what, void (*call)(class RemoteGameDelegate&));
     void applyQueued();
     // Applies one new record of the other device (turned into this frame); the reason when it is
     // refused.
@@ -92,6 +95,7 @@ private:
 
     std::weak_ptr<GameCenter> center_;
     std::atomic<bool> isRoutedMoveInProgress_{false};
+    std::atomic<bool> waitingForUndo_{false};
     mutable std::mutex queueMutex_;
     std::deque<std::string> queue_;
     size_t queuedRecords_ = 0;

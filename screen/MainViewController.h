@@ -139,7 +139,7 @@ public:
     void presentRemoteDraw();
     void presentRemoteSurrender();
     void presentRemoteDisconnected();
-    void makeForcedUndo(size_t count, const std::string& record);
+    void makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void> untilDone = nullptr);
     void reportWin();
     void setGameCenter(std::shared_ptr<GameCenter> center) { gameCenter_ = std::move(center); }
     // What answers the link for this screen (pass it to GameCenter::registerDelegate).
@@ -239,7 +239,8 @@ private:
     // Whether a reported step belongs to the game on the screen (a replaced game's search may
     // still report its move).
     bool isCurrentGameMove(const std::shared_ptr<CheckerMove>& move) const;
-    void startUndoThread(bool twoMoves);
+    // `untilDone` is held until the judge's undo has returned (the link waits for it).
+    void startUndoThread(bool twoMoves, std::shared_ptr<void> untilDone = nullptr);
     // The records in the judge's history (0 without a judge).
     size_t historyCount() const;
 

@@ -511,11 +511,12 @@ void MainViewController::showRatingsDialog() {
     presentPageFlipDialog(std::make_shared<RatingsDialog>(this), DialogAnimationTurn);
 }
 
-void MainViewController::startUndoThread(bool twoMoves) {
+void MainViewController::startUndoThread(bool twoMoves, std::shared_ptr<void> untilDone) {
     undoInProgress_ = true;
     auto judge = judge_;
+    // `untilDone` goes with the thread's work, which is let go once the judge's undo has returned.
     if (startThread(
-            [judge, twoMoves] {
+            [judge, twoMoves, untilDone] {
                 if (twoMoves)
                     judge->UndoTwoLastRoutedMoves();
                 else
@@ -526,8 +527,8 @@ void MainViewController::startUndoThread(bool twoMoves) {
     // The system refused a thread. The undo stays under way (taps wait) and is asked for again
     // shortly, unless a new game has replaced this one meanwhile.
     Log("The undo is tried again shortly");
-    after(kThreadRetryDelay, [judge, twoMoves](MainViewController& s) {
-        if (s.judge_ == judge && s.undoInProgress_) s.startUndoThread(twoMoves);
+    after(kThreadRetryDelay, [judge, twoMoves, untilDone](MainViewController& s) {
+        if (s.judge_ == judge && s.undoInProgress_) s.startUndoThread(twoMoves, untilDone);
     });
 }
 

@@ -63,8 +63,8 @@ public:
         return s ? s->judge() : nullptr;
     }
     void presentRemoteDisconnected() override { with(&MainViewController::presentRemoteDisconnected); }
-    void makeForcedUndo(size_t count, const std::string& record) override {
-        if (auto s = screen_.lock()) s->makeForcedUndo(count, record);
+    void makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void> untilDone) override {
+        if (auto s = screen_.lock()) s->makeForcedUndo(count, record, std::move(untilDone));
     }
     void presentRemoteDraw() override { with(&MainViewController::presentRemoteDraw); }
     void presentRemoteSurrender() override { with(&MainViewController::presentRemoteSurrender); }
@@ -219,7 +219,8 @@ void MainViewController::presentRemoteSurrender() {
 }
 
 void MainViewController::presentRemoteDisconnected() {
-    if (!judge_ || judge_->Status() == StatusOver) return;
+    // The match may outlive its game: a game of another mode is no concern of the link's.
+    if (gameMode_ != GameModeRemote || !judge_ || judge_->Status() == StatusOver) return;
     endGame({.reason = GameCourse::EndReason::OpponentDisconnected,
              .sound = "Draw",
              .box = GameEnding::Box::Message,
@@ -227,8 +228,9 @@ void MainViewController::presentRemoteDisconnected() {
              .wonText = "Opponent Disconnected. You won"});
 }
 
-void MainViewController::makeForcedUndo(size_t count, const std::string& record) {
-    // One undo at a time: the link waits for this one before it applies anything more.
+void MainViewController::makeForcedUndo(size_t count, const std::string& record, std::shared_ptr<void> untilDone) {
+    // One undo at a time: the link waits for this one (until the undo thread lets go of
+    // `untilDone`) before it applies anything more.
     if (gameMode_ != GameModeRemote || historyCount() == 0 || undoInProgress_) return;
     if (judge_->Status() == StatusOver) {
         Log("Forced undo after the end of the game dropped");
@@ -239,7 +241,7 @@ void MainViewController::makeForcedUndo(size_t count, const std::string& record)
         Log("Forced undo of " + record + " dropped: no longer the last record");
         return;
     }
-    startUndoThread(false);
+    startUndoThread(false, std::move(untilDone));
 }
 
 void MainViewController::reportWin() {

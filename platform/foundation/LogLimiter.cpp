@@ -1,6 +1,7 @@
 #include "platform/foundation/LogLimiter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -59,6 +60,18 @@ bool LogLimiter::admit(size_t bytes) {
     return admitted;
 }
 
+bool LogLimiter::admitEnding(size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!std::exchange(endingWritten_, true)) {
+            ++lines_;
+            bytes_ += bytes;
+            return true;
+        }
+    }
+    return admit(bytes);
+}
+
 void LogLimiter::flush() {
     std::string report;
     {
@@ -68,6 +81,10 @@ void LogLimiter::flush() {
         dropped_ = 0;
     }
     WriteLogLine(report);
+}
+
+void LogEnding(const std::shared_ptr<LogLimiter>& limiter, std::string_view text) {
+    if (!limiter || limiter->admitEnding(text.size())) WriteLogLine(std::string(text));
 }
 
 LimitedLogScope::LimitedLogScope(std::shared_ptr<LogLimiter> limiter)

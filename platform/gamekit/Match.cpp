@@ -168,7 +168,7 @@ void Match::readLoop() {
             continue;
         }
         if (!deliver(body.substr(1))) {
-            Log("Match ended: the opponent sends faster than the game reads");
+            LogEnding(peerLog_, "Match ended: the opponent sends faster than the game reads");
             break;
         }
     }
@@ -258,7 +258,7 @@ bool Match::writeWhole(const std::string& frame) {
 // --- Ending ---
 
 void Match::end(const char* why) {
-    Log(why);
+    LogEnding(peerLog_, why);
     stopConnection();
 }
 

@@ -6,7 +6,7 @@
 // A peer that floods the inbox, lets the outgoing queue fill or reads nothing for the stall limit
 // ends the match: it is reported as disconnected, like the peer's own closing.
 // What the peer sends can cause log lines at will; they go through the match's peerLog(), which
-// bounds how many reach the log.
+// bounds how many reach the log. The line that says why the match ended always gets through.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -62,7 +62,8 @@ public:
     size_t deliveredCount() const { return delivered_.load(); }
 
     // The bound on log lines caused by the peer, for every thread that handles what it sent
-    // (LimitedLogScope); the reader's own lines go through it too.
+    // (LimitedLogScope); the reader's own lines go through it too. The line that ends the match
+    // goes through LogEnding with it.
     const std::shared_ptr<LogLimiter>& peerLog() const { return peerLog_; }
 
     // A voice channel of the match (nothing while voice over IP is not allowed).

@@ -45,9 +45,9 @@ struct FakeScreen : RemoteGameDelegate, RemoteGameDelegate::ActivityGadget {
     void handleDrawRejection() override { calls.push_back("handleDrawRejection"); }
     std::shared_ptr<CheckersGameJudge> judge() override { return gameJudge; }
     void presentRemoteDisconnected() override { calls.push_back("presentRemoteDisconnected"); }
-    void makeForcedUndo(size_t, const std::string&) override {
+    void makeForcedUndo(size_t, const std::string&, std::shared_ptr<void> untilDone) override {
         calls.push_back("makeForcedUndo");
-        if (onForcedUndo) onForcedUndo();
+        if (onForcedUndo) onForcedUndo(std::move(untilDone));
     }
     void presentRemoteDraw() override { calls.push_back("presentRemoteDraw"); }
     void presentRemoteSurrender() override { calls.push_back("presentRemoteSurrender"); }
@@ -60,7 +60,8 @@ struct FakeScreen : RemoteGameDelegate, RemoteGameDelegate::ActivityGadget {
 
     std::vector<std::string> calls;
     std::shared_ptr<CheckersGameJudge> gameJudge;
-    std::function<void()> onForcedUndo;  // what the screen does beyond recording the call
+    // What the screen does beyond recording the call; the link waits until `untilDone` is let go.
+    std::function<void(std::shared_ptr<void> untilDone)> onForcedUndo;
 };
 
 struct FakePresenter : GameCenterPresenter {

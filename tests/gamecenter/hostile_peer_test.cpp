@@ -3,6 +3,7 @@
 // ends as a disconnection), the board changes only by the remote side's legal moves, and threads,
 // queues and the main loop stay within their bounds.
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "platform/foundation/Clock.h"
@@ -238,7 +239,7 @@ TEST_F(HostilePeerTest, ReceivedSurrenderIsStoredForTheRemoteSide) {
 TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     RawPeer peer(d);
     play(peer, true);
-    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    d.screen.onForcedUndo = [&](std::shared_ptr<void>) { d.judge->UndoLastRoutedMove(); };
     localMove(peer, "e2", "e4");
     deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
     localMove(peer, "g1", "f3");
@@ -266,12 +267,51 @@ TEST_F(HostilePeerTest, ForcedUndoOnlyForTheRemoteSidesOwnLastMove) {
     EXPECT_EQ(count("makeForcedUndo"), 1);
 }
 
+// The screen undoes on a thread of its own, here held until the applier is seen waiting for it:
+// the message behind the take-back waits until the undo has ended, however long that takes.
+TEST_F(HostilePeerTest, ForcedUndoEndsBeforeTheNextRecordIsApplied) {
+    RawPeer peer(d);
+    play(peer, true);
+    localMove(peer, "e2", "e4");
+    deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
+    localMove(peer, "g1", "f3");
+    const std::string ours = "B[d7>d5] W[d2>d4] B[b8>c6]";
+    const std::string played = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    deliverAndSettle(peer, ours + " W[h2>h3]");
+    ASSERT_EQ(d.history(), played + " B[a7>a6]");
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> undone{false};
+    std::atomic<size_t> recordsWhenTheUndoEnded{0};
+    d.screen.onForcedUndo = [&](std::shared_ptr<void> untilDone) {
+        ASSERT_TRUE(platform::startThread([&, untilDone, released] {
+            d.judge->UndoLastRoutedMove();
+            undone = true;
+            released.wait();
+            recordsWhenTheUndoEnded = d.judge->History()->Count();
+        }));
+    };
+    // Their take-back of h3 (our a6), then their a3 (our h6) in its place.
+    const auto before = peer.match->deliveredCount();
+    ASSERT_TRUE(peer.send(ours));
+    ASSERT_TRUE(peer.send(ours + " W[a2>a3]"));
+    ASSERT_TRUE(received(peer, before, 2));
+    ASSERT_TRUE(pumpUntil([&] { return undone && (d.remote->isWaitingForForcedUndo() || d.remote->queuedMessages() == 0); }));
+    EXPECT_EQ(d.remote->queuedMessages(), 1u) << "the move behind the take-back waits";
+    release.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return !d.remote->isApplying() && recordsWhenTheUndoEnded > 0; }));
+    EXPECT_EQ(recordsWhenTheUndoEnded, 3u) << "nothing was applied while the undo ran";
+    EXPECT_EQ(d.history(), played + " B[h7>h6]");
+    EXPECT_EQ(count("makeForcedUndo"), 1);
+}
+
 // The peer takes back its e5 while the local Nf3 reaches the main loop first: the undo names e5,
 // which is no longer the last record, so nothing is taken back.
 TEST_F(HostilePeerTest, ForcedUndoTakesBackOnlyTheRecordItNames) {
     RawPeer peer(d);
     play(peer, true);
-    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    d.screen.onForcedUndo = [&](std::shared_ptr<void>) { d.judge->UndoLastRoutedMove(); };
     localMove(peer, "e2", "e4");
     deliverAndSettle(peer, "B[d7>d5] W[d2>d4]");
     platform::LogCapture log;
@@ -421,7 +461,7 @@ TEST_F(HostilePeerTest, SurrenderCrossesOnlyLocalMoves) {
 TEST_F(HostilePeerTest, NoForcedUndoOnceTheGameIsOver) {
     RawPeer peer(d);
     play(peer, true);
-    d.screen.onForcedUndo = [&] { d.judge->UndoLastRoutedMove(); };
+    d.screen.onForcedUndo = [&](std::shared_ptr<void>) { d.judge->UndoLastRoutedMove(); };
     // Fool's mate against the local player; the peer names its squares in its own frame.
     localMove(peer, "f2", "f3");
     deliverAndSettle(peer, "B[c7>c6] W[d2>d4]");
@@ -709,6 +749,32 @@ TEST_F(HostilePeerTest, LogLinesCausedByThePeerAreRateLimited) {
         ASSERT_TRUE(peer.deliver("X[VCC11]"));
         EXPECT_EQ(countLines(log, r.line), before + 1);
     }
+}
+
+// A peer that floods with the longest messages it may send: each costs the log one short line,
+// and the line that says why the match ended gets through whatever the flood left of the budget.
+TEST_F(HostilePeerTest, FloodOfLongMessagesKeepsTheLogShortAndTheReasonTheMatchEnded) {
+    RawPeer peer(d);
+    play(peer, true);
+    // Of a length the link refuses (asking for a repeat), as long as a match message may be.
+    const std::string junk(platform::MatchWire::kMaxDataBytes - 5, 'x');
+    ASSERT_FALSE(MatchProtocol::IsAcceptedLength(junk.size()));
+    // A new second: the first line of a second is always written.
+    RunLoop::main().runFor(1.0);
+    platform::LogCapture log;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(peer.deliver(junk));
+    EXPECT_GT(countLines(log, "Received: xxxx"), 0u);
+    ASSERT_TRUE(peer.deliver(tokens("B[d7>d5]", MatchProtocol::kMaxHistoryRecords + 2)));
+    ASSERT_TRUE(pumpUntil([&] { return d.screen.called("presentRemoteDisconnected"); }));
+    EXPECT_EQ(countLines(log, MatchProtocol::kTooLongHistory), 1u);
+    RunLoop::main().runFor(1.0);
+    EXPECT_EQ(countLines(log, "log lines caused by the opponent dropped"), 1u) << "the flood was held back";
+    const auto lines = log.lines();
+    const auto longest = std::max_element(lines.begin(), lines.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    EXPECT_LE(longest->size(), 128u) << longest->substr(0, 128);
+    EXPECT_TRUE(log.contains("Received: " + std::string(MatchProtocol::kExcerptBytes, 'x') + "... (" +
+                             std::to_string(junk.size()) + " bytes)"));
 }
 
 TEST_F(HostilePeerTest, RefusedThreadEndsTheMatchNotTheProcess) {

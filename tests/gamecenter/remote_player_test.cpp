@@ -1,6 +1,8 @@
 // The remote player applies what the other device sends: only the new part, squares turned, the
 // special records, refused and broken move strings, and messages in the order they came.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/CheckersGameJudgeDelegate.h"
 #include "core/MoveRecord.h"
@@ -194,6 +196,53 @@ TEST_F(RemotePlayerTest, AnAnswerMadeAtOnceLeavesTheReceivedStepStanding) {
     d.judge->setAllDelegates(nullptr);
     EXPECT_EQ(d.history(), "B[d7>d5] W[g1>f3]");
     EXPECT_FALSE(log.contains("differs"));
+}
+
+// Each report the link posts to the screen is about the game it came in: when another game has
+// taken the screen before the main loop gets to it, it is dropped with one line.
+TEST_F(RemotePlayerTest, ReportsReachOnlyTheGameTheyWereSentFor) {
+    struct Row {
+        const char* name;
+        const char* call;
+        bool proposeDraw;                               // this device offered a draw first
+        std::function<void(Device&, gctest::RawPeer&)> arrive;  // what the other device sent
+    };
+    const auto applied = [](const char* history) {
+        return [history](Device& device, gctest::RawPeer&) { device.remote->remoteMoveReceivedInternal(history); };
+    };
+    const auto sent = [](const char* text) {
+        return [text](Device& device, gctest::RawPeer& peer) { device.center->receivedMoveForMatch(peer.match, text); };
+    };
+    // After our e2-e4 and the other device's d7-d5 (its e2-e4), as its history names them.
+    const Row rows[] = {
+        {"Opponent's surrender", "presentRemoteSurrender", false, applied("B[d7>d5] W[e2>e4] W[a8.a8]")},
+        {"Opponent's draw", "presentRemoteDraw", true, applied("B[d7>d5] W[e2>e4] W[a8=a8]")},
+        {"Forced undo of B[d7>d5]", "makeForcedUndo", false, applied("B[d7>d5]")},
+        {"Draw proposition", "handleDrawPoposition", false, sent("X[EGDP1] B[d7>d5] W[e2>e4]")},
+        {"Draw rejection", "handleDrawRejection", true, sent("X[EGDR1] B[d7>d5] W[e2>e4]")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Device device{root, std::string("me-") + r.call};
+        device.signIn();
+        gctest::RawPeer peer(device);
+        ASSERT_TRUE(peer.deliver("X[NGTG2]"));
+        device.startGame(true);
+        ASSERT_TRUE(device.judge->PerformMoveFrom(sq("e2"), sq("e4")));
+        device.remote->remoteMoveReceivedInternal("B[d7>d5] W[e2>e4]");
+        ASSERT_EQ(device.history(), "W[e2>e4] B[d7>d5]");
+        if (r.proposeDraw) device.remote->sendProposeDraw();
+        device.screen.calls.clear();
+        platform::LogCapture log;
+        r.arrive(device, peer);
+        // A new game takes the screen before the report is handed on.
+        device.startGame(true);
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(device.screen.called(r.call));
+        EXPECT_EQ(device.judge->Status(), StatusPlaying);
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(r.name) + " for a game no longer on screen dropped"), 1);
+    }
 }
 
 TEST_F(RemotePlayerTest, MessagesAreAppliedInTheOrderTheyCame) {

@@ -1,5 +1,7 @@
 // Two game screens in one process, each with its own link, joined by a socket-pair match: moves
 // made by taps on one screen reach the other, and a surrender ends the game on both.
+#include <atomic>
+
 #include "ScreenFixture.h"
 #include "core/CheckersGameHistory.h"
 #include "core/CheckersGameJudge.h"
@@ -288,6 +290,42 @@ TEST_F(RemoteGameTest, DisconnectionEndsTheGameOnceAndChessPredictsNoWin) {
     EXPECT_EQ(a_.center->getCountForEvent("p-alice"), score);
 }
 
+// The match may outlive its game: a lost connection leaves a game of another mode alone.
+TEST_F(RemoteGameTest, DisconnectionEndsOnlyATwoDeviceGame) {
+    auto& a = screen();
+    for (int mode : {GameModeComputer, GameModeTwoPlayers}) {
+        SCOPED_TRACE(mode);
+        a.applyGameStartWithMode(mode, 1);
+        backend_.runFor(1.0);
+        a.presentRemoteDisconnected();
+        backend_.runFor(1.0);
+        EXPECT_EQ(a.judge()->Status(), StatusPlaying);
+        EXPECT_FALSE(a.wasGameEnd());
+        EXPECT_EQ(a.activeDialog(), nullptr);
+    }
+}
+
+// The other device gives up and a new game takes the screen before the main loop hands the
+// surrender on: the new game goes on, and the surrender is dropped with one line.
+TEST_F(RemoteGameTest, OpponentsSurrenderEndsOnlyTheGameItWasSentFor) {
+    connect();
+    auto& a = screen();
+    tapFirstMove(*other_);
+    auto remote = std::dynamic_pointer_cast<RemotePlayer>(a.judge()->SecondPlayer());
+    ASSERT_NE(remote, nullptr);
+    LogCapture log;
+    // Its history: our d2-d4 as it sees it, then its surrender.
+    remote->remoteMoveReceivedInternal("B[e7>e5] W[a8.a8]");
+    ASSERT_EQ(a.judge()->Status(), StatusOver);
+    a.startRemoteGameWithTurn(1);
+    backend_.runFor(1.0);
+    EXPECT_EQ(a.judge()->Status(), StatusPlaying);
+    EXPECT_EQ(records(a), 0u);
+    EXPECT_FALSE(a.wasGameEnd());
+    EXPECT_NE(shownText(a), Bundle::localizedString("Opponent Surrenders"));
+    EXPECT_TRUE(log.contains("Opponent's surrender for a game no longer on screen dropped"));
+}
+
 // A lost connection is no result either device gave: the record keeps the game as its last step
 // left it, and the next save (here the application leaving the foreground) stores it as over.
 TEST_F(RemoteGameTest, DisconnectionLeavesTheRecordToTheNextSave) {
@@ -338,6 +376,27 @@ TEST_F(RemoteGameTest, ForcedUndoTakesBackOnlyTheNamedLastRecordOfARunningGame) 
     tryUndo(2, "B[e7>e5]");
     EXPECT_EQ(records(a), 2u);
     EXPECT_EQ(a.judge()->Status(), StatusOver);
+}
+
+// The link applies nothing more until the screen lets go of the forced undo's hold: once the undo
+// has been shown to its end, or at once when it is dropped.
+TEST_F(RemoteGameTest, ForcedUndoHoldsTheLinkUntilTheUndoHasEnded) {
+    auto& a = screen();
+    replayRemoteGame(a, 3);
+    const auto judge = a.judge();
+    std::atomic<size_t> recordsWhenLetGo{0};
+    std::atomic<bool> undoRunningWhenLetGo{true}, letGo{false};
+    a.makeForcedUndo(3, "W[g1>f3]", std::shared_ptr<void>(nullptr, [&](void*) {
+                         recordsWhenLetGo = judge->History()->Count();
+                         undoRunningWhenLetGo = a.undoInProgress();
+                         letGo = true;
+                     }));
+    ASSERT_TRUE(pump([&] { return letGo.load(); }));
+    EXPECT_EQ(recordsWhenLetGo, 2u);
+    EXPECT_FALSE(undoRunningWhenLetGo);
+    bool dropped = false;
+    a.makeForcedUndo(3, "W[g1>f3]", std::shared_ptr<void>(nullptr, [&](void*) { dropped = true; }));
+    EXPECT_TRUE(dropped) << "no longer the last record";
 }
 
 TEST_F(RemoteGameTest, SurrenderOnTheOpponentsTurnCountsForTheSideThatGaveUpAndReplaysSo) {

@@ -80,3 +80,23 @@ TEST(LogLimiter, ScopeHoldsOnlyItsThreadAndCountIsNotLost) {
     limiter.reset();
     EXPECT_EQ(log.lines().back(), "3 log lines caused by the test dropped");
 }
+
+TEST(LogLimiter, LineThatSaysWhyItEndedGetsThroughOncePerLimiter) {
+    VirtualMainLoop loop;
+    auto limiter = std::make_shared<LogLimiter>("the test");
+    LogCapture log;
+    {
+        const LimitedLogScope scope(limiter);
+        Log(std::string(LogLimiter::kBytesPerSecond, 'x'));  // the whole second's budget
+        Log("held back");
+        LogEnding(limiter, "ended");
+        LogEnding(limiter, "ended again");
+    }
+    LogEnding(nullptr, "without a limiter");
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "ended");
+    EXPECT_EQ(lines[2], "without a limiter");
+    RunLoop::main().runFor(1.0);
+    EXPECT_EQ(log.lines().back(), "2 log lines caused by the test dropped");
+}

@@ -414,6 +414,28 @@ TEST_F(MatchTest, FloodingPeerEndsTheMatchWithBoundedInboxWithOrWithoutADelegate
     }
 }
 
+// The peer spends the log's budget with broken frames, then floods the inbox: the line that says
+// why the match ended still gets through.
+TEST_F(MatchTest, LineThatEndsAFloodedMatchGetsThroughTheLogBound) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const auto match = Match::create(OwnedFd(fds[0]), {"me", "me"}, {"peer", "peer"});
+    ASSERT_TRUE(match);
+    matches.push_back(match);
+    LogCapture log;
+    std::thread flood([fd = fds[1]] {
+        const std::string broken(4 * 2 * LogLimiter::kLinesPerSecond, '\0');  // empty frame headers
+        if (write(fd, broken.data(), broken.size()) != static_cast<ssize_t>(broken.size())) return;
+        while (MatchWire::writeFrame(fd, MatchWire::kData, "W[e2>e4]")) {
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return !match->isConnected(); }));
+    flood.join();  // the match's end closed the other side, so the writes failed
+    close(fds[1]);
+    EXPECT_TRUE(log.contains("Malformed match message dropped"));
+    EXPECT_TRUE(log.contains("Match ended: the opponent sends faster than the game reads"));
+}
+
 TEST_F(MatchTest, SendingNeverWaitsForAPeerThatDoesNotRead) {
     struct Row {
         const char* name;
