@@ -98,18 +98,17 @@ Found readAt(int folder, const std::string& name) {
     return found;
 }
 
-bool publishAt(int folder, const std::string& name, const Invite& entry) {
+// Publishes `entry` as `name` in the open `folder` when the name is free; the file made, or nothing.
+std::optional<GameKitFolders::OwnFile> publishAt(int folder, const std::string& name, const Invite& entry) {
     const std::string temp = GameKitFolders::uniqueTempName(name);
-    if (!GameKitFolders::writeNewFile(folder, temp, Rendezvous::toJson(entry))) return false;
+    if (!GameKitFolders::writeNewFile(folder, temp, Rendezvous::toJson(entry))) return std::nullopt;
+    struct stat st {};
     // link() fails when the name exists, so of two copies publishing at once only one wins.
-    const bool ok = linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0;
+    const bool ok = fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0;
     unlinkat(folder, temp.c_str(), 0);
-    return ok;
-}
-
-void withdrawAt(int folder, const std::string& name, const std::string& token) {
-    const auto found = readAt(folder, name);
-    if (found.entry && found.entry->token == token) GameKitFolders::removeOwnFile(folder, name, *found.file);
+    if (!ok) return std::nullopt;
+    return GameKitFolders::OwnFile{std::nullopt, st.st_dev, st.st_ino};
 }
 
 // The address of `name` in the open `folder`, reached through the descriptor: a short name whatever
@@ -141,7 +140,11 @@ std::optional<Invite> Rendezvous::read(const std::string& path) {
 }
 
 void Rendezvous::withdraw(const std::string& path, const std::string& token) {
-    if (const auto place = openPlace(path, false)) withdrawAt(place->folder.get(), place->name, token);
+    const auto place = openPlace(path, false);
+    if (!place) return;
+    const auto found = readAt(place->folder.get(), place->name);
+    if (found.entry && found.entry->token == token)
+        GameKitFolders::removeOwnFile(place->folder.get(), place->name, *found.file);
 }
 
 std::string Rendezvous::socketName(const Invite& entry) { return entry.token + ".sock"; }
@@ -185,8 +188,13 @@ HostedEntry::Registry& HostedEntry::registry() {
     return *registry;
 }
 
-HostedEntry::HostedEntry(OwnedFd folder, std::string name, OwnedFd listener, Invite entry)
-    : folder_(std::move(folder)), name_(std::move(name)), listener_(std::move(listener)), entry_(std::move(entry)) {}
+HostedEntry::HostedEntry(OwnedFd folder, std::string name, GameKitFolders::OwnFile published, OwnedFd listener,
+                         std::string socket)
+    : folder_(std::move(folder)),
+      name_(std::move(name)),
+      published_(published),
+      listener_(std::move(listener)),
+      socket_(std::move(socket)) {}
 
 std::shared_ptr<HostedEntry> HostedEntry::open(const std::string& path, const Invite& entry, int backlog, bool& taken) {
     taken = false;
@@ -196,7 +204,7 @@ std::shared_ptr<HostedEntry> HostedEntry::open(const std::string& path, const In
     auto place = openPlace(path, true);
     if (!place) return nullptr;
     const int folder = place->folder.get();
-    const std::string socket = Rendezvous::socketName(entry);
+    std::string socket = Rendezvous::socketName(entry);
     const auto address = socketAddress(folder, socket);
     OwnedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || !listener || bind(listener.get(), asSockaddr(*address), sizeof *address) != 0) {
@@ -206,13 +214,14 @@ std::shared_ptr<HostedEntry> HostedEntry::open(const std::string& path, const In
     // Published only once it listens: a copy that reads the entry never finds the socket refusing.
     const bool listening = listen(listener.get(), backlog) == 0;
     if (!listening) Log("Match socket cannot be made");
-    if (!listening || !publishAt(folder, place->name, entry)) {
+    const auto published = listening ? publishAt(folder, place->name, entry) : std::nullopt;
+    if (!published) {
         taken = listening;
         unlinkat(folder, socket.c_str(), 0);
         return nullptr;
     }
-    std::shared_ptr<HostedEntry> hosted(
-        new HostedEntry(std::move(place->folder), std::move(place->name), std::move(listener), entry));
+    std::shared_ptr<HostedEntry> hosted(new HostedEntry(std::move(place->folder), std::move(place->name), *published,
+                                                        std::move(listener), std::move(socket)));
     open.entries.push_back(hosted.get());
     return hosted;
 }
@@ -232,9 +241,9 @@ void HostedEntry::withdraw() {
 void HostedEntry::withdrawLocked() {
     if (std::exchange(withdrawn_, true)) return;
     // The entry before the socket: whoever then finds the socket gone takes the entry for left
-    // over, and it is already gone.
-    withdrawAt(folder_.get(), name_, entry_.token);
-    unlinkat(folder_.get(), Rendezvous::socketName(entry_).c_str(), 0);
+    // over, and it is already gone. Neither reads nor logs, so it is safe while the process ends.
+    GameKitFolders::removeOwnFile(folder_.get(), name_, published_);
+    unlinkat(folder_.get(), socket_.c_str(), 0);
 }
 
 void HostedEntry::withdrawAllAtExit() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/foundation/OwnedFd.h"
+#include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/GameKitTypes.h"
 
 namespace platform {
@@ -76,14 +77,16 @@ private:
     struct Registry;
     static Registry& registry();
     static void withdrawAllAtExit();
-    HostedEntry(OwnedFd folder, std::string name, OwnedFd listener, Invite entry);
+    HostedEntry(OwnedFd folder, std::string name, GameKitFolders::OwnFile published, OwnedFd listener,
+                std::string socket);
     void withdrawLocked();
 
     const OwnedFd folder_;
-    const std::string name_;
+    const std::string name_;                   // the entry's name in folder_
+    const GameKitFolders::OwnFile published_;  // the entry's file, as published
     const OwnedFd listener_;
-    const Invite entry_;
-    bool withdrawn_ = false;  // guarded by the registry of open entries
+    const std::string socket_;  // the socket's name in folder_
+    bool withdrawn_ = false;    // guarded by the registry of open entries
 };
 
 // Players met in matches, kept in the copy's store folder, so records can be loaded by identifier.

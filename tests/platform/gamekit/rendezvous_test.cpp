@@ -117,14 +117,13 @@ sockaddr_un unixAddress(const std::string& path, bool abstract = false) {
 int bindTo(int fd, const sockaddr_un& a) { return bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }
 int connectTo(int fd, const sockaddr_un& a) { return connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }
 
-class RendezvousTest : public gamekittest::MatchmakingTest {
-protected:
-    MatchRequest invitationFor(const std::string& id) {
-        MatchRequest request;
-        request.recipients = {id};
-        return request;
-    }
-};
+MatchRequest invitationFor(const std::string& id) {
+    MatchRequest request;
+    request.recipients = {id};
+    return request;
+}
+
+class RendezvousTest : public gamekittest::MatchmakingTest {};
 
 TEST_F(RendezvousTest, EntryGoesAtOnceWhenTheSearchIsCancelledOrItsMatchmakerDestroyed) {
     struct Row {
@@ -277,7 +276,8 @@ TEST_F(RendezvousTest, UnreadableEntryOfThisUsersOwnGivesWayAndMatchingWorksAgai
             LogCapture log;
             const auto bob = signedIn("bob");
             Outcome a, b;
-            matchmaker(signedIn("alice"))->findMatch(invitation ? invitationFor("bob") : MatchRequest{}, a.completion());
+            const MatchRequest request = invitation ? invitationFor("bob") : MatchRequest{};
+            matchmaker(signedIn("alice"))->findMatch(request, a.completion());
             ASSERT_TRUE(pumpUntil([&] {
                 return a.done || Rendezvous::read(path).value_or(Invite{}).sender.playerID == "alice";
             }));
