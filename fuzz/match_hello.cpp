@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto entry = platform::Rendezvous::fromJson(byPieces->payload)) {
         const auto again = platform::Rendezvous::fromJson(platform::Rendezvous::toJson(*entry));
         require(again && again->sender.playerID == entry->sender.playerID &&
-                again->sender.alias == entry->sender.alias && again->port == entry->port &&
+                again->sender.alias == entry->sender.alias &&
                 again->token == entry->token);
     }
     return 0;

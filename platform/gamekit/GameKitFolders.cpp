@@ -107,7 +107,8 @@ void GameKitFolders::setFolderCheckedHookForTesting(std::function<void()> hook) 
     gFolderCheckedHook = std::move(hook);
 }
 
-std::optional<std::string> GameKitFolders::readOwnFile(int folder, const std::string& name, size_t maxBytes) {
+std::optional<GameKitFolders::OwnFile> GameKitFolders::readOwnFile(int folder, const std::string& name,
+                                                                   size_t maxBytes) {
     // Not through a link, not a pipe that never ends, and only what this user wrote alone.
     const OwnedFd fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
@@ -119,15 +120,29 @@ std::optional<std::string> GameKitFolders::readOwnFile(int folder, const std::st
         Log("GameKit file is not this user's own; not used");
         return std::nullopt;
     }
-    if (static_cast<size_t>(st.st_size) > maxBytes) return std::nullopt;
+    OwnFile file{std::nullopt, st.st_dev, st.st_ino};
+    if (static_cast<size_t>(st.st_size) > maxBytes) return file;
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n <= 0) return std::nullopt;
+        if (n <= 0) return file;
         got += static_cast<size_t>(n);
     }
-    return bytes;
+    file.text = std::move(bytes);
+    return file;
+}
+
+bool GameKitFolders::removeOwnFile(int folder, const std::string& name, const OwnFile& file) {
+    const std::string aside = uniqueTempName(name);
+    if (renameat(folder, name.c_str(), folder, aside.c_str()) != 0) return false;
+    struct stat st {};
+    const bool same = fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device &&
+                      st.st_ino == file.inode;
+    // A newer file goes back to its name, unless a newer one still has taken the place meanwhile.
+    if (!same) linkat(folder, aside.c_str(), folder, name.c_str(), 0);
+    unlinkat(folder, aside.c_str(), 0);
+    return same;
 }
 
 std::string GameKitFolders::uniqueTempName(const std::string& path) {

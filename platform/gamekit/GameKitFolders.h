@@ -2,6 +2,8 @@
 // Where the GameKit stand-in keeps its files. The rendezvous folder is shared by every copy of the
 // program run by this user (each copy has its own data folder), so two copies can find each other
 // there; scores and known players live in the copy's own data folder.
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,10 +31,22 @@ public:
     // An empty descriptor otherwise (with a log line, except when the folder is missing). Files in
     // it are reached relative to the descriptor, so a folder swapped after the check is never used.
     static OwnedFd openPrivateDirectory(const std::string& path, bool create);
-    // The whole file `name` in the open `folder` when it is a regular file owned by this user that
-    // nobody else may write, and holds at most `maxBytes`; otherwise nothing (with a log line when
-    // the file exists but is not trusted).
-    static std::optional<std::string> readOwnFile(int folder, const std::string& name, size_t maxBytes);
+    // A file of this user's own, as read: its text (nothing when it holds more than the bytes asked
+    // for, or cannot be read) and which file it was, so that exactly this file can be removed later.
+    struct OwnFile {
+        std::optional<std::string> text;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // The file `name` in the open `folder` when it is a regular file owned by this user that nobody
+    // else may write, with its whole text when it holds at most `maxBytes`; otherwise nothing (with a
+    // log line when the file exists but is not trusted).
+    static std::optional<OwnFile> readOwnFile(int folder, const std::string& name, size_t maxBytes);
+    // Removes `name` from the open `folder` when it is still `file`: another writer may have put a
+    // new file in its place since it was read, and that one stays. The file is moved aside under a
+    // name of its own and checked there; a newer one moved by mistake goes back to its name. True
+    // when this call removed it.
+    static bool removeOwnFile(int folder, const std::string& name, const OwnFile& file);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
     // Writes `text` to `path` through a private temporary file, fsync and rename.

@@ -37,10 +37,10 @@ struct MatchRequest {
     std::vector<std::string> recipients;
 };
 
-// An invitation found for the local player: where the inviting copy waits and the token it wants.
+// An invitation found for the local player: who waits, and the token it wants, which also names
+// the socket on which it waits (see Rendezvous).
 struct Invite {
     PlayerRecord sender;
-    uint16_t port = 0;
     std::string token;
 };
 

@@ -128,7 +128,7 @@ bool LocalPlayer::checkForInvitations() {
     const std::string path = Rendezvous::invitePath(id);
     const auto invite = Rendezvous::read(path);
     if (!invite) return false;
-    // An invitation is taken once; the inviting copy keeps waiting on its port.
+    // An invitation is taken once; the inviting copy keeps waiting on its socket.
     Rendezvous::withdraw(path, invite->token);
     PlayerDirectory::remember(invite->sender);
     const auto self = shared_from_this();

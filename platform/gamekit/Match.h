@@ -1,5 +1,5 @@
 #pragma once
-// A two-player match: one TCP connection on loopback to the matched copy, reliable and ordered.
+// A two-player match: one stream connection to the matched copy, reliable and ordered.
 // A reader thread takes the peer's frames into a bounded inbox that the main thread hands to the
 // delegate, in order; a writer thread sends what the game queued, so sending never blocks the
 // caller. Data up to MatchWire::kMaxDataBytes is delivered; other frames are dropped with a log line.

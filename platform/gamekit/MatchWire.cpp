@@ -1,7 +1,5 @@
 #include "platform/gamekit/MatchWire.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,12 +94,17 @@ std::optional<MatchWire::Frame> MatchWire::parseHello(const std::string& bytes) 
     return Frame{kHello, bytes.substr(5)};
 }
 
-bool MatchWire::peerIsLoopback(int fd) {
-    sockaddr_in address{};
+bool MatchWire::peerIsThisUser(int fd) {
+    // Only a Unix-domain socket carries its peer's credentials; another kind reports an unknown user
+    // that could pass for some account.
+    sockaddr_storage address{};
     socklen_t size = sizeof address;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET)
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.ss_family != AF_UNIX)
         return false;
-    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) == 0 && peerSize == sizeof peer &&
+           peer.uid == getuid();
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// The framing on a match's loopback connection: a 4-byte big-endian length, then one type byte
+// The framing on a match's connection: a 4-byte big-endian length, then one type byte
 // ('H' hello while the two copies meet, 'D' data afterwards) and the payload.
 #include <atomic>
 #include <cstdint>
@@ -40,8 +40,8 @@ public:
     static std::optional<size_t> helloBytesMissing(const std::string& bytes);
     // The hello in `bytes`, one whole frame, or nothing.
     static std::optional<Frame> parseHello(const std::string& bytes);
-    // True when the socket's peer address is in 127.0.0.0/8.
-    static bool peerIsLoopback(int fd);
+    // True when `fd` is a Unix-domain socket whose peer, as the system reports it, runs as this user.
+    static bool peerIsThisUser(int fd);
 };
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 #include "platform/gamekit/Matchmaker.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,7 +29,7 @@ std::atomic<double> gWaitLimit{300.0};
 // How long a joining copy waits for the host's answer to its hello.
 constexpr int kHelloTimeoutMs = 2000;
 // How long a waiting copy gives a connection, from its connect, to send a whole hello. An honest
-// copy sends it at once, so the bytes are there within a millisecond on loopback; a quarter of the
+// copy sends it at once, so the bytes are there within a millisecond; a quarter of the
 // joiner's patience leaves room for a loaded machine while a connection that holds back is let go
 // long before anyone joining could give up.
 constexpr double kHelloDeadline = 0.5;
@@ -37,14 +37,6 @@ constexpr double kHelloDeadline = 0.5;
 constexpr size_t kMaxWaitingConnections = 16;
 // How often the waiting copy looks at the clock and at cancellation while nothing arrives.
 constexpr int kStepMs = 50;
-
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 bool sameToken(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -77,23 +69,19 @@ struct Joined {
 };
 
 Joined connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer) {
+    auto visit = Rendezvous::visit(entry);
     Joined joined;
-    OwnedFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return joined;
-    const sockaddr_in address = loopback(entry.port);
-    if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        joined.stale = errno == ECONNREFUSED;
-        return joined;
-    }
-    if (!MatchWire::writeFrame(fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
-    const auto frame = MatchWire::readHello(fd.get(), kHelloTimeoutMs);
+    joined.stale = visit.leftOver;
+    if (!visit.fd) return joined;
+    if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
+    const auto frame = MatchWire::readHello(visit.fd.get(), kHelloTimeoutMs);
     const auto host = frame ? checkHello(*frame, entry.token) : std::nullopt;
     if (!host || host->playerID != entry.sender.playerID) {
         Log("Match host refused or not answering");
         return joined;
     }
     peer = *host;
-    joined.fd = std::move(fd);
+    joined.fd = std::move(visit.fd);
     return joined;
 }
 
@@ -125,11 +113,11 @@ std::optional<MatchWire::Frame> readHelloPart(Waiting& waiting, bool& failed) {
     return frame;
 }
 
-// Takes a new connection into `waiting`, from loopback only; when too many wait, the oldest goes.
+// Takes a new connection into `waiting`, from this user only; when too many wait, the oldest goes.
 void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline) {
     OwnedFd fd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (!fd) return;
-    if (!MatchWire::peerIsLoopback(fd.get())) {
+    if (!MatchWire::peerIsThisUser(fd.get())) {
         Log("Match connection from an unknown peer refused");
         return;
     }
@@ -142,12 +130,63 @@ void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline
 
 }  // namespace
 
+class Matchmaker::Search : public std::enable_shared_from_this<Search> {
+public:
+    explicit Search(std::shared_ptr<LocalPlayer> player) : player_(std::move(player)) {}
+
+    // On the search's thread.
+    void find(const MatchRequest& request, const Completion& completion);
+    void join(const Invite& invite, const Completion& completion);
+    // A search whose thread the system refused ends with an error, on the main thread.
+    void refuse(const Completion& completion);
+    void cancel();
+
+private:
+    // The peer's connection, or none; `retry` when another copy published its entry first.
+    OwnedFd hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry);
+    OwnedFd acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
+    void finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer, std::optional<GameKitError> error);
+
+    const std::shared_ptr<LocalPlayer> player_;
+    std::atomic<bool> cancelled_{false};
+    // Guards hosted_, and keeps publishing and cancel() apart: once cancel() has run, nothing is
+    // published, and what was published is withdrawn before cancel() returns.
+    std::mutex hostMutex_;
+    std::weak_ptr<HostedEntry> hosted_;
+};
+
 void Matchmaker::setWaitLimit(double seconds) { gWaitLimit = seconds; }
 
-void Matchmaker::cancel() { cancelled_ = true; }
+Matchmaker::Matchmaker(std::shared_ptr<LocalPlayer> player) : search_(std::make_shared<Search>(std::move(player))) {}
 
-void Matchmaker::finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer,
-                        std::optional<GameKitError> error) {
+Matchmaker::~Matchmaker() { cancel(); }
+
+void Matchmaker::cancel() { search_->cancel(); }
+
+void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
+    const auto search = search_;
+    if (!startThread([search, request, completion] { search->find(request, completion); }, "matchmaker"))
+        search->refuse(completion);
+}
+
+void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
+    const auto search = search_;
+    if (!startThread([search, invite, completion] { search->join(invite, completion); }, "matchmaker"))
+        search->refuse(completion);
+}
+
+void Matchmaker::Search::cancel() {
+    std::shared_ptr<HostedEntry> hosted;
+    {
+        std::lock_guard lock(hostMutex_);
+        cancelled_ = true;
+        hosted = hosted_.lock();
+    }
+    if (hosted) hosted->withdraw();
+}
+
+void Matchmaker::Search::finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer,
+                                std::optional<GameKitError> error) {
     std::shared_ptr<Match> match;
     if (fd) {
         PlayerDirectory::remember(peer);
@@ -164,91 +203,74 @@ void Matchmaker::finish(const Completion& completion, OwnedFd fd, const PlayerRe
     });
 }
 
-void Matchmaker::findMatch(const MatchRequest& request, Completion completion) {
-    const auto self = shared_from_this();
-    const bool started = startThread(
-        [self, request, completion] {
-            const PlayerRecord local = self->player_->record();
-            if (!self->player_->isAuthenticated()) {
-                self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorNotAuthenticated, "Not signed in"));
-                return;
+void Matchmaker::Search::find(const MatchRequest& request, const Completion& completion) {
+    const PlayerRecord local = player_->record();
+    if (!player_->isAuthenticated()) {
+        finish(completion, {}, {}, MakeGameKitError(GameKitErrorNotAuthenticated, "Not signed in"));
+        return;
+    }
+    PlayerRecord peer;
+    // A few rounds: a lobby entry left by a copy that is gone is cleared and taken over.
+    for (int round = 0; round < 4 && !cancelled_.load(); ++round) {
+        if (request.recipients.empty()) {
+            const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
+            if (entry && entry->sender.playerID != local.playerID) {
+                auto joined = connectTo(*entry, local, peer);
+                if (joined.fd) return finish(completion, std::move(joined.fd), peer, std::nullopt);
+                // Only an entry nobody waits for any more is known to be left over; a host that
+                // was slow or busy this time keeps its place in the lobby.
+                if (joined.stale) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
+                continue;
             }
-            PlayerRecord peer;
-            // A few rounds: a lobby entry left by a copy that is gone is cleared and taken over.
-            for (int round = 0; round < 4 && !self->cancelled_.load(); ++round) {
-                if (request.recipients.empty()) {
-                    const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
-                    if (entry && entry->sender.playerID != local.playerID) {
-                        auto joined = connectTo(*entry, local, peer);
-                        if (joined.fd) return self->finish(completion, std::move(joined.fd), peer, std::nullopt);
-                        // Only an entry nobody listens for any more is known to be left over; a
-                        // host that was slow or busy this time keeps its place in the lobby.
-                        if (joined.stale) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
-                        continue;
-                    }
-                    if (entry) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
-                }
-                bool retry = false;
-                auto fd = self->hostAndWait(request, peer, retry);
-                if (fd) return self->finish(completion, std::move(fd), peer, std::nullopt);
-                if (!retry) break;  // waited in vain or cancelled
-            }
-            self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "No opponent was found"));
-        },
-        "matchmaker");
-    if (!started) refuse(completion);
+            if (entry) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
+        }
+        bool retry = false;
+        auto fd = hostAndWait(request, peer, retry);
+        if (fd) return finish(completion, std::move(fd), peer, std::nullopt);
+        if (!retry) break;  // waited in vain or cancelled
+    }
+    finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "No opponent was found"));
 }
 
-void Matchmaker::refuse(const Completion& completion) {
+void Matchmaker::Search::refuse(const Completion& completion) {
     Log("Matchmaking not started: no thread for it");
     finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "Matchmaking could not be started"));
 }
 
-void Matchmaker::joinInvite(const Invite& invite, Completion completion) {
-    const auto self = shared_from_this();
-    const bool started = startThread(
-        [self, invite, completion] {
-            PlayerRecord peer;
-            auto joined = connectTo(invite, self->player_->record(), peer);
-            if (joined.fd) return self->finish(completion, std::move(joined.fd), peer, std::nullopt);
-            self->finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
-        },
-        "matchmaker");
-    if (!started) refuse(completion);
+void Matchmaker::Search::join(const Invite& invite, const Completion& completion) {
+    PlayerRecord peer;
+    auto joined = connectTo(invite, player_->record(), peer);
+    if (joined.fd) return finish(completion, std::move(joined.fd), peer, std::nullopt);
+    finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
 }
 
-// Listens on a loopback port published in the rendezvous folder. Returns the peer's socket; none
-// with `retry` when the entry could not be published (another copy was faster), none without it
-// when nobody came in time.
-OwnedFd Matchmaker::hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry) {
+// Waits on a socket published in the rendezvous folder. Returns the peer's socket; none with
+// `retry` when the entry could not be published (another copy was faster), none without it when
+// nobody came in time.
+OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry) {
     retry = false;
-    const OwnedFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listener) return {};
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener.get(), static_cast<int>(kMaxWaitingConnections)) != 0 ||
-        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return {};
-    const Invite entry{player_->record(), ntohs(address.sin_port), Rendezvous::newToken()};
+    const Invite entry{player_->record(), Rendezvous::newToken()};
     const std::string path =
         request.recipients.empty() ? Rendezvous::lobbyPath() : Rendezvous::invitePath(request.recipients.front());
     if (!request.recipients.empty()) Rendezvous::withdraw(path, Rendezvous::read(path).value_or(Invite{}).token);
-    if (!Rendezvous::publish(path, entry)) {
-        retry = true;
-        return {};
+    std::shared_ptr<HostedEntry> hosted;
+    {
+        std::lock_guard lock(hostMutex_);
+        if (cancelled_.load()) return {};
+        hosted = HostedEntry::open(path, entry, static_cast<int>(kMaxWaitingConnections), retry);
+        if (!hosted) return {};
+        hosted_ = hosted;
     }
-    OwnedFd fd = acceptPeer(listener.get(), entry.token, request, peer);
-    // The entry goes before the port closes: whoever then finds the port shut takes the entry
-    // for left over, and it is already gone.
-    Rendezvous::withdraw(path, entry.token);
+    OwnedFd fd = acceptPeer(hosted->listener(), entry.token, request, peer);
+    hosted->withdraw();
     return fd;
 }
 
 // Serves every connection that comes at once, so none can hold the others up: each has
 // kHelloDeadline from its connect to send a whole hello with the entry's token, and one that sends
 // anything else is closed as soon as that shows.
-OwnedFd Matchmaker::acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer) {
+OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, const MatchRequest& request,
+                                       PlayerRecord& peer) {
     const auto clock = Clock::current();
     const double end = clock->now() + gWaitLimit.load();
     const PlayerRecord local = player_->record();

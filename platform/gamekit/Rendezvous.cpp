@@ -1,16 +1,27 @@
 #include "platform/gamekit/Rendezvous.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/JsonField.h"
+#include "platform/gamekit/MatchWire.h"
 
 namespace platform {
 
@@ -69,37 +80,177 @@ std::optional<Place> openPlace(const std::string& path, bool create) {
     return Place{std::move(folder), path.substr(slash + 1)};
 }
 
-std::optional<Invite> readAt(const Place& place) {
+// The entry at the place and the file it was read from (nothing when missing or not trusted).
+struct Found {
+    std::optional<Invite> entry;
+    std::optional<GameKitFolders::OwnFile> file;
+};
+
+Found readAt(int folder, const std::string& name) {
+    Found found;
     // Checked at every read: a folder or entry another account could have planted is never used.
-    const auto text = GameKitFolders::readOwnFile(place.folder.get(), place.name, Rendezvous::kMaxEntryBytes);
-    if (!text) return std::nullopt;
-    return Rendezvous::fromJson(*text);
+    found.file = GameKitFolders::readOwnFile(folder, name, Rendezvous::kMaxEntryBytes);
+    if (found.file && found.file->text) found.entry = Rendezvous::fromJson(*found.file->text);
+    // Entries are written whole before they take their name, so one of this user's own that cannot
+    // be read is no entry in the making: it would keep every later one from its place for good.
+    if (found.file && !found.entry && GameKitFolders::removeOwnFile(folder, name, *found.file))
+        Log("Unreadable rendezvous entry removed");
+    return found;
+}
+
+// Publishes `entry` as `name` in the open `folder` when the name is free; the file made, or nothing.
+std::optional<GameKitFolders::OwnFile> publishAt(int folder, const std::string& name, const Invite& entry) {
+    const std::string temp = GameKitFolders::uniqueTempName(name);
+    if (!GameKitFolders::writeNewFile(folder, temp, Rendezvous::toJson(entry))) return std::nullopt;
+    struct stat st {};
+    // link() fails when the name exists, so of two copies publishing at once only one wins.
+    const bool ok = fstatat(folder, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0;
+    unlinkat(folder, temp.c_str(), 0);
+    if (!ok) return std::nullopt;
+    return GameKitFolders::OwnFile{std::nullopt, st.st_dev, st.st_ino};
+}
+
+// The address of `name` in the open `folder`, reached through the descriptor: a short name whatever
+// the folder's path, and never a folder swapped in after the check.
+std::optional<sockaddr_un> socketAddress(int folder, const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", folder, name.c_str());
+    if (n < 0 || static_cast<size_t>(n) >= sizeof address.sun_path) return std::nullopt;
+    return address;
+}
+
+const sockaddr* asSockaddr(const sockaddr_un& address) { return reinterpret_cast<const sockaddr*>(&address); }
+
+bool isHex(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 }  // namespace
 
 bool Rendezvous::publish(const std::string& path, const Invite& entry) {
     const auto place = openPlace(path, true);
-    if (!place) return false;
-    const int folder = place->folder.get();
-    const std::string temp = GameKitFolders::uniqueTempName(place->name);
-    if (!GameKitFolders::writeNewFile(folder, temp, toJson(entry))) return false;
-    // link() fails when the name exists, so of two copies publishing at once only one wins.
-    const bool ok = linkat(folder, temp.c_str(), folder, place->name.c_str(), 0) == 0;
-    unlinkat(folder, temp.c_str(), 0);
-    return ok;
+    return place && publishAt(place->folder.get(), place->name, entry);
 }
 
 std::optional<Invite> Rendezvous::read(const std::string& path) {
     const auto place = openPlace(path, false);
-    return place ? readAt(*place) : std::nullopt;
+    return place ? readAt(place->folder.get(), place->name).entry : std::nullopt;
 }
 
 void Rendezvous::withdraw(const std::string& path, const std::string& token) {
     const auto place = openPlace(path, false);
     if (!place) return;
-    const auto entry = readAt(*place);
-    if (entry && entry->token == token) unlinkat(place->folder.get(), place->name.c_str(), 0);
+    const auto found = readAt(place->folder.get(), place->name);
+    if (found.entry && found.entry->token == token)
+        GameKitFolders::removeOwnFile(place->folder.get(), place->name, *found.file);
+}
+
+std::string Rendezvous::socketName(const Invite& entry) { return entry.token + ".sock"; }
+
+Rendezvous::Visit Rendezvous::visit(const Invite& entry) {
+    Visit visit;
+    const OwnedFd folder = GameKitFolders::openPrivateDirectory(GameKitFolders::rendezvousDirectory(), false);
+    const auto address = folder ? socketAddress(folder.get(), socketName(entry)) : std::nullopt;
+    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || !fd) return visit;
+    if (connect(fd.get(), asSockaddr(*address), sizeof *address) != 0) {
+        // A socket that refuses has lost its listener for good: nothing can bind its name again
+        // while the file stays, so its copy has gone.
+        const int error = errno;
+        visit.leftOver = error == ECONNREFUSED || error == ENOENT;
+        if (error == ECONNREFUSED) unlinkat(folder.get(), socketName(entry).c_str(), 0);
+        return visit;
+    }
+    if (!MatchWire::peerIsThisUser(fd.get())) {
+        Log("Match host of another user refused");
+        return visit;
+    }
+    visit.fd = std::move(fd);
+    return visit;
+}
+
+// Every HostedEntry still open in this process, so that the process's end withdraws them.
+struct HostedEntry::Registry {
+    std::mutex mutex;
+    std::vector<HostedEntry*> entries;
+    bool ended = false;  // the process is ending: nothing more is published
+};
+
+HostedEntry::Registry& HostedEntry::registry() {
+    // Never destroyed: a search thread may still withdraw its entry while the process ends.
+    static Registry* const registry = [] {
+        auto* made = new Registry;
+        std::atexit(withdrawAllAtExit);
+        return made;
+    }();
+    return *registry;
+}
+
+HostedEntry::HostedEntry(OwnedFd folder, std::string name, GameKitFolders::OwnFile published, OwnedFd listener,
+                         std::string socket)
+    : folder_(std::move(folder)),
+      name_(std::move(name)),
+      published_(published),
+      listener_(std::move(listener)),
+      socket_(std::move(socket)) {}
+
+std::shared_ptr<HostedEntry> HostedEntry::open(const std::string& path, const Invite& entry, int backlog, bool& taken) {
+    taken = false;
+    auto& open = registry();
+    std::lock_guard lock(open.mutex);
+    if (open.ended) return nullptr;
+    auto place = openPlace(path, true);
+    if (!place) return nullptr;
+    const int folder = place->folder.get();
+    std::string socket = Rendezvous::socketName(entry);
+    const auto address = socketAddress(folder, socket);
+    OwnedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || !listener || bind(listener.get(), asSockaddr(*address), sizeof *address) != 0) {
+        Log("Match socket cannot be made");
+        return nullptr;
+    }
+    // Published only once it listens: a copy that reads the entry never finds the socket refusing.
+    const bool listening = listen(listener.get(), backlog) == 0;
+    if (!listening) Log("Match socket cannot be made");
+    const auto published = listening ? publishAt(folder, place->name, entry) : std::nullopt;
+    if (!published) {
+        taken = listening;
+        unlinkat(folder, socket.c_str(), 0);
+        return nullptr;
+    }
+    std::shared_ptr<HostedEntry> hosted(new HostedEntry(std::move(place->folder), std::move(place->name), *published,
+                                                        std::move(listener), std::move(socket)));
+    open.entries.push_back(hosted.get());
+    return hosted;
+}
+
+HostedEntry::~HostedEntry() {
+    auto& open = registry();
+    std::lock_guard lock(open.mutex);
+    withdrawLocked();
+    std::erase(open.entries, this);
+}
+
+void HostedEntry::withdraw() {
+    std::lock_guard lock(registry().mutex);
+    withdrawLocked();
+}
+
+void HostedEntry::withdrawLocked() {
+    if (std::exchange(withdrawn_, true)) return;
+    // The entry before the socket: whoever then finds the socket gone takes the entry for left
+    // over, and it is already gone. Neither reads nor logs, so it is safe while the process ends.
+    GameKitFolders::removeOwnFile(folder_.get(), name_, published_);
+    unlinkat(folder_.get(), socket_.c_str(), 0);
+}
+
+void HostedEntry::withdrawAllAtExit() {
+    auto& open = registry();
+    std::lock_guard lock(open.mutex);
+    open.ended = true;
+    for (auto* entry : open.entries) entry->withdrawLocked();
 }
 
 std::string Rendezvous::newToken() {
@@ -113,11 +264,8 @@ std::string Rendezvous::newToken() {
 }
 
 std::string Rendezvous::toJson(const Invite& entry) {
-    nlohmann::json json{{"magic", kMagic},
-                        {"playerID", entry.sender.playerID},
-                        {"alias", entry.sender.alias},
-                        {"port", entry.port},
-                        {"token", entry.token}};
+    nlohmann::json json{
+        {"magic", kMagic}, {"playerID", entry.sender.playerID}, {"alias", entry.sender.alias}, {"token", entry.token}};
     return json.dump();
 }
 
@@ -126,12 +274,10 @@ std::optional<Invite> Rendezvous::fromJson(const std::string& text) {
     if (!json.is_object()) return std::nullopt;
     const auto str = [&](const char* key) { return JsonStringField(json, key); };
     if (str("magic") != kMagic) return std::nullopt;
-    const auto port = json.find("port");
-    if (port == json.end() || !port->is_number_unsigned() || port->get<uint64_t>() == 0 ||
-        port->get<uint64_t>() > 65535)
-        return std::nullopt;
-    Invite entry{{str("playerID"), str("alias")}, static_cast<uint16_t>(port->get<uint64_t>()), str("token")};
-    if (!isPlainText(entry.sender.playerID, 256) || entry.sender.alias.size() > 256 || entry.token.size() != 32)
+    Invite entry{{str("playerID"), str("alias")}, str("token")};
+    // The token names a file: 32 hex digits and nothing else.
+    if (!isPlainText(entry.sender.playerID, 256) || entry.sender.alias.size() > 256 || entry.token.size() != 32 ||
+        !isHex(entry.token))
         return std::nullopt;
     return entry;
 }

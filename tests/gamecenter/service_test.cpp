@@ -161,7 +161,7 @@ TEST_F(ServiceTest, InvitationWhileAMatchRunsIsDeclined) {
     ASSERT_TRUE(d.center->isConnectedToGame());
     const auto screensBefore = d.presenter->presented.size();
     const auto invite = [&] {
-        const platform::Invite entry{{"me-other-copy", "me"}, 1, platform::Rendezvous::newToken()};
+        const platform::Invite entry{{"me-other-copy", "me"}, platform::Rendezvous::newToken()};
         EXPECT_TRUE(platform::Rendezvous::publish(platform::Rendezvous::invitePath("me"), entry));
         return d.player->checkForInvitations();
     };

@@ -1,16 +1,22 @@
 #pragma once
-// Temporary rendezvous and store folders, signed-in local players and a main-loop pump for the
-// GameKit stand-in's tests.
+// Temporary rendezvous and store folders, signed-in local players, a main-loop pump and a fixture
+// for searches for the GameKit stand-in's tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/LocalPlayer.h"
+#include "platform/gamekit/Match.h"
+#include "platform/gamekit/Matchmaker.h"
+#include "platform/gamekit/Rendezvous.h"
 #include "tests/support/TempFolder.h"
 
 namespace gamekittest {
@@ -50,5 +56,52 @@ inline std::shared_ptr<platform::LocalPlayer> signedIn(const std::string& id) {
     EXPECT_TRUE(pumpUntil([&] { return done; }));
     return player;
 }
+
+// Where the socket of the copy that published `entry` lies.
+inline std::string socketPath(const platform::Invite& entry) {
+    return platform::GameKitFolders::rendezvousDirectory() + "/" + platform::Rendezvous::socketName(entry);
+}
+
+// What a search's completion brought.
+struct Outcome {
+    std::shared_ptr<platform::Match> match;
+    std::optional<platform::GameKitError> error;
+    bool done = false;
+    platform::Matchmaker::Completion completion() {
+        return [this](std::shared_ptr<platform::Match> m, std::optional<platform::GameKitError> e) {
+            match = std::move(m);
+            error = std::move(e);
+            done = true;
+        };
+    }
+};
+
+// Searches in temporary folders; every search is cancelled, every match closed and every thread
+// finished at the end.
+class MatchmakingTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Matchmaker::setWaitLimit(20.0); }
+    void TearDown() override {
+        for (auto& m : matchmakers) m->cancel();
+        for (auto& m : matches)
+            if (m) m->disconnect();
+        EXPECT_TRUE(platform::waitForThreads(10.0));
+        platform::RunLoop::main().runUntilIdle();
+        platform::RunLoop::main().clear();
+    }
+    std::shared_ptr<platform::Matchmaker> matchmaker(const std::shared_ptr<platform::LocalPlayer>& player) {
+        matchmakers.push_back(std::make_shared<platform::Matchmaker>(player));
+        return matchmakers.back();
+    }
+    static std::optional<platform::Invite> waitForEntry(const std::string& path) {
+        std::optional<platform::Invite> entry;
+        pumpUntil([&] { return (entry = platform::Rendezvous::read(path)).has_value(); });
+        return entry;
+    }
+
+    TempFolders folders;
+    std::vector<std::shared_ptr<platform::Matchmaker>> matchmakers;
+    std::vector<std::shared_ptr<platform::Match>> matches;
+};
 
 }  // namespace gamekittest

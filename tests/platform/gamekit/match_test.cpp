@@ -1,9 +1,8 @@
-// Two players meet through the loopback rendezvous and talk over the match channel; strangers,
+// Two players meet through the rendezvous and talk over the match channel; strangers,
 // uninvited players and broken frames are turned away.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +24,7 @@
 namespace {
 
 using namespace platform;
+using gamekittest::Outcome;
 using gamekittest::pumpUntil;
 using gamekittest::signedIn;
 
@@ -42,26 +42,10 @@ struct Recorder : MatchDelegate {
     std::string from;
 };
 
-struct Outcome {
-    std::shared_ptr<Match> match;
-    std::optional<GameKitError> error;
-    bool done = false;
-    Matchmaker::Completion completion() {
-        return [this](std::shared_ptr<Match> m, std::optional<GameKitError> e) {
-            match = std::move(m);
-            error = std::move(e);
-            done = true;
-        };
-    }
-};
-
-int rawConnect(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+// A connection to the copy that published `entry`, made as another process of this user could.
+int rawConnect(const Invite& entry) {
+    const int fd = Rendezvous::visit(entry).fd.release();
+    EXPECT_GE(fd, 0);
     return fd;
 }
 
@@ -81,49 +65,26 @@ bool stillOpen(int fd) {
     return recv(fd, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
 }
 
-// A loopback TCP socket on a port of its own, listening or not.
-struct LoopbackPort {
-    explicit LoopbackPort(bool listening) : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        if (listening) {
-            EXPECT_EQ(listen(fd.get(), 8), 0);
-        }
-        EXPECT_EQ(getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &size), 0);
-        port = ntohs(a.sin_port);
+// The socket of a copy waiting for `entry`, made by hand: listening, or bound and closed again, as
+// a copy that was killed leaves it.
+OwnedFd entrySocket(const Invite& entry, bool listening) {
+    EXPECT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory()));
+    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string path = gamekittest::socketPath(entry);
+    EXPECT_LT(path.size(), sizeof a.sun_path);
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    if (listening) {
+        EXPECT_EQ(listen(fd.get(), 8), 0);
+    } else {
+        fd.reset();
     }
-    OwnedFd fd;
-    uint16_t port = 0;
-};
+    return fd;
+}
 
-class MatchTest : public ::testing::Test {
-protected:
-    void SetUp() override { Matchmaker::setWaitLimit(20.0); }
-    void TearDown() override {
-        for (auto& m : matchmakers) m->cancel();
-        for (auto& m : matches)
-            if (m) m->disconnect();
-        EXPECT_TRUE(waitForThreads(10.0));
-        RunLoop::main().runUntilIdle();
-        RunLoop::main().clear();
-    }
-    std::shared_ptr<Matchmaker> matchmaker(const std::shared_ptr<LocalPlayer>& player) {
-        matchmakers.push_back(std::make_shared<Matchmaker>(player));
-        return matchmakers.back();
-    }
-    static std::optional<Invite> waitForEntry(const std::string& path) {
-        std::optional<Invite> entry;
-        pumpUntil([&] { return (entry = Rendezvous::read(path)).has_value(); });
-        return entry;
-    }
-
-    gamekittest::TempFolders folders;
-    std::vector<std::shared_ptr<Matchmaker>> matchmakers;
-    std::vector<std::shared_ptr<Match>> matches;
-};
+class MatchTest : public gamekittest::MatchmakingTest {};
 
 TEST_F(MatchTest, AutomaticMatchCarriesDataInOrderAndReportsTheOtherLeaving) {
     const auto alice = signedIn("alice");
@@ -181,11 +142,11 @@ TEST_F(MatchTest, WaitingPlayerRefusesStrangersAndStillMeetsTheRealPeer) {
     const auto entry = waitForEntry(Rendezvous::lobbyPath());
     ASSERT_TRUE(entry);
 
-    const int wrongToken = rawConnect(entry->port);
+    const int wrongToken = rawConnect(*entry);
     ASSERT_TRUE(MatchWire::writeFrame(wrongToken, MatchWire::kHello, hello("mallory", std::string(32, '0'))));
     EXPECT_TRUE(closedByPeer(wrongToken));
     close(wrongToken);
-    const int garbage = rawConnect(entry->port);
+    const int garbage = rawConnect(*entry);
     ASSERT_EQ(write(garbage, "GET / HTTP/1.0\r\n\r\n", 18), 18);
     EXPECT_TRUE(closedByPeer(garbage));
     close(garbage);
@@ -203,16 +164,11 @@ TEST_F(MatchTest, WaitingPlayerRefusesStrangersAndStillMeetsTheRealPeer) {
 TEST_F(MatchTest, BrokenFramesFromThePeerAreDroppedAndTheStreamGoesOn) {
     LogCapture log;
     // The test waits in the lobby itself, so it can send frames the match would never make.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size), 0);
-    const Invite entry{{"host", "host"}, ntohs(a.sin_port), Rendezvous::newToken()};
-    ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), entry));
+    const Invite entry{{"host", "host"}, Rendezvous::newToken()};
+    bool taken = false;
+    const auto hosted = HostedEntry::open(Rendezvous::lobbyPath(), entry, 1, taken);
+    ASSERT_TRUE(hosted);
+    const int listener = hosted->listener();
 
     Outcome b;
     matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
@@ -238,13 +194,12 @@ TEST_F(MatchTest, BrokenFramesFromThePeerAreDroppedAndTheStreamGoesOn) {
     EXPECT_TRUE(log.contains("Oversized match message dropped"));
     EXPECT_TRUE(log.contains("Malformed match message dropped"));
     close(fd);
-    close(listener);
     ASSERT_TRUE(pumpUntil([&] { return !recorder->states.empty(); }));
     EXPECT_EQ(recorder->states, std::vector<std::string>{"host:2"});
 }
 
 TEST_F(MatchTest, ConnectionsThatHoldBackTheirHelloNeitherHoldUpOthersNorOutlastTheirDeadline) {
-    // Another local user can see the waiting port; its connections must not keep two copies apart.
+    // Another process of this user may connect at will; its connections must not keep two copies apart.
     ScopedVirtualClock clock;
     LogCapture log;
     Outcome a;
@@ -252,13 +207,13 @@ TEST_F(MatchTest, ConnectionsThatHoldBackTheirHelloNeitherHoldUpOthersNorOutlast
     const auto entry = waitForEntry(Rendezvous::lobbyPath());
     ASSERT_TRUE(entry);
     const std::string helloBytes = MatchWire::frame(MatchWire::kHello, hello("mallory", entry->token));
-    const OwnedFd silent1(rawConnect(entry->port)), silent2(rawConnect(entry->port)),
-        trickle(rawConnect(entry->port));
+    const OwnedFd silent1(rawConnect(*entry)), silent2(rawConnect(*entry)),
+        trickle(rawConnect(*entry));
     ASSERT_EQ(write(trickle.get(), helloBytes.data(), 1), 1);
 
     // A wrong token is closed at once while the connections before it still wait; its closing
     // also shows that those before it were taken in, at this moment of the clock.
-    const OwnedFd wrongToken(rawConnect(entry->port));
+    const OwnedFd wrongToken(rawConnect(*entry));
     ASSERT_TRUE(MatchWire::writeFrame(wrongToken.get(), MatchWire::kHello, hello("mallory", std::string(32, '0'))));
     EXPECT_TRUE(closedByPeer(wrongToken.get()));
     EXPECT_TRUE(stillOpen(silent1.get()));
@@ -271,7 +226,7 @@ TEST_F(MatchTest, ConnectionsThatHoldBackTheirHelloNeitherHoldUpOthersNorOutlast
     EXPECT_TRUE(log.contains("Match connection without a hello in time closed"));
 
     // While new ones hold back, the honest copy meets the waiting one.
-    const OwnedFd silent3(rawConnect(entry->port)), silent4(rawConnect(entry->port));
+    const OwnedFd silent3(rawConnect(*entry)), silent4(rawConnect(*entry));
     Outcome b;
     matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
     ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
@@ -280,21 +235,21 @@ TEST_F(MatchTest, ConnectionsThatHoldBackTheirHelloNeitherHoldUpOthersNorOutlast
     EXPECT_EQ(a.match->players().front().playerID, "bob");
 }
 
-TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhosePortNobodyListensOn) {
+TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhoseSocketNobodyListensOn) {
     struct Row {
         const char* name;
         bool listening;  // when listening, the "host" closes each connection without answering
     };
     for (const Row& r : {Row{"nobody listens: left over", false}, Row{"host does not answer", true}}) {
         SCOPED_TRACE(r.name);
-        const LoopbackPort host(r.listening);
+        const Invite entry{{"host", "host"}, Rendezvous::newToken()};
+        const OwnedFd host = entrySocket(entry, r.listening);
         const std::jthread hostThread([&](std::stop_token stop) {
             while (r.listening && !stop.stop_requested()) {
-                pollfd p{host.fd.get(), POLLIN, 0};
-                if (poll(&p, 1, 20) > 0) OwnedFd(accept(host.fd.get(), nullptr, nullptr));
+                pollfd p{host.get(), POLLIN, 0};
+                if (poll(&p, 1, 20) > 0) OwnedFd(accept(host.get(), nullptr, nullptr));
             }
         });
-        const Invite entry{{"host", "host"}, host.port, Rendezvous::newToken()};
         ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), entry));
         Outcome b;
         const auto bob = matchmaker(signedIn("bob"));
@@ -306,11 +261,13 @@ TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhosePortNobodyListensOn) {
             ASSERT_TRUE(kept) << "a host that may only be slow keeps its entry";
             EXPECT_EQ(kept->token, entry.token);
             Rendezvous::withdraw(Rendezvous::lobbyPath(), entry.token);
+            unlink(gamekittest::socketPath(entry).c_str());
         } else {
             EXPECT_TRUE(pumpUntil([&] {
                 const auto now = Rendezvous::read(Rendezvous::lobbyPath());
                 return now && now->sender.playerID == "bob";
             })) << "the left-over entry is cleared and the joining copy waits in its place";
+            EXPECT_FALSE(std::filesystem::exists(gamekittest::socketPath(entry))) << "and its socket with it";
         }
         bob->cancel();
         ASSERT_TRUE(waitForThreads(10.0));

@@ -127,33 +127,32 @@ TEST_F(StoreTest, DefaultIdentityComesFromTheDefaultsOrTheUserNameAndDataFolder)
 
 TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
     const std::string token(32, 'a');
-    const Invite good{{"alice", "Alice"}, 4242, token};
+    const Invite good{{"alice", "Alice"}, token};
     const auto back = Rendezvous::fromJson(Rendezvous::toJson(good));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->sender.playerID, "alice");
-    EXPECT_EQ(back->port, 4242);
     EXPECT_EQ(back->token, token);
 
     const std::string magic = std::string("\"magic\":\"") + Rendezvous::kMagic + "\",";
     const std::vector<std::string> bad{
         "not json",
         "[1, 2]",
-        "{\"magic\":7,\"playerID\":\"a\",\"port\":1,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":[\"a\"],\"port\":1,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\",\"port\":\"1\",\"token\":\"" + token + "\"}",
-        "{\"magic\":\"other\",\"playerID\":\"a\",\"port\":1,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\",\"port\":0,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\",\"port\":70000,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\",\"port\":-5,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\",\"port\":1,\"token\":\"short\"}",
-        "{" + magic + "\"playerID\":\"\",\"port\":1,\"token\":\"" + token + "\"}",
-        "{" + magic + "\"playerID\":\"a\\nb\",\"port\":1,\"token\":\"" + token + "\"}",
+        "{\"magic\":7,\"playerID\":\"a\",\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":[\"a\"],\"token\":\"" + token + "\"}",
+        "{\"magic\":\"other\",\"playerID\":\"a\",\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\",\"token\":\"short\"}",
+        "{" + magic + "\"playerID\":\"a\",\"token\":7}",
+        // The token names the entry's socket file: nothing but hex digits.
+        "{" + magic + "\"playerID\":\"a\",\"token\":\"../../../../../../etc/passwd.xxx\"}",
+        "{" + magic + "\"playerID\":\"a\",\"token\":\"" + std::string(32, 'g') + "\"}",
+        "{" + magic + "\"playerID\":\"\",\"token\":\"" + token + "\"}",
+        "{" + magic + "\"playerID\":\"a\\nb\",\"token\":\"" + token + "\"}",
     };
     for (const auto& text : bad) EXPECT_FALSE(Rendezvous::fromJson(text)) << text;
 
     // Of two copies publishing at once, only the first takes the place.
     EXPECT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), good));
-    EXPECT_FALSE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"bob", "Bob"}, 1, std::string(32, 'b')}));
+    EXPECT_FALSE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"bob", "Bob"}, std::string(32, 'b')}));
     Rendezvous::withdraw(Rendezvous::lobbyPath(), std::string(32, 'b'));
     EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath())) << "only the entry's owner withdraws it";
     Rendezvous::withdraw(Rendezvous::lobbyPath(), token);
@@ -163,7 +162,7 @@ TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
 
 TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     namespace fs = std::filesystem;
-    const Invite entry{{"mallory", "Mallory"}, 4242, std::string(32, 'm')};
+    const Invite entry{{"mallory", "Mallory"}, std::string(32, 'e')};
     const std::string folder = GameKitFolders::rendezvousDirectory();
     const std::string lobby = Rendezvous::lobbyPath();
     const std::string invite = Rendezvous::invitePath("alice");
@@ -211,6 +210,7 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         EXPECT_FALSE(Rendezvous::read(lobby));
         EXPECT_FALSE(Rendezvous::read(invite)) << "a planted invitation is never accepted";
         EXPECT_TRUE(log.contains("not used")) << "the refusal is logged";
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lobby))) << "a file that is not this user's own is left alone";
     }
     std::error_code ignored;
     fs::remove_all(folder + "-real", ignored);
@@ -238,7 +238,7 @@ TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolde
         SCOPED_TRACE(r.name);
         const ScopedEnv runtime("XDG_RUNTIME_DIR", r.runtime), cache("XDG_CACHE_HOME", r.cache), home("HOME", r.home);
         ASSERT_EQ(GameKitFolders::rendezvousDirectory(), r.expected) << "nothing is written outside the test folder";
-        ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"alice", "Alice"}, 4242, std::string(32, 'a')}));
+        ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"alice", "Alice"}, std::string(32, 'a')}));
         struct stat st {};
         ASSERT_EQ(lstat(r.expected.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -255,8 +255,8 @@ TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
     const std::string folder = GameKitFolders::rendezvousDirectory();
     const std::string decoy = folders.root() + "/decoy";
     const std::string lobby = Rendezvous::lobbyPath();
-    const Invite alice{{"alice", "Alice"}, 4242, std::string(32, 'a')};
-    const Invite mallory{{"mallory", "Mallory"}, 4343, std::string(32, 'm')};
+    const Invite alice{{"alice", "Alice"}, std::string(32, 'a')};
+    const Invite mallory{{"mallory", "Mallory"}, std::string(32, 'e')};
     const auto entryIn = [&](const std::string& where) {
         return Rendezvous::fromJson(Folder(where).read("lobby.json")).value_or(Invite{}).sender.playerID;
     };

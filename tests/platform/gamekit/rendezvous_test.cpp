@@ -1,0 +1,305 @@
+// Who may meet a waiting copy, and what is left of one that has gone: only this user's processes
+// reach or pass for a waiting copy, its entry goes with it (stopped, destroyed or at the process's
+// ordinary end), a left-over entry is never taken for a live host, and an entry of this user's own
+// that cannot be read gives its place to a new one.
+// Other processes are forked: a copy that ends or is killed, and, when the test may switch users
+// (as root), a process of another user. Not run under ThreadSanitizer, which cannot follow a fork.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
+#include "platform/gamekit/MatchWire.h"
+#include "platform/gamekit/Matchmaker.h"
+#include "platform/gamekit/Rendezvous.h"
+#include "tests/platform/gamekit/GameKitTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace platform;
+using gamekittest::Outcome;
+using gamekittest::pumpUntil;
+using gamekittest::signedIn;
+using gamekittest::socketPath;
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;
+
+// A process forked from the test, running `body`, with a byte channel each way: say() sends one
+// byte to the other side, hear() waits for one (nothing once the other side has ended). Given a
+// user, the child runs as that user; started() is false when it could not switch (not root).
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<void(ChildProcess&)>& body, std::optional<uid_t> user = std::nullopt) {
+        int toChild[2], toParent[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(toParent, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toChild[1]);
+            close(toParent[0]);
+            in_.reset(toChild[0]);
+            out_.reset(toParent[1]);
+            const bool switched =
+                !user || (setgroups(0, nullptr) == 0 && setgid(*user) == 0 && setuid(*user) == 0);
+            say(switched ? '+' : '!');
+            if (switched) body(*this);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        out_.reset(toChild[1]);
+        in_.reset(toParent[0]);
+        started_ = pid_ > 0 && hear() == '+';
+    }
+    ~ChildProcess() {
+        if (pid_ > 0) kill(SIGKILL);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return started_; }
+    void say(char c) { (void)!write(out_.get(), &c, 1); }
+    std::optional<char> hear() {
+        char c;
+        return ::read(in_.get(), &c, 1) == 1 ? std::optional<char>(c) : std::nullopt;
+    }
+    // Waits for the child's end; its wait status.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    int kill(int signal) {
+        ::kill(pid_, signal);
+        return wait();
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+    OwnedFd in_, out_;
+};
+
+// A copy of the program, forked, that looks for a match for `request` as "alice" and says 'r' once
+// its entry is at `path`. On 'e' it ends the ordinary way, as a program returning from main does:
+// exit, with its search still on and nothing of it destroyed.
+void hostingCopy(ChildProcess& self, const MatchRequest& request, const std::string& path) {
+    const auto search = std::make_shared<Matchmaker>(signedIn("alice"));
+    search->findMatch(request, {});
+    self.say(pumpUntil([&] { return Rendezvous::read(path).has_value(); }) ? 'r' : 'x');
+    if (self.hear() == 'e') std::exit(0);
+}
+
+// The errno of a call that returned `result`, 0 when it succeeded.
+int errnoOf(int result) { return result == 0 ? 0 : errno; }
+
+sockaddr_un unixAddress(const std::string& path, bool abstract = false) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const size_t at = abstract ? 1 : 0;  // a name in the abstract namespace begins with a zero byte
+    path.copy(a.sun_path + at, sizeof a.sun_path - 1 - at);
+    return a;
+}
+
+int bindTo(int fd, const sockaddr_un& a) { return bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }
+int connectTo(int fd, const sockaddr_un& a) { return connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }
+
+MatchRequest invitationFor(const std::string& id) {
+    MatchRequest request;
+    request.recipients = {id};
+    return request;
+}
+
+class RendezvousTest : public gamekittest::MatchmakingTest {};
+
+TEST_F(RendezvousTest, EntryGoesAtOnceWhenTheSearchIsCancelledOrItsMatchmakerDestroyed) {
+    struct Row {
+        const char* name;
+        bool invitation;
+        bool destroy;  // else cancel()
+    };
+    for (const Row& r : {Row{"lobby, cancelled", false, false}, Row{"lobby, destroyed", false, true},
+                         Row{"invitation, cancelled", true, false}, Row{"invitation, destroyed", true, true}}) {
+        SCOPED_TRACE(r.name);
+        const std::string path = r.invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
+        Outcome a;
+        auto search = std::make_shared<Matchmaker>(signedIn("alice"));
+        search->findMatch(r.invitation ? invitationFor("bob") : MatchRequest{}, a.completion());
+        const auto entry = waitForEntry(path);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(fs::exists(socketPath(*entry)));
+        if (r.destroy) search.reset();
+        else search->cancel();
+        // Before the search's thread has looked again: the copy may be about to end.
+        EXPECT_FALSE(Rendezvous::read(path));
+        EXPECT_FALSE(fs::exists(socketPath(*entry)));
+        ASSERT_TRUE(waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(a.done) << "nothing is reported after the search was stopped";
+    }
+}
+
+TEST_F(RendezvousTest, OrdinaryEndOfTheProcessTakesItsEntriesAway) {
+    for (const bool invitation : {false, true}) {
+        SCOPED_TRACE(invitation ? "invitation" : "lobby");
+        const std::string path = invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
+        ChildProcess copy([&](ChildProcess& self) {
+            hostingCopy(self, invitation ? invitationFor("bob") : MatchRequest{}, path);
+        });
+        ASSERT_TRUE(copy.started());
+        ASSERT_EQ(copy.hear(), 'r');
+        const auto entry = Rendezvous::read(path);
+        ASSERT_TRUE(entry);
+        copy.say('e');
+        const int status = copy.wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(Rendezvous::read(path));
+        EXPECT_FALSE(fs::exists(socketPath(*entry)));
+    }
+}
+
+TEST_F(RendezvousTest, EntryOfAKilledCopyIsNeverTakenForALiveHostNorTakenOverByAnotherUser) {
+    // Only a copy killed outright leaves its entry and socket behind.
+    ChildProcess copy([&](ChildProcess& self) { hostingCopy(self, MatchRequest{}, Rendezvous::lobbyPath()); });
+    ASSERT_TRUE(copy.started());
+    ASSERT_EQ(copy.hear(), 'r');
+    copy.kill(SIGKILL);
+    const auto left = Rendezvous::read(Rendezvous::lobbyPath());
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(fs::exists(socketPath(*left)));
+
+    // Another user can neither take the name of the socket that has gone, nor reach it, nor put an
+    // entry of its own beside it: the folder keeps it out, even where the folders around it do not.
+    fs::permissions(folders.root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string folder = GameKitFolders::rendezvousDirectory();
+    ChildProcess other(
+        [&](ChildProcess& self) {
+            const OwnedFd s1(socket(AF_UNIX, SOCK_STREAM, 0)), s2(socket(AF_UNIX, SOCK_STREAM, 0));
+            self.say(static_cast<char>(errnoOf(bindTo(s1.get(), unixAddress(socketPath(*left))))));
+            self.say(static_cast<char>(errnoOf(connectTo(s2.get(), unixAddress(socketPath(*left))))));
+            const OwnedFd file(open((folder + "/lobby.json.other").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+            self.say(static_cast<char>(file ? 0 : errno));
+        },
+        kOtherUser);
+    if (other.started()) {
+        EXPECT_EQ(other.hear(), EACCES) << "bind";
+        EXPECT_EQ(other.hear(), EACCES) << "connect";
+        EXPECT_EQ(other.hear(), EACCES) << "a file of its own";
+    }
+
+    // The next copy to come finds nobody listening, clears what is left and waits in its place.
+    LogCapture log;
+    Outcome b;
+    matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto now = Rendezvous::read(Rendezvous::lobbyPath());
+        return now && now->sender.playerID == "bob";
+    }));
+    EXPECT_FALSE(fs::exists(socketPath(*left)));
+    EXPECT_FALSE(b.done);
+    if (!other.started()) GTEST_SKIP() << "another user's process needs root; the rest passed";
+}
+
+TEST_F(RendezvousTest, OnlyAPeerThatTheSystemReportsAsThisUserPassesTheCheck) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const OwnedFd mine(pair[0]), theirs(pair[1]);
+    EXPECT_TRUE(MatchWire::peerIsThisUser(mine.get()));
+    EXPECT_TRUE(MatchWire::peerIsThisUser(theirs.get()));
+
+    // A network socket carries no user that could be checked.
+    const OwnedFd tcp(socket(AF_INET, SOCK_STREAM, 0));
+    EXPECT_FALSE(MatchWire::peerIsThisUser(tcp.get()));
+
+    // Names in the abstract namespace have no folder to keep another user away, so its processes
+    // reach this one and this one reaches theirs; the check tells them apart either way.
+    const std::string name = "chess-test-" + Rendezvous::newToken();
+    const OwnedFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(bindTo(listener.get(), unixAddress(name + "-here", true)), 0);
+    ASSERT_EQ(listen(listener.get(), 1), 0);
+    ChildProcess other(
+        [&](ChildProcess& self) {
+            const OwnedFd out(socket(AF_UNIX, SOCK_STREAM, 0)), in(socket(AF_UNIX, SOCK_STREAM, 0));
+            const bool ok = connectTo(out.get(), unixAddress(name + "-here", true)) == 0 &&
+                            bindTo(in.get(), unixAddress(name + "-there", true)) == 0 && listen(in.get(), 1) == 0;
+            self.say(ok ? 'c' : 'x');
+            self.hear();
+        },
+        kOtherUser);
+    if (!other.started()) GTEST_SKIP() << "another user's process needs root";
+    ASSERT_EQ(other.hear(), 'c');
+    const OwnedFd accepted(accept(listener.get(), nullptr, nullptr));
+    ASSERT_TRUE(accepted);
+    EXPECT_FALSE(MatchWire::peerIsThisUser(accepted.get())) << "a host refuses a joiner of another user";
+    const OwnedFd joiner(socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_EQ(connectTo(joiner.get(), unixAddress(name + "-there", true)), 0);
+    EXPECT_FALSE(MatchWire::peerIsThisUser(joiner.get())) << "a joiner refuses a host of another user";
+    other.say('e');
+}
+
+TEST_F(RendezvousTest, UnreadableEntryOfThisUsersOwnGivesWayAndMatchingWorksAgain) {
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const std::string head = std::string("{\"magic\":\"") + Rendezvous::kMagic + "\",\"playerID\":\"carol\"";
+    const Row rows[] = {
+        {"empty", ""},
+        {"malformed", "{lobby"},
+        {"cut short", head},
+        {"huge", head + ",\"alias\":\"" + std::string(Rendezvous::kMaxEntryBytes, 'c') + "\"}"},
+        {"token naming no socket file", head + ",\"token\":\"../../../../../../etc/passwd.xxx\"}"},
+    };
+    for (const Row& r : rows) {
+        for (const bool invitation : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (invitation ? ", invitation" : ", lobby"));
+            const std::string path = invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
+            ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory()));
+            {
+                const OwnedFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                ASSERT_TRUE(file);
+                ASSERT_TRUE(writeAll(file.get(), r.text));
+            }
+            LogCapture log;
+            const auto bob = signedIn("bob");
+            Outcome a, b;
+            const MatchRequest request = invitation ? invitationFor("bob") : MatchRequest{};
+            matchmaker(signedIn("alice"))->findMatch(request, a.completion());
+            ASSERT_TRUE(pumpUntil([&] {
+                return a.done || Rendezvous::read(path).value_or(Invite{}).sender.playerID == "alice";
+            }));
+            ASSERT_FALSE(a.done) << (a.error ? a.error->localizedDescription : "");
+            EXPECT_TRUE(log.contains("Unreadable rendezvous entry removed"));
+            if (invitation) {
+                const auto invite = Rendezvous::read(path);
+                ASSERT_TRUE(invite);
+                matchmaker(bob)->joinInvite(*invite, b.completion());
+            } else {
+                matchmaker(bob)->findMatch(MatchRequest{}, b.completion());
+            }
+            ASSERT_TRUE(pumpUntil([&] { return a.done && b.done; }));
+            ASSERT_TRUE(a.match && b.match);
+            EXPECT_EQ(a.match->players().front().playerID, "bob");
+            a.match->disconnect();
+            b.match->disconnect();
+            ASSERT_TRUE(waitForThreads(10.0));
+            RunLoop::main().runUntilIdle();
+            Rendezvous::withdraw(path, Rendezvous::read(path).value_or(Invite{}).token);
+        }
+    }
+}
+
+}  // namespace
