@@ -155,8 +155,8 @@ std::optional<std::string> DataManager::deniedStore() const {
 
 void DataManager::openAtStart() {
     // A folder this user cannot enter hides whatever it holds: the stored game looks absent.
-    struct stat folder {};
-    if (::stat(folder_.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+    struct stat st {};
+    if (::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
         ::faccessat(AT_FDCWD, folder_.c_str(), X_OK, AT_EACCESS) != 0) {
         platform::Log("Unresolved error: the stored game cannot be read, as the data folder " + folder_ +
                       " cannot be read (" + std::strerror(errno) + "); a new game is shown, and nothing is saved "
