@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include "platform/data/Transaction.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
+#include "platform/foundation/StopRequest.h"
 
 namespace {
 
@@ -84,6 +87,9 @@ size_t absolutePathLength(const std::string& path) {
     return path.size() + 1 + (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : PATH_MAX);
 }
 
+// Why a database is set aside though SQLite reads it well.
+constexpr const char* kForeignDatabase = "it holds other tables and no GameState";
+
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -124,7 +130,7 @@ std::optional<std::string> DataManager::notAStore() const {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;  // nothing there, or no folder to hold it
         if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
-        if (!S_ISREG(st.st_mode)) return path + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+        if (!S_ISREG(st.st_mode)) return path + " is " + platform::Folders::kindOfFile(st.st_mode);
     }
     return std::nullopt;
 }
@@ -140,7 +146,24 @@ void DataManager::ensureOpen() {
     if (db_) db_->setBusyTimeout(busyWait_);
 }
 
+// Why the store cannot be read at all though it is there (its mode forbids this user), or nullopt.
+std::optional<std::string> DataManager::deniedStore() const {
+    const platform::OwnedFd fd(::open(storePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd || (errno != EACCES && errno != EPERM)) return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
 void DataManager::openAtStart() {
+    // A folder this user cannot enter hides whatever it holds: the stored game looks absent.
+    struct stat st {};
+    if (::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        ::faccessat(AT_FDCWD, folder_.c_str(), X_OK, AT_EACCESS) != 0) {
+        platform::Log("Unresolved error: the stored game cannot be read, as the data folder " + folder_ +
+                      " cannot be read (" + std::strerror(errno) + "); a new game is shown, and nothing is saved "
+                      "this run");
+        runUnsaved();
+        return;
+    }
     if (auto why = notAStore()) {
         platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
                       "); it is left as it is and the game is not saved");
@@ -152,6 +175,12 @@ void DataManager::openAtStart() {
         platform::Log("Unresolved error: the path of the store is too long (" + std::to_string(length) +
                       " characters, at most " + std::to_string(platform::Database::maxPathLength()) +
                       "); the game is not saved");
+        runUnsaved();
+        return;
+    }
+    if (auto denied = deniedStore()) {
+        platform::Log("Unresolved error: the stored game " + storePath() + " cannot be read (" + *denied +
+                      "); it is kept as it is, and the game runs without saving");
         runUnsaved();
         return;
     }
@@ -167,8 +196,8 @@ void DataManager::openAtStart() {
         unsaved_ = true;
         return;
     }
-    if (!platform::Folders::ensureDirectory(folder_)) {
-        platform::Log("Unresolved error: the documents folder cannot be made; the game is not saved");
+    if (!platform::Folders::ensurePrivateDirectory(folder_)) {
+        platform::Log("Unresolved error: the data folder " + folder_ + " cannot be made; the game is not saved");
         unsaved_ = true;
         return;
     }
@@ -180,15 +209,19 @@ void DataManager::openAtStart() {
             recoverFromDamage(error);
             return;
         case Failure::Busy:
-            platform::Log("Unresolved error " + error + ": the store is in use by another program and left as it is; " +
-                          "the game is not saved this time");
+            // A program asked to stop gives up the wait, which says nothing about the store.
+            if (!platform::stopRequested()) {
+                platform::Log("Unresolved error: the stored game " + storePath() + " is in use by another program (" +
+                              error + "); it is left as it is, and the game is not saved this time");
+            }
             runUnsaved();
             return;
         case Failure::Unwritable:
-            platform::Log("Unresolved error " + error + ": the store cannot be written now; it is read, and every " +
-                          "save tries again");
+            platform::Log("The stored game " + storePath() + " cannot be written now (" + error +
+                          "); it is read as it is, and each save tries again");
             openForReading();
             retryWriting_ = true;
+            saveFailing_ = true;  // that line is the failure's report; the first save that writes says so
             return;
     }
 }
@@ -224,44 +257,64 @@ void DataManager::openSnapshot() {
     std::string error;
     Failure failure = Failure::None;
     db_ = platform::Database::openSnapshot(storePath(), &error, &failure);
-    if (db_) failure = db_->checkIntegrity();
+    if (db_) failure = db_->checkIntegrity(&error);
     if (failure != Failure::None) {
-        platform::Log("Stored game cannot be read: " + (db_ ? db_->lastError() : error));
         db_.reset();
+        // A run asked to stop gave the copy up: nothing to say about the store.
+        if (platform::stopRequested()) return;
+        if (error.starts_with("$TMPDIR")) {
+            platform::Log(error + "; a new game is shown, and the stored game " + storePath() + " is left as it is");
+        } else {
+            platform::Log("The stored game " + storePath() + " cannot be read (" + error +
+                          "); a new game is shown, and the stored game is left as it is");
+        }
     }
 }
 
-bool DataManager::retryWriting() {
+bool DataManager::retryWriting(std::string& error) {
     if (writable_) return true;
-    if (!retryWriting_) return false;
-    std::string error;
-    Failure failure = tryOpen(error);
-    if (failure == Failure::None) {
-        platform::Log("The store can be written again");
-        return true;
+    if (!retryWriting_) {
+        error = "no store is open";
+        return false;
     }
+    if (tryOpen(error) == Failure::None) return true;
     openForReading();
     return false;
 }
 
 // Moves the damaged store aside and starts a fresh one; without one the game is not saved.
-void DataManager::recoverFromDamage(const std::string& error) {
-    platform::Log("Unresolved error " + error + ", the store is moved aside and a new one made");
+void DataManager::recoverFromDamage(const std::string& cause) {
     db_.reset();
     writable_ = false;
-    if (!moveStoreAside()) {
+    const std::string damaged = cause == kForeignDatabase
+                                    ? "file " + storePath() + " is not a stored game (" + cause + ")"
+                                    : "stored game " + storePath() + " is damaged (" + cause + ")";
+    std::string aside;
+    std::string why;
+    if (!moveStoreAside(aside, why)) {
+        platform::Log("Unresolved error: the " + damaged + " and cannot be moved aside (" + why +
+                      "); it is left as it is, and the game runs without saving");
         runUnsaved();
         return;
     }
+    writeAllAnew();
+    std::string again;
+    if (tryOpen(again) != Failure::None) {
+        platform::Log("Unresolved error: the " + damaged + "; it is moved aside to " + aside +
+                      ", and no new store can be made (" + again + "), so the game runs without saving");
+        runUnsaved();
+        return;
+    }
+    platform::Log("The " + damaged + "; it is moved aside to " + aside +
+                  ", and a new store is made for this game");
+}
+
+// Every record is written whole, as new, by the next save: the file that held them has gone.
+void DataManager::writeAllAnew() {
     for (auto& record : records_) {
         std::lock_guard lock(record->mutex_);
         record->rowId_.reset();
         record->changed_ = true;
-    }
-    std::string again;
-    if (tryOpen(again) != Failure::None) {
-        platform::Log("Unresolved error " + again + ", the game is not saved");
-        runUnsaved();
     }
 }
 
@@ -275,11 +328,8 @@ Failure DataManager::tryOpen(std::string& error) {
         error = "attempt to write a readonly database";
         return Failure::Unwritable;
     }
-    failure = db->checkIntegrity();
-    if (failure != Failure::None) {
-        error = failure == Failure::Damaged ? "store damaged: " + db->lastError() : db->lastError();
-        return failure;
-    }
+    failure = db->checkIntegrity(&error);
+    if (failure != Failure::None) return failure;
     db_ = std::move(db);
     failure = migrate(error);
     if (failure != Failure::None) {
@@ -312,7 +362,7 @@ Failure DataManager::migrate(std::string& error) {
         auto step = others->step();
         if (step == platform::Statement::Step::Error) return fail();
         if (step == platform::Statement::Step::Row) {
-            error = "not a stored game: the database holds other tables and no GameState";
+            error = kForeignDatabase;
             return Failure::Damaged;
         }
         std::string create = "CREATE TABLE GameState (id INTEGER PRIMARY KEY";
@@ -334,15 +384,15 @@ Failure DataManager::migrate(std::string& error) {
     return ok ? Failure::None : fail();
 }
 
-bool DataManager::moveStoreAside() {
+bool DataManager::moveStoreAside(std::string& aside, std::string& why) {
     std::string path = storePath();
-    std::string aside = platform::Folders::asideName(path, "damaged");
+    aside = platform::Folders::asideName(path, "damaged");
     bool moved = true;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         std::string from = path + suffix;
         if (!platform::Folders::fileExists(from)) continue;
         if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0) {
-            platform::Log("Damaged store cannot be moved aside");
+            if (moved) why = from + ": " + std::strerror(errno);
             moved = false;
         }
     }
@@ -382,7 +432,8 @@ std::shared_ptr<GameState> DataManager::loadGameState() {
         if (failure == Failure::Damaged && !unsaved_) {
             recoverFromDamage(db_->lastError());
         } else {
-            platform::Log("Unresolved error " + db_->lastError() + ", the game is not saved this time");
+            platform::Log("Unresolved error: the stored game " + storePath() + " cannot be read (" + db_->lastError() +
+                          "); it is left as it is, a new game is shown, and the game is not saved this time");
             runUnsaved();
         }
         return nullptr;
@@ -451,42 +502,36 @@ bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& ch
 bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     std::lock_guard lock(mutex_);
     ensureOpen();
-    std::vector<std::shared_ptr<GameState>> changed;
-    for (const auto& record : records_) {
-        if (record->hasChanges()) changed.push_back(record);
-    }
-    if (changed.empty()) return true;
+    if (!hasChanges()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
-    if (unsaved_) {
-        platform::Log("Database error: no store can be written, the game is not saved");
-        return false;
-    }
+    // The run said once, when it began or stopped saving, that it does not save.
+    if (unsaved_) return false;
+    if (!confirmFolder()) return false;
     if (unkeptHistory_) {
         auto path = writeHistoryCopy(*unkeptHistory_);
         if (!path) {
-            platform::Log("Database error: the stored history that could not be replayed cannot be kept beside the "
-                          "store yet, so the game is not saved over it");
+            reportSaveFailure("Database error: the stored history that could not be replayed cannot be kept beside "
+                              "the store " + storePath() + " yet, so the game is not saved over it; each later save "
+                              "tries again");
             return false;
         }
         platform::Log("Stored game could not be replayed; its history is kept in " + *path);
         unkeptHistory_.reset();
     }
-    if (!retryWriting()) {
-        platform::Log("Database error: no store can be written, the game is not saved");
-        return false;
-    }
     std::vector<GameStateValues> written;
     std::vector<int64_t> rowIds;
     std::string error;
     Failure failure = Failure::None;
-    if (!writeRecords(changed, written, rowIds, error, failure)) {
+    const auto changed = changedRecords();
+    if (!retryWriting(error) || !writeRecords(changed, written, rowIds, error, failure)) {
         // The records keep their changes, so the next save writes them again; a store that turned
         // unwritable (its file or folder protected, its disk full) is opened anew by that save.
-        platform::Log("Database error " + error + ", the game is not saved");
         if (failure == Failure::Unwritable) {
             writable_ = false;
             retryWriting_ = true;
         }
+        reportSaveFailure("Database error: the stored game " + storePath() + " cannot be written (" + error +
+                          "); the game is not saved now, and each later save tries again");
         return false;
     }
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -495,7 +540,72 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
         // A change made on another thread while the transaction ran is still to be written.
         if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
     }
+    // Only a save that has written may say so: a full disk still opens the store.
+    if (std::exchange(saveFailing_, false)) {
+        platform::Log("The stored game " + storePath() + " can be written again; the whole game is stored");
+    }
     return true;
+}
+
+bool DataManager::hasChanges() const {
+    return std::any_of(records_.begin(), records_.end(), [](const auto& record) { return record->hasChanges(); });
+}
+
+std::vector<std::shared_ptr<GameState>> DataManager::changedRecords() const {
+    std::vector<std::shared_ptr<GameState>> changed;
+    for (const auto& record : records_) {
+        if (record->hasChanges()) changed.push_back(record);
+    }
+    return changed;
+}
+
+// A save that fails says so once; the saves after it stay quiet until one writes again.
+void DataManager::reportSaveFailure(const std::string& line) {
+    if (!std::exchange(saveFailing_, true)) platform::Log(line);
+}
+
+// While the game runs, its folder may be removed (by hand, by a clean-up tool) and its lock file
+// with it or alone, which lets another copy start on the folder. Before each write this makes a
+// removed folder or store again, from the records in memory, and confirms the lock; false when
+// this save must not write.
+bool DataManager::confirmFolder() {
+    struct stat st {};
+    const bool folderGone = ::stat(folder_.c_str(), &st) != 0 && errno == ENOENT;
+    const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
+    if (folderGone || storeGone) {
+        if (!platform::Folders::ensurePrivateDirectory(folder_)) {
+            reportSaveFailure("Database error: the data folder " + folder_ + " was removed and cannot be made again; "
+                              "the game is not saved now, and each later save tries again");
+            return false;
+        }
+        platform::Log(folderGone ? "The data folder " + folder_ + " was removed while the game ran; it is made "
+                                   "again and the whole game is stored in it"
+                                 : "The stored game " + storePath() + " was removed while the game ran; it is made "
+                                   "again and the whole game is stored in it");
+        db_.reset();
+        writable_ = false;
+        retryWriting_ = true;
+        writeAllAnew();
+    }
+    const auto lock = platform::InstanceLock::confirm(folder_);
+    switch (lock.hold) {
+        case platform::InstanceLock::Hold::NotHeld:
+        case platform::InstanceLock::Hold::Held:
+        case platform::InstanceLock::Hold::Retaken:
+            return true;
+        case platform::InstanceLock::Hold::HeldElsewhere:
+            // The copy whose lock is at the path keeps the folder: every copy started after it
+            // is kept out by that lock, while this one's lock no longer keeps anyone out.
+            platform::Log("Unresolved error: another copy of the game now uses the data folder " + folder_ +
+                          " (its lock file was replaced); this copy's game is no longer saved");
+            runUnsaved();
+            return false;
+        case platform::InstanceLock::Hold::Unavailable:
+            reportSaveFailure("Database error: the lock of the data folder " + folder_ + " cannot be confirmed (" +
+                              lock.reason + "); the game is not saved now, and each later save tries again");
+            return false;
+    }
+    return false;
 }
 
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {
@@ -509,7 +619,7 @@ std::optional<std::string> DataManager::keepUnreplayableHistory(const std::strin
 }
 
 std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
-    if (!platform::Folders::ensureDirectory(folder_)) return std::nullopt;
+    if (!platform::Folders::ensurePrivateDirectory(folder_)) return std::nullopt;
     std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
     platform::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd) return std::nullopt;

@@ -9,8 +9,15 @@
 // run goes unsaved; a full disk or a read-only file or folder opens the store for reading, so the
 // game is restored, and every save tries again to write. A store of a newer version, and any run
 // that may not write the data folder (see platform::Folders::dataWritable), only read, from a copy
-// that leaves the folder as it was. Something at the store path that is not a regular file, or a
-// path longer than SQLite opens, is left alone and the run goes unsaved. All operations are
+// that leaves the folder as it was. Something at the store path that is not a regular file, a store
+// or folder this user may not read, or a path longer than SQLite opens, is left alone and the run
+// goes unsaved.
+//
+// While the game runs, each save first makes a removed folder or store again (the records in
+// memory hold the whole game) and confirms the folder's lock (platform::InstanceLock::confirm): a
+// copy whose lock file was replaced and is now held by another copy stops saving, so two copies
+// never write one store. Each trouble is logged once, naming the file, its cause and what follows;
+// a save that fails stays quiet until one writes again, which says so. All operations are
 // serialised by the manager's lock.
 #include <memory>
 #include <mutex>
@@ -75,16 +82,22 @@ private:
     void ensureOpen();
     void openAtStart();
     std::optional<std::string> notAStore() const;
+    std::optional<std::string> deniedStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(std::string& error);
-    bool moveStoreAside();
-    void recoverFromDamage(const std::string& error);
+    bool moveStoreAside(std::string& aside, std::string& why);
+    void recoverFromDamage(const std::string& cause);
+    void writeAllAnew();
     void openForReading();
     void openSnapshot();
-    // After a failed open for writing: may the store be written now?
-    bool retryWriting();
+    // After a failed open for writing: may the store be written now? Why not in `error`.
+    bool retryWriting(std::string& error);
+    bool confirmFolder();
     void runUnsaved();
+    bool hasChanges() const;
+    std::vector<std::shared_ptr<GameState>> changedRecords() const;
+    void reportSaveFailure(const std::string& line);
     std::optional<std::string> writeHistoryCopy(const std::string& moves);
     std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
@@ -98,6 +111,7 @@ private:
     bool writable_ = false;       // db_ is open for writing and its schema is current
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
+    bool saveFailing_ = false;    // a failed save was reported and none has written since
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

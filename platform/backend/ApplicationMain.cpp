@@ -1,6 +1,5 @@
 #include "platform/backend/ApplicationMain.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +13,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/foundation/Thread.h"
 
 namespace platform {
@@ -60,6 +60,9 @@ bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& l
 }
 
 int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
+    // First of all, so that a stop asked for at any later point ends the run the ordinary way.
+    StopSignalHandlers stopSignals;
+    SdlBackend::leaveSignalsAlone();
     LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(argc, argv, options, error)) {
@@ -101,7 +104,8 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         app.launch();
         HeadlessBackend backend;
         backend.runFor(options.after);
-        if (!options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
+        // A stopped run did not reach the time it was asked to picture.
+        if (!stopRequested() && !options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
             std::fprintf(stderr, "chess: could not write %s\n", options.screenshot.c_str());
             status = 1;
         }
@@ -114,7 +118,7 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     RunLoop::main().runUntil([] { return runningThreads() == 0; }, 5.0);
     RunLoop::main().clear();
     app.reset();
-    return status;
+    return stopRequested() ? 128 + stopSignal() : status;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/graphics/SdlHandles.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -102,6 +103,8 @@ void SdlBackend::applyWindowEvent(int event) {
     }
 }
 
+void SdlBackend::leaveSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 int SdlBackend::run() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -189,6 +192,8 @@ int SdlBackend::run() {
                         break;
                 }
             }
+            // SIGTERM, SIGINT and SIGHUP end the loop like closing the window.
+            if (stopRequested()) break;
             if (RunLoop::main().runOnce() > 0) dirty = true;
             // One more frame just after the last tween has ended shows its final state.
             if (Clock::current()->now() <= Animation::animatingUntil() + kFrame) dirty = true;
@@ -205,7 +210,7 @@ int SdlBackend::run() {
             if (next >= 0) wait = std::clamp(next - Clock::current()->now(), 0.0, wait);
             if (wait > 0) RunLoop::main().waitForWork(wait);
         }
-        app.terminate();  // closing the window or SIGTERM (SDL turns it into SDL_QUIT)
+        app.terminate();  // closing the window, or a signal asking for a stop
     }
     return status;
 }

@@ -1,13 +1,18 @@
 #pragma once
 // The real window: the emulated screen scaled to fit, mouse and touch as taps, focus and
-// minimising as the application's lifecycle, closing or SIGTERM as termination. The key "R" (or
+// minimising as the application's lifecycle, closing or a stop request (StopRequest.h) as
+// termination. The key "R" (or
 // Tab) turns the device; resizing the window to the other shape turns it too.
 namespace platform {
 
 class SdlBackend {
 public:
-    // Opens the window and runs until it is closed; returns the exit status.
+    // Opens the window and runs until it is closed or a stop is asked for; returns the exit status.
     static int run();
+    // Keeps SDL from installing handlers of its own for SIGINT and SIGTERM (which would only queue
+    // a quit event that a headless run never reads): the program's own handlers answer every
+    // signal alike. Called before anything starts SDL.
+    static void leaveSignalsAlone();
 
     // A small message box over the desktop with one OK button, for a word the user must see
     // before the program ends; false when no window can be shown (no display).

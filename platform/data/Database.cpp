@@ -15,6 +15,7 @@
 #include "platform/data/Statement.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/OwnedFd.h"
+#include "platform/foundation/StopRequest.h"
 
 namespace platform {
 
@@ -77,7 +78,8 @@ int Database::waitWhileBusy(void* self, int attempt) {
     auto clock = Clock::current();
     if (attempt == 0) database->busySince_ = clock->now();
     double waited = clock->now() - database->busySince_;
-    if (waited >= database->busyTimeout_) return 0;
+    // A program asked to stop does not wait on.
+    if (waited >= database->busyTimeout_ || stopRequested()) return 0;
     size_t index = std::min<size_t>(static_cast<size_t>(attempt), std::size(kPauses) - 1);
     clock->sleep(std::min(kPauses[index], database->busyTimeout_ - waited));
     return 1;
@@ -90,28 +92,39 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool create, s
 
 namespace {
 
-// Copies a regular file whole; a pipe or device is never read (opening it does not block).
-// False when `from` is no regular file or the copy fails; `missing` tells that nothing was there.
-bool copyRegularFile(const std::string& from, const std::string& to, bool& missing) {
-    missing = false;
+// How copying one file went; `error` is the errno of the step that failed.
+struct Copy {
+    enum Outcome { Copied, Missing, Stopped, NotAFile, CannotRead, CannotWrite } outcome = Copied;
+    int error = 0;
+};
+
+// Copies a regular file whole; a pipe or device is never read (opening it does not block). A
+// program asked to stop gives up between two pieces: a large store takes a while to copy.
+Copy copyRegularFile(const std::string& from, const std::string& to) {
     const OwnedFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in) {
-        missing = errno == ENOENT;
-        return false;
-    }
+    if (!in) return {errno == ENOENT ? Copy::Missing : Copy::CannotRead, errno};
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(in.get(), &st) != 0) return {Copy::CannotRead, errno};
+    if (!S_ISREG(st.st_mode)) return {Copy::NotAFile, 0};
     OwnedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!out) return false;
-    bool ok = true;
+    if (!out) return {Copy::CannotWrite, errno};
     char buffer[1 << 16];
-    while (ok) {
+    for (;;) {
+        if (stopRequested()) return {Copy::Stopped, 0};
         const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n == 0) break;
-        ok = n > 0 && writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)));
+        if (n < 0) return {Copy::CannotRead, errno};
+        if (!writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) return {Copy::CannotWrite, errno};
     }
     // The copy is what SQLite opens next: a close that fails may mean a write that did.
-    return out.close() && ok;
+    if (!out.close()) return {Copy::CannotWrite, errno};
+    return {};
+}
+
+// The folder for temporary files as mkdtemp users read it: $TMPDIR, else /tmp.
+std::string temporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
 }
 
 }  // namespace
@@ -122,28 +135,41 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::s
         if (failure) *failure = kind;
         return nullptr;
     };
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string folder = (fs::temp_directory_path(ec) / "chess-store-XXXXXX").string();
-    if (ec || !::mkdtemp(folder.data())) return fail("no temporary folder for a copy of the store", Failure::Unwritable);
+    const std::string tmp = temporaryFolder();
+    auto noRoom = [&](int errorNumber) {
+        return fail("$TMPDIR (" + tmp + ") cannot hold a copy of the stored game for reading (" +
+                        std::strerror(errorNumber) + ")",
+                    Failure::Unwritable);
+    };
+    std::string folder = tmp + "/chess-store-XXXXXX";
+    if (!::mkdtemp(folder.data())) return noRoom(errno);
+    // Removed on every way out: a failure, a stop, or once the copy has been read into memory.
     struct RemoveFolder {
         std::string path;
         ~RemoveFolder() {
             std::error_code ignored;
-            fs::remove_all(path, ignored);
+            std::filesystem::remove_all(path, ignored);
         }
     } removeFolder{folder};
 
     const std::string copy = folder + "/store";
-    bool missing = false;
-    if (!copyRegularFile(path, copy, missing)) {
-        return fail(missing ? "unable to open database file" : "the store cannot be copied for reading",
-                    Failure::Unwritable);
-    }
-    for (const char* suffix : {"-journal", "-wal"}) {
-        if (!copyRegularFile(path + suffix, copy + suffix, missing) && !missing) {
-            return fail(std::string("the store's ") + (suffix + 1) + " cannot be copied for reading",
-                        Failure::Unwritable);
+    for (const char* suffix : {"", "-journal", "-wal"}) {
+        const std::string name = *suffix ? std::string("its ") + (suffix + 1) : std::string("it");
+        const Copy copied = copyRegularFile(path + suffix, copy + suffix);
+        switch (copied.outcome) {
+            case Copy::Copied:
+                continue;
+            case Copy::Missing:
+                if (*suffix) continue;
+                return fail("unable to open database file", Failure::Unwritable);
+            case Copy::Stopped:
+                return fail("the program is stopping", Failure::Unwritable);
+            case Copy::NotAFile:
+                return fail(name + " is not a regular file", Failure::Unwritable);
+            case Copy::CannotRead:
+                return fail(name + " cannot be read: " + std::strerror(copied.error), Failure::Unwritable);
+            case Copy::CannotWrite:
+                return noRoom(copied.error);
         }
     }
     // Opening the copy for writing lets SQLite roll a hot journal back or take in the log; leaving
@@ -210,11 +236,16 @@ bool Database::setUserVersion(int version) {
     return execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-Database::Failure Database::checkIntegrity() {
+Database::Failure Database::checkIntegrity(std::string* why) {
     auto stmt = prepare("PRAGMA quick_check");
-    if (!stmt) return lastFailure();
-    if (stmt->step() != Statement::Step::Row) return lastFailure();
-    return stmt->textAt(0) == "ok" ? Failure::None : Failure::Damaged;
+    if (!stmt || stmt->step() != Statement::Step::Row) {
+        if (why) *why = lastError();
+        return lastFailure();
+    }
+    if (stmt->textAt(0) == "ok") return Failure::None;
+    // The check's own report names pages and cells, which tell the user nothing.
+    if (why) *why = "its contents fail SQLite's integrity check";
+    return Failure::Damaged;
 }
 
 Database::Failure Database::lastFailure() const {

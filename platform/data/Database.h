@@ -32,7 +32,9 @@ public:
                                           Failure* failure = nullptr);
     // The file as it stands, read without touching it or anything beside it: a copy (with its
     // journal or write-ahead log, so SQLite finishes or undoes what a crash left) is made in a
-    // private temporary folder, read into memory and removed. The answer is read-only.
+    // private folder under $TMPDIR, read into memory and removed, also when the copy fails or the
+    // program is asked to stop half-way (StopRequest.h). The answer is read-only. `error` says what
+    // went wrong about "it" (the file), or begins with "$TMPDIR" when the copy found no room.
     static std::unique_ptr<Database> openSnapshot(const std::string& path, std::string* error = nullptr,
                                                   Failure* failure = nullptr);
     // The user_version in the header of the database file at `path`, read without SQLite (so a
@@ -55,8 +57,9 @@ public:
     bool setUserVersion(int version);
     // PRAGMA quick_check answers "ok".
     bool isIntact() { return checkIntegrity() == Failure::None; }
-    // None when quick_check answers "ok", Damaged when it finds damage, else why it could not run.
-    Failure checkIntegrity();
+    // None when quick_check answers "ok", Damaged when it finds damage, else why it could not run;
+    // the cause in plain words in `why`.
+    Failure checkIntegrity(std::string* why = nullptr);
     // The kind of the last error on this connection.
     Failure lastFailure() const;
     bool hasColumn(const std::string& table, const std::string& column);

@@ -94,16 +94,37 @@ bool Folders::dataWritable() { return dataWritableFlag; }
 void Folders::setSettingsWritable(bool writable) { settingsWritableFlag = writable; }
 bool Folders::settingsWritable() { return settingsWritableFlag; }
 
-bool Folders::ensureDirectory(const std::string& path) {
+namespace {
+
+bool makeDirectories(const std::string& path, mode_t lastMode) {
     if (path.empty()) return false;
     for (size_t pos = 1;; ++pos) {
         pos = path.find('/', pos);
         std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), pos == std::string::npos ? lastMode : 0755) != 0 && errno != EEXIST) return false;
         if (pos == std::string::npos) break;
     }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool Folders::ensureDirectory(const std::string& path) { return makeDirectories(path, 0755); }
+
+bool Folders::ensurePrivateDirectory(const std::string& path) { return makeDirectories(path, 0700); }
+
+std::string Folders::kindOfFile(unsigned mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG: return "a regular file";
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a pipe";
+        case S_IFCHR:
+        case S_IFBLK: return "a device";
+        case S_IFSOCK: return "a socket";
+        case S_IFLNK: return "a link";
+        default: return "an unknown kind of file";
+    }
 }
 
 bool Folders::fileExists(const std::string& path) {

@@ -40,6 +40,11 @@ public:
 
     // Creates the folder and its parents; true when it exists afterwards.
     static bool ensureDirectory(const std::string& path);
+    // The same, except that a folder it makes last (the data folder itself) is for this user
+    // alone (0700); one that exists keeps its mode.
+    static bool ensurePrivateDirectory(const std::string& path);
+    // What a file of `mode` (st_mode) is, in words: "a folder", "a pipe", "a device", ...
+    static std::string kindOfFile(unsigned mode);
     static bool fileExists(const std::string& path);
     // A time-stamped name beside `path` that no file has yet:
     // "<path>.<tag>-YYYYmmdd-HHMMSS[-n]<extension>".

@@ -5,39 +5,86 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/foundation/Folders.h"
 
 namespace platform {
+namespace {
 
-InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
-    Attempt attempt;
-    if (!Folders::ensureDirectory(folder)) {
-        attempt.reason = "the data folder " + folder + " cannot be created";
-        return attempt;
+// Every lock this process holds, so that the code that writes a folder can confirm its lock.
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<InstanceLock*>& registry() {
+    static std::vector<InstanceLock*> locks;
+    return locks;
+}
+
+std::string notALockFile(const std::string& path, unsigned mode) {
+    return "the lock file " + path + " cannot be opened as a lock: it is " + Folders::kindOfFile(mode) +
+           ", not a regular file";
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(OwnedFd fd, std::string folder)
+    : fd_(std::move(fd)), folder_(std::move(folder)), path_(folder_ + "/.instance.lock") {
+    std::lock_guard lock(registryMutex());
+    registry().push_back(this);
+}
+
+InstanceLock::~InstanceLock() {
+    {
+        std::lock_guard lock(registryMutex());
+        std::erase(registry(), this);
     }
-    std::string path = folder + "/.instance.lock";
-    // Opened for reading when the folder or the file is read-only: flock works on either.
-    OwnedFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
-    if (!fd) fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ::flock(fd_.get(), LOCK_UN);
+}
+
+OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
+    attempt.outcome = Outcome::Unavailable;
+    if (!Folders::ensurePrivateDirectory(folder)) {
+        attempt.reason = "the data folder " + folder + " cannot be created";
+        return {};
+    }
+    // A folder that cannot be entered keeps the stored game in it from being read as well: the
+    // folder is the cause to name, not the lock file.
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+        attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
+        return {};
+    }
+    const std::string path = folder + "/.instance.lock";
+    // Opening a pipe for reading waits for a writer and a device may do anything: only a regular
+    // file (or a link to one) is opened.
     struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        attempt.reason = notALockFile(path, st.st_mode);
+        return {};
+    }
+    // Opened for reading when the folder or the file is read-only: flock works on either.
+    OwnedFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+    int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
+    if (!fd) fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        fd.reset();
-        error = EISDIR;
+        attempt.reason = notALockFile(path, st.st_mode);
+        return {};
     }
     if (!fd) {
         attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(error) + ")";
-        return attempt;
+        return {};
     }
     // A lock file left in a folder that is now read-only still opens and locks; the folder itself
     // tells whether the store beside it can be written.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
         error = errno;
         attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(error) + ")";
-        return attempt;
+        return {};
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         error = errno;
@@ -46,13 +93,42 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
         } else {
             attempt.reason = "the lock file " + path + " cannot be locked (" + std::strerror(error) + ")";
         }
-        return attempt;
+        return {};
     }
     attempt.outcome = Outcome::Acquired;
-    attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), path));
+    return fd;
+}
+
+InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
+    Attempt attempt;
+    if (OwnedFd fd = openLocked(folder, attempt)) attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), folder));
     return attempt;
 }
 
-InstanceLock::~InstanceLock() { ::flock(fd_.get(), LOCK_UN); }
+InstanceLock::Confirmation InstanceLock::confirmHeld() {
+    struct stat held {};
+    struct stat there {};
+    if (::fstat(fd_.get(), &held) == 0 && ::stat(path_.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+        held.st_ino == there.st_ino) {
+        return {Hold::Held, {}};
+    }
+    // The file at the path is not ours any more: whoever locks the file there owns the folder.
+    Attempt attempt;
+    OwnedFd fd = openLocked(folder_, attempt);
+    if (!fd) {
+        return {attempt.outcome == Outcome::HeldElsewhere ? Hold::HeldElsewhere : Hold::Unavailable, attempt.reason};
+    }
+    ::flock(fd_.get(), LOCK_UN);
+    fd_ = std::move(fd);
+    return {Hold::Retaken, {}};
+}
+
+InstanceLock::Confirmation InstanceLock::confirm(const std::string& folder) {
+    std::lock_guard lock(registryMutex());
+    for (InstanceLock* held : registry()) {
+        if (held->folder_ == folder) return held->confirmHeld();
+    }
+    return {};
+}
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #pragma once
 // Keeps a second running copy of the game from writing the same files: an flock on a lock file in
 // the data folder, held for as long as the object lives.
+//
+// The lock binds only while its file stays at its path: once the file is removed (by hand, by a
+// clean-up or sync tool), the next copy makes a new one and locks that. So the holder confirms,
+// before it writes, that the file at the path is still the one it holds (confirm()).
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,9 +35,28 @@ public:
 
     const std::string& path() const { return path_; }
 
+    enum class Hold {
+        NotHeld,        // this process holds no lock on the folder (a copy that does not save, tests)
+        Held,           // the file at the path is the one held
+        Retaken,        // it had gone or been replaced, and the new one was free: it is held now
+        HeldElsewhere,  // it was replaced, and another copy holds the new one
+        Unavailable,    // it had gone and cannot be made or locked again (see `reason`)
+    };
+    struct Confirmation {
+        Hold hold = Hold::NotHeld;
+        std::string reason;
+    };
+    // Whether this process still holds the lock of `folder` (see above). Thread-safe.
+    static Confirmation confirm(const std::string& folder);
+
 private:
-    InstanceLock(OwnedFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    InstanceLock(OwnedFd fd, std::string folder);
+    // Opens and locks the folder's lock file: the descriptor, or none with the outcome and reason.
+    static OwnedFd openLocked(const std::string& folder, Attempt& attempt);
+    Confirmation confirmHeld();
+
     OwnedFd fd_;
+    std::string folder_;
     std::string path_;
 };
 

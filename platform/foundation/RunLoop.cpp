@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/StopRequest.h"
 
 namespace platform {
 
@@ -144,7 +145,7 @@ void RunLoop::runFor(double seconds) {
     auto* virtualClock = dynamic_cast<VirtualClock*>(clock.get());
     double end = clock->now() + seconds;
     if (!virtualClock) {
-        while (clock->now() < end) {
+        while (clock->now() < end && !stopRequested()) {
             runUntilIdle();
             double next = nextDueTime();
             double wait = end - clock->now();
@@ -156,6 +157,7 @@ void RunLoop::runFor(double seconds) {
     }
     for (;;) {
         runUntilIdle();
+        if (stopRequested()) return;
         double next = nextDueTime();
         double now = clock->now();
         if (next < 0 || next > end) {

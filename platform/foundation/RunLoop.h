@@ -44,6 +44,7 @@ public:
     int runUntilIdle(int maxPasses = 1000);
     // Headless: advances the installed VirtualClock by `seconds` in steps from due time to due
     // time and runs everything that comes due. With a real clock it runs in real time instead.
+    // Either way it returns early once the program is asked to stop (StopRequest.h).
     void runFor(double seconds);
     // Runs passes until `done()` holds or `realTimeout` real seconds have gone (waiting for work
     // from other threads in between). Returns done().

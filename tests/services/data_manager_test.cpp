@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -16,8 +20,11 @@
 #include "platform/data/Statement.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
 #include "tests/services/FaultyDisk.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 using platform::Database;
@@ -60,6 +67,7 @@ int countAside(const std::string& folder) {
 class DataManagerTest : public ::testing::Test {
 protected:
     std::string store() const { return temp.file("Checkers.sqlite"); }
+    static std::string store(const Folder& folder) { return folder.file("Checkers.sqlite"); }
     int64_t records() const { return scalar(store(), "SELECT count(*) FROM GameState"); }
     static int64_t records(const Folder& folder) {
         return scalar(folder.file("Checkers.sqlite"), "SELECT count(*) FROM GameState");
@@ -198,7 +206,7 @@ TEST_F(DataManagerTest, DamagedStoresAreSetAsideAndTheGameGoesOn) {
 
         DataManager manager(folder.path());
         EXPECT_EQ(manager.loadGameState(), nullptr);
-        EXPECT_EQ(log.contains("Unresolved error"), c.setAside);
+        EXPECT_EQ(log.contains("is moved aside to " + folder.file("Checkers.sqlite.damaged-")), c.setAside);
         auto game = manager.createGameState();
         fillGame(*game);
         EXPECT_TRUE(manager.saveGameState(game));
@@ -294,7 +302,7 @@ TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASeco
     }
     platform::LogCapture log;
     EXPECT_EQ(manager.loadGameState(), nullptr);
-    EXPECT_TRUE(log.contains("Unresolved error"));
+    EXPECT_TRUE(log.contains("is moved aside to"));
     EXPECT_EQ(countAside(temp.path()), 1);
 
     auto game = manager.createGameState();
@@ -785,4 +793,284 @@ TEST_F(DataManagerTest, AReadingRunRestoresWalAndCrashedStoresWithoutTouchingThe
         EXPECT_EQ(names(after), names(before));
         EXPECT_TRUE(after == before) << "a file's bytes changed";
     }
+}
+
+namespace {
+
+std::vector<std::string> linesContaining(const std::vector<std::string>& lines, const std::string& fragment) {
+    std::vector<std::string> found;
+    for (const auto& l : lines) {
+        if (l.find(fragment) != std::string::npos) found.push_back(l);
+    }
+    return found;
+}
+
+std::optional<std::string> storedMoves(const std::string& store) {
+    auto db = Database::open(store, false);
+    auto s = db ? db->prepare("SELECT moves FROM GameState") : nullptr;
+    if (!s || s->step() != Statement::Step::Row) return std::nullopt;
+    return s->textAt(0);
+}
+
+}  // namespace
+
+// Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
+// sync tool) notices at its next save: when another copy has locked a new lock file since, that
+// copy keeps the folder and this one stops saving, saying so once; when the new lock is free, this
+// copy takes it and saves on.
+TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCopy) {
+    for (bool anotherCopy : {true, false}) {
+        SCOPED_TRACE(anotherCopy ? "another copy holds the new lock" : "nobody took the folder");
+        TempFolder folder;
+        auto lock = platform::InstanceLock::acquire(folder.path());
+        ASSERT_NE(lock, nullptr);
+        DataManager manager(folder.path());
+        auto game = manager.createGameState();
+        fillGame(*game);
+        ASSERT_TRUE(manager.saveGameState(game));
+
+        ASSERT_TRUE(std::filesystem::remove(folder.file(".instance.lock")));
+        platform::OwnedFd other;
+        if (anotherCopy) {
+            // The other copy starts on the folder, locks a new lock file and saves its own game.
+            other.reset(::open(folder.file(".instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+            ASSERT_TRUE(other);
+            ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+            auto db = Database::open(store(folder), false);
+            ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+        }
+        platform::LogCapture log;
+        for (int save = 0; save < 2; ++save) {
+            game->setMoves(save == 0 ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
+            EXPECT_EQ(manager.saveGameState(game), !anotherCopy);
+        }
+        if (anotherCopy) {
+            EXPECT_EQ(storedMoves(store(folder)), "W[d2>d4]");
+            EXPECT_FALSE(manager.isPersistent());
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(linesContaining(log.lines(), "another copy of the game now uses the data folder " + folder.path())
+                          .size(),
+                      1u);
+        } else {
+            EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
+            EXPECT_TRUE(log.lines().empty());
+            // The copy holds the lock file that is at the path now.
+            EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path()).outcome,
+                      platform::InstanceLock::Outcome::HeldElsewhere);
+        }
+    }
+}
+
+// The data folder, or the store alone, removed while the game runs: the next save makes it again
+// (the folder private, as at start), stores the whole game from the record in memory and says so
+// once; the folder's lock is taken again.
+TEST_F(DataManagerTest, AFolderOrStoreRemovedWhileTheGameRunsIsMadeAgainWithTheWholeGame) {
+    namespace fs = std::filesystem;
+    for (bool wholeFolder : {true, false}) {
+        SCOPED_TRACE(wholeFolder ? "the data folder" : "the store");
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        auto lock = platform::InstanceLock::acquire(folder.path());
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(fs::status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+        DataManager manager(folder.path());
+        auto game = manager.createGameState();
+        fillGame(*game);
+        ASSERT_TRUE(manager.saveGameState(game));
+
+        if (wholeFolder) {
+            fs::remove_all(folder.path());
+        } else {
+            ASSERT_TRUE(fs::remove(store(folder)));
+        }
+        platform::LogCapture log;
+        game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+        EXPECT_TRUE(manager.saveGameState(game));
+        game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
+        EXPECT_TRUE(manager.saveGameState(game));
+
+        const std::string named = wholeFolder ? "The data folder " + folder.path() : "The stored game " + store(folder);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(linesContaining(log.lines(), named + " was removed while the game ran; it is made again").size(), 1u);
+        EXPECT_EQ(fs::status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path()).outcome,
+                  platform::InstanceLock::Outcome::HeldElsewhere);
+        EXPECT_EQ(records(folder), 1);
+        DataManager reopened(folder.path());
+        auto loaded = reopened.loadGameState();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->values(), game->values());
+    }
+}
+
+namespace {
+
+// Runs `run` in a child process as an account that file modes bind (for the superuser, whom no
+// mode stops, the account nobody, which then owns `folder` and may pass through `root`, the test's
+// folder that holds it) and answers the lines it logged.
+std::vector<std::string> logOfARunAsOrdinaryUser(const std::string& root, const std::string& folder,
+                                                 const std::function<void()>& run) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {"no pipe"};
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ::chmod(root.c_str(), 0711);
+        ::lchown(folder.c_str(), 65534, 65534);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+            ::lchown(e.path().c_str(), 65534, 65534);
+        }
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        platform::setLogSink([fd = fds[1]](const std::string& line) { platform::writeAll(fd, line + "\n"); });
+        if (superuser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        run();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(out.substr(at, end - at));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("the run failed");
+    return lines;
+}
+
+std::string replaced(std::string text, const std::map<std::string, std::string>& names) {
+    for (const auto& [key, value] : names) {
+        for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
+// What the store's troubles say: each line names the file or folder it is about, gives the cause in
+// plain words and says what happens next, and is printed once however many saves follow. Each
+// case is a start (of a run that saves, or of one that only reads) and four saves.
+TEST_F(DataManagerTest, EachTroubleIsSaidOnceNamingItsFileItsCauseAndWhatFollows) {
+    std::string damagedPages;
+    {
+        // A store whose pages SQLite opens but whose check finds damage.
+        TempFolder maker;
+        {
+            auto db = Database::open(maker.file("Checkers.sqlite"), true);
+            ASSERT_TRUE(db->execute("CREATE TABLE GameState (id INTEGER PRIMARY KEY, gameMode INTEGER, moves TEXT)"));
+            for (int i = 0; i < 200; ++i) {
+                ASSERT_TRUE(db->execute("INSERT INTO GameState (gameMode, moves) VALUES (1, '" +
+                                        std::string(3000, 'x') + "')"));
+            }
+        }
+        damagedPages = maker.read("Checkers.sqlite");
+        std::fill_n(damagedPages.begin() + 4096 * 3, 200, '\x77');  // the header of a page
+    }
+    auto saved = [](const Folder& f) {
+        DataManager maker(f.path());
+        auto game = maker.createGameState();
+        fillGame(*game);
+        maker.saveGameState(game);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Folder&)> plant;  // made as the test's own user
+        std::function<void(const Folder&)> restrict;  // then the modes that bind the run
+        bool readingRun;
+        const char* tmpdir;                                 // $TMPDIR of the run, under the test folder
+        std::function<void(FaultyDisk&, int save)> beforeSave;
+        std::vector<std::string> lines;  // the whole log, one fragment a line
+        bool untouched;                  // the folder's files stay as they were
+    };
+    const Case cases[] = {
+        {"damaged: not a database", [](const Folder& f) { f.write("Checkers.sqlite", std::string(5000, 'Z')); },
+         nullptr, false, nullptr, nullptr,
+         {"The stored game {store} is damaged (file is not a database); it is moved aside to {aside}, and a new "
+          "store is made for this game"},
+         false},
+        {"damaged: pages fail the check", [&](const Folder& f) { f.write("Checkers.sqlite", damagedPages); }, nullptr,
+         false, nullptr, nullptr,
+         {"The stored game {store} is damaged (its contents fail SQLite's integrity check); it is moved aside to "
+          "{aside}, and a new store is made for this game"},
+         false},
+        {"a disk that stays full", saved, nullptr, false, nullptr,
+         [](FaultyDisk& disk, int save) { disk.full = save == 2 || save == 3; },
+         {"Database error: the stored game {store} cannot be written (database or disk is full); the game is not "
+          "saved now, and each later save tries again",
+          "The stored game {store} can be written again; the whole game is stored"},
+         false},
+        {"a store nobody may read",
+         saved, [](const Folder& f) { ::chmod(f.file("Checkers.sqlite").c_str(), 0); }, false, nullptr, nullptr,
+         {"Unresolved error: the stored game {store} cannot be read (Permission denied); it is kept as it is, and "
+          "the game runs without saving"},
+         true},
+        {"a folder nobody may read", saved, [](const Folder& f) { ::chmod(f.path().c_str(), 0); }, true, nullptr,
+         nullptr,
+         {"Unresolved error: the stored game cannot be read, as the data folder {folder} cannot be read (Permission "
+          "denied); a new game is shown, and nothing is saved this run"},
+         true},
+        {"$TMPDIR missing", saved, nullptr, true, "missing", nullptr,
+         {"$TMPDIR ({tmp}) cannot hold a copy of the stored game for reading (No such file or directory); a new "
+          "game is shown, and the stored game {store} is left as it is"},
+         true},
+        {"$TMPDIR a file", [](const Folder& f) {
+             Folder(std::filesystem::path(f.path()).parent_path().string()).write("plain", "");
+             DataManager maker(f.path());
+             auto game = maker.createGameState();
+             fillGame(*game);
+             maker.saveGameState(game);
+         },
+         nullptr, true, "plain", nullptr,
+         {"$TMPDIR ({tmp}) cannot hold a copy of the stored game for reading (Not a directory); a new game is "
+          "shown, and the stored game {store} is left as it is"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        ASSERT_TRUE(platform::Folders::ensureDirectory(folder.path()));
+        c.plant(folder);
+        const auto before = everyFile(folder);
+        const std::string tmp = c.tmpdir ? root.file(c.tmpdir) : std::string();
+        FaultyDisk disk;
+        auto lines = logOfARunAsOrdinaryUser(root.path(), folder.path(), [&] {
+            if (c.restrict) c.restrict(folder);
+            std::optional<ScopedEnv> tmpdir;
+            if (c.tmpdir) tmpdir.emplace("TMPDIR", tmp);
+            platform::Folders::setDataWritable(!c.readingRun);
+            DataManager manager(folder.path());
+            auto game = manager.loadGameState();
+            if (!game) game = manager.createGameState();
+            fillGame(*game);
+            for (int save = 1; save <= 4; ++save) {
+                if (c.beforeSave) c.beforeSave(disk, save);
+                game->setDifficulty(save);
+                manager.saveGameState(game);
+            }
+        });
+        ::chmod(folder.path().c_str(), 0700);
+        ::chmod(store(folder).c_str(), 0600);
+        auto aside = filesStartingWith(folder.path(), "Checkers.sqlite.damaged-");
+        const std::map<std::string, std::string> names = {
+            {"{store}", store(folder)},
+            {"{folder}", folder.path()},
+            {"{tmp}", tmp},
+            {"{aside}", aside.empty() ? "(none)" : folder.file(aside[0])}};
+        std::vector<std::string> expected;
+        for (const auto& line : c.lines) expected.push_back(replaced(line, names));
+        EXPECT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < std::min(lines.size(), expected.size()); ++i) {
+            EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+        }
+        if (c.untouched) {
+            EXPECT_TRUE(everyFile(folder) == before) << "the folder's files changed";
+        }
+    }
+    platform::Folders::setDataWritable(true);
 }

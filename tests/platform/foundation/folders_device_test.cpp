@@ -106,16 +106,26 @@ TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
     ASSERT_NE(held, nullptr);
     temp.write("file", "a file where a folder should be");
     std::filesystem::create_directories(temp.path() + "/dir-lock/.instance.lock");  // not a file
+    // A lock file that is no file says what it is: opening a pipe for reading would wait for a writer.
+    std::filesystem::create_directories(temp.path() + "/pipe-lock");
+    ASSERT_EQ(::mkfifo((temp.path() + "/pipe-lock/.instance.lock").c_str(), 0644), 0);
+    std::filesystem::create_directories(temp.path() + "/device-lock");
+    std::filesystem::create_symlink("/dev/null", temp.path() + "/device-lock/.instance.lock");
     struct Case {
         std::string folder;
         InstanceLock::Outcome outcome;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {temp.path() + "/free", InstanceLock::Outcome::Acquired, ""},
         {temp.path() + "/held", InstanceLock::Outcome::HeldElsewhere, ""},
         {temp.path() + "/file/data", InstanceLock::Outcome::Unavailable, "cannot be created"},
         {temp.path() + "/dir-lock", InstanceLock::Outcome::Unavailable, "cannot be opened"},
+        {temp.path() + "/dir-lock", InstanceLock::Outcome::Unavailable, "it is a folder, not a regular file"},
+        {temp.path() + "/pipe-lock", InstanceLock::Outcome::Unavailable,
+         "the lock file " + temp.path() + "/pipe-lock/.instance.lock cannot be opened as a lock: it is a pipe, not a "
+         "regular file"},
+        {temp.path() + "/device-lock", InstanceLock::Outcome::Unavailable, "it is a device, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);

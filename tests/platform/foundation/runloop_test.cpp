@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/foundation/Thread.h"
 
 using namespace platform;
@@ -64,6 +67,35 @@ TEST_F(RunLoopTest, RunForAdvancesVirtualTimeToEachTaskAndTimersRepeat) {
     EXPECT_TRUE(loop.cancel(id));
     loop.runFor(5.0);
     EXPECT_EQ(seen.size(), 4u);
+}
+
+// A stop asked for while the loop runs (a signal's handler does the same) ends runFor at once and
+// wakes every wait that polls the stop's descriptor, until the request is forgotten.
+TEST_F(RunLoopTest, AStopRequestEndsRunForAndWakesWhoeverPolls) {
+    auto readable = [] {
+        pollfd p{stopDescriptor(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    clearStopRequest();
+    EXPECT_FALSE(readable());
+    const double start = clock->now();
+    int ticks = 0;
+    auto id = loop.scheduleTimer(1.0, [&] { ++ticks; });
+    loop.post([] { requestStop(SIGTERM); }, 2.5);
+    loop.runFor(1e6);
+    EXPECT_DOUBLE_EQ(clock->now() - start, 2.5);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(stopRequested());
+    EXPECT_EQ(stopSignal(), SIGTERM);
+    requestStop(SIGHUP);  // the first request is the one reported
+    EXPECT_EQ(stopSignal(), SIGTERM);
+    EXPECT_TRUE(readable());
+    clearStopRequest();
+    EXPECT_FALSE(stopRequested());
+    EXPECT_FALSE(readable());
+    loop.runFor(1.0);
+    EXPECT_EQ(ticks, 3);
+    loop.cancel(id);
 }
 
 TEST_F(RunLoopTest, SelfRepostingWorkCannotHangRunFor) {

@@ -1,0 +1,54 @@
+#pragma once
+// A stop asked of the program from outside. SIGTERM, SIGINT and SIGHUP end it the ordinary way
+// rather than killing it where it stands: the handler only records the request (an atomic value and
+// one byte written into a pipe), and ordinary code does the rest.
+//
+// How the program reacts, and how a new piece of it joins in:
+//  - The run loop, windowed or headless, stops at its next pass (RunLoop::runFor returns early, the
+//    window's loop ends); the application then terminates as usual (the game is saved), the
+//    destructors and clean-ups run, and main returns 128 + the signal's number, as a shell reports
+//    a signal.
+//  - A long step checks stopRequested() between pieces of its work and, once it holds, gives up as
+//    it would on a failure, removing what it made (the store's snapshot copy removes its folder).
+//    It logs nothing about the stop: the run is ending anyway.
+//  - A wait on descriptors puts stopDescriptor() into its poll() set: it turns readable when a stop
+//    is asked for and stays readable, so every waiter wakes.
+//  - A clean-up that must happen however the program ends belongs in a destructor or in the
+//    application's termination; both run on a stop.
+// Only the program's main installs the handlers (StopSignalHandlers); everything else reads the
+// request. Every function here may be called from any thread.
+#include <signal.h>
+
+#include <iterator>
+
+namespace platform {
+
+// Whether a stop was asked for since the handlers were installed (or the request was cleared).
+bool stopRequested();
+// The signal that asked for the stop; 0 while none did.
+int stopSignal();
+// Asks for a stop as the signal `signal` does; safe inside a signal handler.
+void requestStop(int signal);
+// Forgets a request (tests that ask for stops, one after another, in one process).
+void clearStopRequest();
+// A descriptor that is readable once a stop was asked for (never read from it).
+int stopDescriptor();
+
+// SIGTERM, SIGINT and SIGHUP ask for a stop while it lives; an earlier request is forgotten first,
+// and the handlers found are put back at the end. A signal that was ignored when the program
+// started (a job started with nohup, or in the background of a script) stays ignored.
+class StopSignalHandlers {
+public:
+    StopSignalHandlers();
+    ~StopSignalHandlers();
+    StopSignalHandlers(const StopSignalHandlers&) = delete;
+    StopSignalHandlers& operator=(const StopSignalHandlers&) = delete;
+
+    // The signals that ask for a stop.
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+private:
+    struct sigaction previous_[std::size(kSignals)] {};
+};
+
+}  // namespace platform
