@@ -25,6 +25,7 @@
 #include "platform/foundation/OwnedFd.h"
 #include "tests/services/FaultyDisk.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
 using platform::Database;
@@ -910,37 +911,18 @@ namespace {
 // folder that holds it) and answers the lines it logged.
 std::vector<std::string> logOfARunAsOrdinaryUser(const std::string& root, const std::string& folder,
                                                  const std::function<void()>& run) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {"no pipe"};
-    const bool superuser = ::geteuid() == 0;
-    if (superuser) {
+    if (testsupport::ordinaryUserIsAnotherAccount()) {
         ::chmod(root.c_str(), 0711);
-        ::lchown(folder.c_str(), 65534, 65534);
+        ::lchown(folder.c_str(), testsupport::kNobody, testsupport::kNobody);
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-            ::lchown(e.path().c_str(), 65534, 65534);
+            ::lchown(e.path().c_str(), testsupport::kNobody, testsupport::kNobody);
         }
     }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        platform::setLogSink([fd = fds[1]](const std::string& line) { platform::writeAll(fd, line + "\n"); });
-        if (superuser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    const auto out = testsupport::outputAsOrdinaryUser([&](int fd) {
+        platform::setLogSink([fd](const std::string& line) { platform::writeAll(fd, line + "\n"); });
         run();
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
-        lines.push_back(out.substr(at, end - at));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) lines.push_back("the run failed");
-    return lines;
+    });
+    return out ? testsupport::linesOf(*out) : std::vector<std::string>{"the run failed"};
 }
 
 std::string replaced(std::string text, const std::map<std::string, std::string>& names) {

@@ -16,38 +16,21 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
 using platform::UserDefaults;
 
 namespace {
 
-// Runs `body` in a child process as an account that file modes bind (the superuser reads and
-// writes any file, so there it becomes "nobody") and gives back the lines `body` returned.
+// Runs `body` as an account that file modes bind and gives back the lines it returned.
 std::vector<std::string> linesAsOrdinaryUser(const std::function<std::vector<std::string>()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {"pipe failed"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-        std::string out;
-        for (const auto& line : body()) out += line + "\n";
-        const bool written = platform::writeAll(pipeFds[1], out);
-        ::_exit(written ? 0 : 98);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {"the child failed"};
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    const auto out = testsupport::outputAsOrdinaryUser([&](int fd) {
+        std::string text;
+        for (const auto& line : body()) text += line + "\n";
+        if (!platform::writeAll(fd, text)) ::_exit(98);
+    });
+    return out ? testsupport::linesOf(*out) : std::vector<std::string>{"the child failed"};
 }
 
 // The folder entries' names, sorted.

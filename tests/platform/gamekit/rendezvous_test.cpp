@@ -6,6 +6,7 @@
 // (as root), a process of another user. Not run under ThreadSanitizer, which cannot follow a fork.
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,6 +21,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/gamekit/MatchWire.h"
 #include "platform/gamekit/Matchmaker.h"
 #include "platform/gamekit/Rendezvous.h"
@@ -93,13 +95,26 @@ private:
     OwnedFd in_, out_;
 };
 
+// How a hosting copy is asked to end.
+enum class Ending { Told, Signalled };
+
 // A copy of the program, forked, that looks for a match for `request` as "alice" and says 'r' once
-// its entry is at `path`. On 'e' it ends the ordinary way, as a program returning from main does:
-// exit, with its search still on and nothing of it destroyed.
-void hostingCopy(ChildProcess& self, const MatchRequest& request, const std::string& path) {
+// its entry is at `path`. Told ('e'), or stopped by SIGTERM, SIGINT or SIGHUP as the program's own
+// loop is, it ends the ordinary way, as a program returning from main does: exit, with its search
+// still on and nothing of it destroyed.
+void hostingCopy(ChildProcess& self, const MatchRequest& request, const std::string& path,
+                 Ending ending = Ending::Told) {
+    std::optional<StopSignalHandlers> handlers;
+    if (ending == Ending::Signalled) handlers.emplace();
     const auto search = std::make_shared<Matchmaker>(signedIn("alice"));
     search->findMatch(request, {});
     self.say(pumpUntil([&] { return Rendezvous::read(path).has_value(); }) ? 'r' : 'x');
+    if (ending == Ending::Signalled) {
+        pollfd stop{stopDescriptor(), POLLIN, 0};
+        while (poll(&stop, 1, -1) < 0 && errno == EINTR) {
+        }
+        std::exit(128 + stopSignal());
+    }
     if (self.hear() == 'e') std::exit(0);
 }
 
@@ -153,19 +168,29 @@ TEST_F(RendezvousTest, EntryGoesAtOnceWhenTheSearchIsCancelledOrItsMatchmakerDes
 }
 
 TEST_F(RendezvousTest, OrdinaryEndOfTheProcessTakesItsEntriesAway) {
-    for (const bool invitation : {false, true}) {
-        SCOPED_TRACE(invitation ? "invitation" : "lobby");
-        const std::string path = invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
+    struct Row {
+        const char* name;
+        bool invitation;
+        Ending ending;
+        int signal;  // sent for Ending::Signalled
+    };
+    for (const Row& r : {Row{"lobby, quit", false, Ending::Told, 0}, Row{"invitation, quit", true, Ending::Told, 0},
+                         Row{"lobby, SIGTERM", false, Ending::Signalled, SIGTERM},
+                         Row{"invitation, SIGTERM", true, Ending::Signalled, SIGTERM},
+                         Row{"lobby, SIGINT", false, Ending::Signalled, SIGINT},
+                         Row{"lobby, SIGHUP", false, Ending::Signalled, SIGHUP}}) {
+        SCOPED_TRACE(r.name);
+        const std::string path = r.invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
         ChildProcess copy([&](ChildProcess& self) {
-            hostingCopy(self, invitation ? invitationFor("bob") : MatchRequest{}, path);
+            hostingCopy(self, r.invitation ? invitationFor("bob") : MatchRequest{}, path, r.ending);
         });
         ASSERT_TRUE(copy.started());
         ASSERT_EQ(copy.hear(), 'r');
         const auto entry = Rendezvous::read(path);
         ASSERT_TRUE(entry);
-        copy.say('e');
-        const int status = copy.wait();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const int expected = r.ending == Ending::Told ? 0 : 128 + r.signal;
+        const int status = r.ending == Ending::Told ? (copy.say('e'), copy.wait()) : copy.kill(r.signal);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << status;
         EXPECT_FALSE(Rendezvous::read(path));
         EXPECT_FALSE(fs::exists(socketPath(*entry)));
     }

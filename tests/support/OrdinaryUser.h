@@ -1,0 +1,53 @@
+#pragma once
+// A piece of a test run in a child process as an account that file modes bind. The superuser reads
+// and writes any file whatever its mode, so there the child becomes nobody; anyone else stays who
+// they are. Used where a test needs a file or folder that cannot be read or written.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+constexpr uid_t kNobody = 65534;
+
+// Whether the child runs as another account than the test (so the test must hand it its files).
+inline bool ordinaryUserIsAnotherAccount() { return ::geteuid() == 0; }
+
+// The bytes `body` wrote into the descriptor it is given; nothing when the child could not switch
+// accounts or did not end normally.
+inline std::optional<std::string> outputAsOrdinaryUser(const std::function<void(int out)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (ordinaryUserIsAnotherAccount() && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+        body(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+// Text cut into its lines (the last one may lack its line feed).
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(text.substr(at, end - at));
+    if (at < text.size()) lines.push_back(text.substr(at));
+    return lines;
+}
+
+}  // namespace testsupport
