@@ -166,7 +166,7 @@ TEST_P(StopTest, AHeadlessRunStoppedWhileReadingTheStoreLeavesNothingBehind) {
     ASSERT_TRUE(watch);
     ASSERT_GE(::inotify_add_watch(watch.get(), tmp().c_str(), IN_CREATE), 0);
     const std::string shot = root_.file("shot.png");
-    Program program(root_.path(), {"--headless", "--data-dir", data(), "--screenshot", shot, "--after", "100000"});
+    Program program(root_.path(), {"--headless", "--data-dir", data(), "--screenshot", shot, "--after", "86400"});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(waitForEntry(watch.get(), program, "chess-store-")) << "the run never began to copy the store";
     program.signal(sig);
