@@ -149,7 +149,7 @@ void RemotePlayer::sendDeclineDraw() { sendWithHistory(MatchControl::kDrawReject
 
 void RemotePlayer::report(CheckersGameJudge& judge, std::string what, void (*call)(RemoteGameDelegate&)) {
     if (const auto center = center_.lock())
-        center->postGameReport(judge.shared_from_this(), std::move(what), [call](RemoteGameDelegate& d) { call(d); });
+        center->postGameReport(judge.shared_from_this(), std::move(what), call);
 }
 
 // --- The queue and its one applier ---
