@@ -96,7 +96,10 @@ bool Folders::settingsWritable() { return settingsWritableFlag; }
 
 namespace {
 
-bool makeDirectories(const std::string& path, mode_t lastMode) {
+bool makeDirectories(std::string path, mode_t lastMode) {
+    // "dir/" names the folder "dir": with the slash kept, the last step would be taken for a
+    // parent, made with a parent's mode, and the folder itself then found there already.
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return false;
     for (size_t pos = 1;; ++pos) {
         pos = path.find('/', pos);

@@ -89,6 +89,29 @@ TEST(Folders, AsideNamesAreTimeStampedAndNeverTaken) {
     EXPECT_FALSE(std::filesystem::exists(second));
 }
 
+// Shells end a completed folder name with a slash: the data folder it names is still made for this
+// user alone, and its lock taken, however many slashes follow it.
+TEST(Folders, ADataFolderNamedWithTrailingSlashesIsMadePrivate) {
+    TempFolder temp;
+    const struct {
+        const char* given;  // below temp
+        const char* made;   // the folder that must be 0700
+    } rows[] = {
+        {"/plain", "/plain"},
+        {"/slash/", "/slash"},
+        {"/slashes//", "/slashes"},
+        {"/missing/parents/data/", "/missing/parents/data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.given);
+        const auto attempt = InstanceLock::tryAcquire(temp.path() + row.given);
+        EXPECT_EQ(attempt.outcome, InstanceLock::Outcome::Acquired) << attempt.reason;
+        struct stat st {};
+        ASSERT_EQ(::stat((temp.path() + row.made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
 TEST(InstanceLock, OnlyOneHolderAtATime) {
     TempFolder temp;
     auto first = InstanceLock::acquire(temp.path() + "/data");
