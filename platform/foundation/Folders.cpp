@@ -66,8 +66,8 @@ std::string groupName(gid_t gid) {
         .value_or("with gid " + std::to_string(gid));
 }
 
-// Whether `gid` is this user's own group, as systems that give each user a group of their own name
-// it: no one else is in it, so its write access is this user's.
+// Whether `gid` is a group of this user's alone, as systems that give each user a group of the
+// user's own name make it: no one else is in it, so its write access is this user's.
 bool isOwnGroup(gid_t gid) {
     if (gid != ::getgid()) return false;
     const auto me = Folders::userName(::getuid());
@@ -99,8 +99,9 @@ std::string Folders::userName(unsigned uid) {
 std::optional<std::string> Folders::whyNotOwnFolder(const struct stat& st) {
     if (st.st_uid != ::getuid()) return "it belongs to " + userName(st.st_uid);
     if (st.st_mode & S_IWOTH) return std::string("other users can write into it");
-    if ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid))
+    if ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)) {
         return "other users of the group " + groupName(st.st_gid) + " can write into it";
+    }
     return std::nullopt;
 }
 
