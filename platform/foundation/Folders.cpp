@@ -1,5 +1,6 @@
 #include "platform/foundation/Folders.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,21 +36,48 @@ std::string xdgFolder(const char* variable, const char* fallback) {
     return home ? *home + fallback : std::string();
 }
 
-// This user's home folder as the password database records it.
-std::optional<std::string> recordedHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+// What `take` makes of the entry that `lookup` (getpwuid_r, getgrgid_r) finds for `id`; nullopt
+// when there is none.
+template <typename Entry, typename Id, typename Take>
+std::optional<std::string> lookUp(int (*lookup)(Id, Entry*, char*, size_t, Entry**), Id id, Take take) {
+    std::vector<char> buffer(16384);
     for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        Entry entry {};
+        Entry* found = nullptr;
+        const int error = lookup(id, &entry, buffer.data(), buffer.size(), &found);
         if (error == ERANGE && buffer.size() < (1u << 20)) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (error != 0 || !found || !found->pw_dir) return std::nullopt;
-        return std::string(found->pw_dir);
+        if (error != 0 || !found) return std::nullopt;
+        return take(*found);
     }
+}
+
+std::optional<std::string> text(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
+
+// This user's home folder as the password database records it.
+std::optional<std::string> recordedHome() {
+    return lookUp(::getpwuid_r, ::getuid(), [](const passwd& e) { return text(e.pw_dir); });
+}
+
+std::string groupName(gid_t gid) {
+    return lookUp(::getgrgid_r, gid, [](const group& g) { return text(g.gr_name); })
+        .value_or("with gid " + std::to_string(gid));
+}
+
+// Whether `gid` is a group of this user's alone, as systems that give each user a group of the
+// user's own name make it: no one else is in it, so its write access is this user's.
+bool isOwnGroup(gid_t gid) {
+    if (gid != ::getgid()) return false;
+    const auto me = Folders::userName(::getuid());
+    return lookUp(::getgrgid_r, gid, [&](const group& g) -> std::optional<std::string> {
+               if (!g.gr_name || g.gr_name != me) return std::nullopt;
+               for (char** member = g.gr_mem; member && *member; ++member) {
+                   if (*member != me) return std::nullopt;
+               }
+               return me;
+           }).has_value();
 }
 
 std::string appFolderIn(const std::string& folder) { return folder.empty() ? folder : folder + "/" + Folders::kAppFolder; }
@@ -61,6 +89,20 @@ bool Folders::isPrivateFolder(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string Folders::userName(unsigned uid) {
+    return lookUp(::getpwuid_r, static_cast<uid_t>(uid), [](const passwd& e) { return text(e.pw_name); })
+        .value_or("the user with uid " + std::to_string(uid));
+}
+
+std::optional<std::string> Folders::whyNotOwnFolder(const struct stat& st) {
+    if (st.st_uid != ::getuid()) return "it belongs to " + userName(st.st_uid);
+    if (st.st_mode & S_IWOTH) return std::string("other users can write into it");
+    if ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)) {
+        return "other users of the group " + groupName(st.st_gid) + " can write into it";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> Folders::chooseHome(const char* home, const std::optional<std::string>& recorded) {
@@ -96,7 +138,10 @@ bool Folders::settingsWritable() { return settingsWritableFlag; }
 
 namespace {
 
-bool makeDirectories(const std::string& path, mode_t lastMode) {
+bool makeDirectories(std::string path, mode_t lastMode) {
+    // "dir/" names the folder "dir": with the slash kept, the last step would be taken for a
+    // parent, made with a parent's mode, and the folder itself then found there already.
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return false;
     for (size_t pos = 1;; ++pos) {
         pos = path.find('/', pos);

@@ -1,6 +1,8 @@
 #pragma once
 // Where the application keeps its files: settings under $XDG_CONFIG_HOME/<app>/, documents (the
 // stored game, the instance lock) under $XDG_DATA_HOME/<app>/ or the --data-dir folder.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 
@@ -27,6 +29,13 @@ public:
     static std::optional<std::string> chooseHome(const char* home, const std::optional<std::string>& recorded);
     // A folder that exists and that no user but this one (or root) can write into.
     static bool isPrivateFolder(const std::string& path);
+    // Why a folder (as stat describes it) is not this user's own to keep the game in, in words
+    // ("it belongs to alice", "other users can write into it"); nullopt when it is. Another user who
+    // can write into the data folder could hold its lock or put a store or a link there. Write
+    // access for a group of this user's alone, as some systems give each user, is this user's.
+    static std::optional<std::string> whyNotOwnFolder(const struct stat& st);
+    // The account name of `uid`, or words with its number when there is none.
+    static std::string userName(unsigned uid);
     // Set once at start from --data-dir; empty restores the default.
     static void setDataDirectoryOverride(const std::string& path);
 

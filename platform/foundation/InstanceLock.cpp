@@ -26,6 +26,8 @@ std::vector<InstanceLock*>& registry() {
     return locks;
 }
 
+constexpr const char* kLockFileName = ".instance.lock";
+
 std::string notALockFile(const std::string& path, unsigned mode) {
     return "the lock file " + path + " cannot be opened as a lock: it is " + Folders::kindOfFile(mode) +
            ", not a regular file";
@@ -34,7 +36,7 @@ std::string notALockFile(const std::string& path, unsigned mode) {
 }  // namespace
 
 InstanceLock::InstanceLock(OwnedFd fd, std::string folder)
-    : fd_(std::move(fd)), folder_(std::move(folder)), path_(folder_ + "/.instance.lock") {
+    : fd_(std::move(fd)), folder_(std::move(folder)), path_(folder_ + "/" + kLockFileName) {
     std::lock_guard lock(registryMutex());
     registry().push_back(this);
 }
@@ -53,24 +55,36 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
         attempt.reason = "the data folder " + folder + " cannot be created";
         return {};
     }
+    // Looked at through one descriptor, which the lock file is then opened in, so the folder that
+    // was checked is the one used. O_PATH needs no right to read the folder: that is asked next.
+    const OwnedFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!dir || ::fstat(dir.get(), &st) != 0) {
+        attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
+        return {};
+    }
+    if (const auto why = Folders::whyNotOwnFolder(st)) {
+        attempt.reason = "the data folder " + folder + " is not this user's own (" + *why + ")";
+        return {};
+    }
     // A folder that cannot be entered keeps the stored game in it from being read as well: the
     // folder is the cause to name, not the lock file.
     if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
         attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
         return {};
     }
-    const std::string path = folder + "/.instance.lock";
-    // Opening a pipe for reading waits for a writer and a device may do anything: only a regular
-    // file (or a link to one) is opened.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const std::string path = folder + "/" + kLockFileName;
+    // Opening a pipe for reading waits for a writer and a device may do anything, and a link would
+    // have the lock made or taken wherever its maker chose: only a regular file is opened.
+    if (::fstatat(dir.get(), kLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
         attempt.reason = notALockFile(path, st.st_mode);
         return {};
     }
-    // Opened for reading when the folder or the file is read-only: flock works on either.
-    OwnedFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+    // This user's alone: a lock file anyone else may open is a lock they can hold. Opened for
+    // reading when the folder or the file is read-only: flock works on either.
+    OwnedFd fd(::openat(dir.get(), kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
-    if (!fd) fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) fd.reset(::openat(dir.get(), kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         attempt.reason = notALockFile(path, st.st_mode);
         return {};
@@ -79,6 +93,12 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
         attempt.reason = "the lock file " + path + " cannot be opened (" + std::strerror(error) + ")";
         return {};
     }
+    if (st.st_uid != ::getuid()) {
+        attempt.reason = "the lock file " + path + " is not this user's own (it belongs to " +
+                         Folders::userName(st.st_uid) + ")";
+        return {};
+    }
+    if ((st.st_mode & 077) != 0) ::fchmod(fd.get(), 0600);  // left by an earlier version
     // A lock file left in a folder that is now read-only still opens and locks; the folder itself
     // tells whether the store beside it can be written.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -108,7 +128,7 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
 InstanceLock::Confirmation InstanceLock::confirmHeld() {
     struct stat held {};
     struct stat there {};
-    if (::fstat(fd_.get(), &held) == 0 && ::stat(path_.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+    if (::fstat(fd_.get(), &held) == 0 && ::lstat(path_.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
         held.st_ino == there.st_ino) {
         return {Hold::Held, {}};
     }

@@ -5,6 +5,11 @@
 // The lock binds only while its file stays at its path: once the file is removed (by hand, by a
 // clean-up or sync tool), the next copy makes a new one and locks that. So the holder confirms,
 // before it writes, that the file at the path is still the one it holds (confirm()).
+//
+// The lock binds only the users who can write into the folder, so a folder another user can write
+// into, or that is another user's, is not taken (Unavailable, with the reason). The lock file is
+// this user's alone (0600) and never a link: another user's link there would have the lock made
+// or taken wherever its maker chose.
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +23,8 @@ public:
     enum class Outcome {
         Acquired,
         HeldElsewhere,  // another copy (or another lock in this process) holds the folder
-        Unavailable,    // the folder or its lock file cannot be made or locked: no copy to blame
+        Unavailable,    // the folder or its lock file cannot be made or locked, or is not this
+                        // user's own: no copy to blame
     };
     struct Attempt {
         Outcome outcome = Outcome::Unavailable;

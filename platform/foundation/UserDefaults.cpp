@@ -113,6 +113,33 @@ std::optional<std::string> fileBehind(const std::string& path) {
     return std::nullopt;
 }
 
+// A path as a line shows it: "a/chess/../dotfiles/x.json" as the file it names, "a/dotfiles/x.json".
+std::string shownPath(const std::string& path) {
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+// Writes `text` to a new time-stamped file beside `path` (see Folders::asideName), with `mode`:
+// 0 and the file's name in `aside`, or the error.
+int copyAside(const std::string& path, const std::string& text, mode_t mode, std::string& aside) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aside = Folders::asideName(path, "damaged");
+        OwnedFd fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd) {
+            if (errno == EEXIST) continue;  // made meanwhile by another copy
+            return errno;
+        }
+        errno = 0;
+        int error = 0;
+        if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
+        if (!fd.close() && error == 0) error = errno;
+        if (error != 0) ::unlink(aside.c_str());
+        return error;
+    }
+    return EEXIST;
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
@@ -269,6 +296,21 @@ void UserDefaults::load() {
     const std::string damaged = "Settings file " + path_ + " is damaged; ";
     if (!Folders::settingsWritable()) {
         Log(damaged + "it is left as it is and the settings start from their defaults");
+        return;
+    }
+    if (const auto file = fileBehind(path_); file && *file != path_) {
+        // Moving the link aside would cut it, and no later save would reach the file it names. So
+        // the text is copied aside, and the next save writes the defaults through the link.
+        const std::string damagedBehind = "Settings file " + path_ + " (a link to " + shownPath(*file) + ") is damaged; ";
+        std::string aside;
+        if (const int error = copyAside(path_, text, st.st_mode & 0777, aside); error != 0) {
+            keptAsItIs_ = true;
+            Log(damagedBehind + "no copy of it can be made (" + std::strerror(error) + "), so it is left as it is; the "
+                "settings start from their defaults and " + kNotSaved);
+            return;
+        }
+        dirty_ = true;
+        Log(damagedBehind + "a copy is kept as " + aside + " and the settings start from their defaults");
         return;
     }
     std::string aside = Folders::asideName(path_, "damaged");

@@ -3,7 +3,8 @@
 // (standard store "standard.json", a named store "<name>.json"). Values stay in memory until
 // synchronize() writes the file atomically (each write through its own temporary file, so copies
 // of the game sharing the folder never publish a half-made file); a damaged file, nested deeper
-// than settings ever are included, is set aside and read as empty. Only a file that is not there
+// than settings ever are included, is set aside and read as empty (behind a link, its text is
+// copied aside and the next save writes the defaults through the link). Only a file that is not there
 // is made: anything at the path that is not a regular file (or a link to one), a FIFO or a folder,
 // and a file that cannot be read, reads as empty without blocking and is left as it is, and the
 // values then live in memory for this run. A link stays a link: a save writes the file it names,

@@ -1,5 +1,9 @@
 // What a window run does with the data folder's lock before it opens anything.
+#include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -73,6 +77,95 @@ TEST_F(ClaimDataFolderTest, AFreeFolderIsLockedAndWritten) {
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(Folders::dataWritable());
     EXPECT_EQ(InstanceLock::tryAcquire(temp_.path() + "/data").outcome, InstanceLock::Outcome::HeldElsewhere);
+}
+
+// A data folder that another user can write into, or that is another user's, is not where this
+// user's game is kept: that user could lock it first, put the store there or a link where the lock
+// file goes. The run says why in one line and goes on without saving, taking no lock and making
+// nothing there. The user's own folder keeps its mode, whatever that lets others read.
+TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    const std::string elsewhere = temp_.file("elsewhere");
+    fs::create_directories(elsewhere);
+    // A group of this user's alone bears the user's name and has no one else in it.
+    const struct group* primary = ::getgrgid(::getgid());
+    const struct passwd* me = ::getpwuid(::getuid());
+    const bool ownGroup = primary && primary->gr_name && (!primary->gr_mem || !primary->gr_mem[0]) && me &&
+                          me->pw_name && std::string(me->pw_name) == primary->gr_name;
+    enum Group { Unchanged, Shared, Own };
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool another;  // owned by another account (only the superuser can give it one)
+        Group group;   // the folder's group: another account's group (the superuser's to give) or this user's own
+        bool link;     // a link named .instance.lock points elsewhere
+        const char* why;  // the line's cause; none when the folder is used
+    } rows[] = {
+        {"anyone may write", 0777, false, Unchanged, false, "other users can write into it"},
+        {"anyone may write, sticky", 01777, false, Unchanged, false, "other users can write into it"},
+        {"another user's", 0755, true, Unchanged, false, "it belongs to "},
+        {"a shared group may write", 0775, false, Shared, false, "other users of the group "},
+        {"anyone may write, with a link for a lock file", 0777, false, Unchanged, true, "other users can write into it"},
+        {"another user's, with a link for a lock file", 0755, true, Unchanged, true, "it belongs to "},
+        {"this user's own, readable by all", 0755, false, Unchanged, false, nullptr},
+        {"this user's own, its own group may write", 0775, false, Own, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if ((row.another || row.group == Shared) && !root) continue;
+        if (row.group == Own && !ownGroup) continue;
+        const std::string folder = temp_.file(row.name);
+        fs::create_directories(folder);
+        if (row.group != Unchanged) {
+            ASSERT_EQ(::chown(folder.c_str(), -1, row.group == Own ? ::getgid() : 65534), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
+        if (row.link) fs::create_symlink(elsewhere + "/planted", folder + "/.instance.lock");
+        if (row.another) {
+            ASSERT_EQ(::lchown(folder.c_str(), 65534, 65534), 0);
+            if (row.link) ::lchown((folder + "/.instance.lock").c_str(), 65534, 65534);
+        }
+        Folders::setDataWritable(true);
+        LogCapture log;
+        std::unique_ptr<InstanceLock> lock;
+        EXPECT_TRUE(claimDataFolder(folder, lock));
+        EXPECT_TRUE(alerts_.empty());
+        EXPECT_FALSE(fs::exists(elsewhere + "/planted"));
+        if (!row.why) {
+            EXPECT_NE(lock, nullptr);
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            EXPECT_TRUE(Folders::dataWritable());
+            continue;
+        }
+        EXPECT_EQ(lock, nullptr);
+        EXPECT_EQ(log.lines().size(), 1u);
+        const std::string line = log.lines().empty() ? "" : log.lines()[0];
+        EXPECT_TRUE(line.starts_with("chess: the data folder " + folder + " is not this user's own (" + row.why)) << line;
+        EXPECT_TRUE(line.ends_with("); the game runs without saving")) << line;
+        if (row.another) {
+            EXPECT_TRUE(line.find("nobody") != std::string::npos || line.find("65534") != std::string::npos) << line;
+        }
+        EXPECT_FALSE(Folders::dataWritable());
+        EXPECT_EQ(fs::is_symlink(folder + "/.instance.lock"), row.link);
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder + "/.instance.lock")), row.link) << "a lock file was made";
+    }
+}
+
+// The shared temporary folder is everyone's, however it is marked.
+TEST_F(ClaimDataFolderTest, TheSharedTemporaryFolderIsNotUsed) {
+    const bool hadLockFile = Folders::fileExists("/tmp/.instance.lock");
+    LogCapture log;
+    std::unique_ptr<InstanceLock> lock;
+    EXPECT_TRUE(claimDataFolder("/tmp", lock));
+    EXPECT_EQ(lock, nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    const std::string line = log.lines().empty() ? "" : log.lines()[0];
+    EXPECT_TRUE(line.starts_with("chess: the data folder /tmp is not this user's own (")) << line;
+    EXPECT_FALSE(Folders::dataWritable());
+    if (!hadLockFile) {
+        EXPECT_FALSE(Folders::fileExists("/tmp/.instance.lock"));
+    }
 }
 
 }  // namespace

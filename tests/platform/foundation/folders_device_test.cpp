@@ -1,16 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/URLOpener.h"
+#include "platform/foundation/OwnedFd.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -89,6 +94,29 @@ TEST(Folders, AsideNamesAreTimeStampedAndNeverTaken) {
     EXPECT_FALSE(std::filesystem::exists(second));
 }
 
+// Shells end a completed folder name with a slash: the data folder it names is still made for this
+// user alone, and its lock taken, however many slashes follow it.
+TEST(Folders, ADataFolderNamedWithTrailingSlashesIsMadePrivate) {
+    TempFolder temp;
+    const struct {
+        const char* given;  // below temp
+        const char* made;   // the folder that must be 0700
+    } rows[] = {
+        {"/plain", "/plain"},
+        {"/slash/", "/slash"},
+        {"/slashes//", "/slashes"},
+        {"/missing/parents/data/", "/missing/parents/data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.given);
+        const auto attempt = InstanceLock::tryAcquire(temp.path() + row.given);
+        EXPECT_EQ(attempt.outcome, InstanceLock::Outcome::Acquired) << attempt.reason;
+        struct stat st {};
+        ASSERT_EQ(::stat((temp.path() + row.made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
 TEST(InstanceLock, OnlyOneHolderAtATime) {
     TempFolder temp;
     auto first = InstanceLock::acquire(temp.path() + "/data");
@@ -109,8 +137,11 @@ TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
     // A lock file that is no file says what it is: opening a pipe for reading would wait for a writer.
     std::filesystem::create_directories(temp.path() + "/pipe-lock");
     ASSERT_EQ(::mkfifo((temp.path() + "/pipe-lock/.instance.lock").c_str(), 0644), 0);
+    // Only the superuser makes a device node; anyone else finds one through a link, which the lock
+    // refuses for being a link before it would look further.
     std::filesystem::create_directories(temp.path() + "/device-lock");
-    std::filesystem::create_symlink("/dev/null", temp.path() + "/device-lock/.instance.lock");
+    const bool device = ::mknod((temp.path() + "/device-lock/.instance.lock").c_str(), S_IFCHR | 0644, ::makedev(1, 3)) == 0;
+    if (!device) std::filesystem::create_symlink("/dev/null", temp.path() + "/device-lock/.instance.lock");
     struct Case {
         std::string folder;
         InstanceLock::Outcome outcome;
@@ -125,7 +156,8 @@ TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
         {temp.path() + "/pipe-lock", InstanceLock::Outcome::Unavailable,
          "the lock file " + temp.path() + "/pipe-lock/.instance.lock cannot be opened as a lock: it is a pipe, not a "
          "regular file"},
-        {temp.path() + "/device-lock", InstanceLock::Outcome::Unavailable, "it is a device, not a regular file"},
+        {temp.path() + "/device-lock", InstanceLock::Outcome::Unavailable,
+         device ? "it is a device, not a regular file" : "it is a link, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -136,20 +168,82 @@ TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
     }
 }
 
+// The lock file is this user's alone and never a link: a link there (another user's, made while the
+// folder was open to them) would have the program make or lock a file where its maker chose, and a
+// file others may open is a lock they can hold.
+TEST(InstanceLock, TheLockFileIsThisUsersOwnAndNeverALink) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string elsewhere = temp.path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    temp.write("elsewhere/existing", "");
+    ::chmod((elsewhere + "/existing").c_str(), 0644);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        std::function<void(const std::string& lockFile)> plant;
+        bool acquired;
+        const char* reason;
+    } rows[] = {
+        {"made afresh", [](const std::string&) {}, true, ""},
+        {"left readable by an earlier run",
+         [](const std::string& lockFile) {
+             ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0644));
+             ::chmod(lockFile.c_str(), 0644);
+         },
+         true, ""},
+        {"a link to no file", [&](const std::string& lockFile) { fs::create_symlink(elsewhere + "/planted", lockFile); },
+         false, "it is a link, not a regular file"},
+        {"a link to a file", [&](const std::string& lockFile) { fs::create_symlink(elsewhere + "/existing", lockFile); },
+         false, "it is a link, not a regular file"},
+        {"another user's file",
+         [&](const std::string& lockFile) {
+             ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600));
+             if (root) ::chown(lockFile.c_str(), 65534, 65534);
+         },
+         !root, "belongs to"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = temp.path() + "/" + row.name;
+        ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
+        const std::string lockFile = folder + "/.instance.lock";
+        row.plant(lockFile);
+        const bool wasLink = fs::is_symlink(lockFile);
+        const auto attempt = InstanceLock::tryAcquire(folder);
+        EXPECT_EQ(attempt.outcome, row.acquired ? InstanceLock::Outcome::Acquired : InstanceLock::Outcome::Unavailable);
+        EXPECT_NE(attempt.reason.find(row.reason), std::string::npos) << attempt.reason;
+        if (row.acquired) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        EXPECT_EQ(fs::is_symlink(lockFile), wasLink);
+        // Nothing was made, or changed, where a link points.
+        EXPECT_FALSE(fs::exists(elsewhere + "/planted"));
+        struct stat target {};
+        ASSERT_EQ(::stat((elsewhere + "/existing").c_str(), &target), 0);
+        EXPECT_EQ(target.st_mode & 07777, 0644u);
+        EXPECT_EQ(target.st_size, 0);
+    }
+}
+
 namespace {
 
-// The outcome of taking the lock as an account that the folder's mode binds: this one, or for the
-// superuser (who writes into any folder) another account, in a child process.
-InstanceLock::Outcome outcomeAsOrdinaryUser(const std::string& folder) {
-    if (::geteuid() != 0) return InstanceLock::tryAcquire(folder).outcome;
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-        ::_exit(static_cast<int>(InstanceLock::tryAcquire(folder).outcome));
+// Why taking the lock failed ("acquired" when it did not) for an account that the folder's mode
+// binds: this one, or for the superuser (who writes into any folder) another account, in a child
+// process, which is then given the folder and what is in it, as a user's own folder is theirs.
+std::string reasonAsOrdinaryUser(const std::string& folder) {
+    if (testsupport::ordinaryUserIsAnotherAccount()) {
+        ::lchown(folder.c_str(), testsupport::kNobody, testsupport::kNobody);
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            ::lchown(e.path().c_str(), testsupport::kNobody, testsupport::kNobody);
     }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return InstanceLock::Outcome::Acquired;
-    return static_cast<InstanceLock::Outcome>(WEXITSTATUS(status));
+    const auto out = testsupport::outputAsOrdinaryUser([&](int fd) {
+        const auto attempt = InstanceLock::tryAcquire(folder);
+        writeAll(fd, attempt.outcome == InstanceLock::Outcome::Acquired ? "acquired" : attempt.reason);
+    });
+    return out.value_or("the child failed");
 }
 
 }  // namespace
@@ -171,7 +265,9 @@ TEST(InstanceLock, AReadOnlyFolderIsUnavailableWithOrWithoutALockFileInIt) {
         EXPECT_EQ(fs::exists(folder + "/.instance.lock"), lockFileLeft);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        EXPECT_EQ(outcomeAsOrdinaryUser(folder), InstanceLock::Outcome::Unavailable);
+        EXPECT_EQ(reasonAsOrdinaryUser(folder),
+                  lockFileLeft ? "the data folder " + folder + " cannot be written (Permission denied)"
+                               : "the lock file " + folder + "/.instance.lock cannot be opened (Permission denied)");
         fs::permissions(folder, fs::perms::owner_all);
     }
 }

@@ -388,41 +388,67 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
 
 // Settings kept in a repository of dotfiles are links into it: a save writes the file the link
 // names, in that file's own folder, and the link stays a link. A link to no file yet is the
-// place where the file is made.
+// place where the file is made. A damaged file behind the link is copied aside beside the link,
+// and the next save, whether or not anything changed, writes the defaults through the link.
 TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     namespace fs = std::filesystem;
     const std::string dotfiles = temp.path() + "/dotfiles";
+    const char* good = R"({"DesignMode": 1})";
     const struct {
         const char* name;
         const char* link;    // the text of the link at the settings path
         const char* middle;  // when set, the link names temp/middle.json, a link with this text
         const char* target;  // the file finally written, below temp
-        bool exists;
+        const char* text;    // what that file holds at the start; none when it is not there
     } rows[] = {
-        {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", true},
-        {"link to a link to a file", "../middle.json", "dotfiles/chess.json", "dotfiles/chess.json", true},
-        {"dangling link", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", false},
+        {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", good},
+        {"link to a link to a file", "../middle.json", "dotfiles/chess.json", "dotfiles/chess.json", good},
+        {"dangling link", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", nullptr},
         {"dangling link into a folder not made yet", "../dotfiles/new/chess.json", nullptr, "dotfiles/new/chess.json",
-         false},
+         nullptr},
+        {"relative link to a damaged file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json",
+         "{\"DesignMode\": "},
+        {"link to a link to a damaged file", "../middle.json", "dotfiles/chess.json", "dotfiles/chess.json", "[1, 2, 3]"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const bool damaged = row.text && !UserDefaults::parse(row.text);
         fs::remove_all(temp.path() + "/chess");
         fs::remove_all(dotfiles);
         fs::remove(temp.path() + "/middle.json");
         ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
         ASSERT_TRUE(fs::create_directories(dotfiles));
-        if (row.exists) temp.write(row.target, R"({"DesignMode": 1})");
+        if (row.text) temp.write(row.target, row.text);
         fs::create_symlink(row.link, storeFile());
         if (row.middle) fs::create_symlink(row.middle, temp.path() + "/middle.json");
         UserDefaults::resetAll();
 
         platform::LogCapture log;
         auto defaults = UserDefaults::standard();
-        EXPECT_EQ(defaults->integerValue("DesignMode"), row.exists ? std::optional<int64_t>(1) : std::nullopt);
+        EXPECT_EQ(defaults->integerValue("DesignMode"),
+                  row.text && !damaged ? std::optional<int64_t>(1) : std::nullopt);
+        std::vector<std::string> aside;
+        for (const auto& name : entriesOf(temp.path() + "/chess")) {
+            if (name.starts_with("standard.json.damaged-")) aside.push_back(name);
+        }
+        if (damaged) {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(temp.read("chess/" + aside[0]), row.text);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0], "Settings file " + storeFile() + " (a link to " + fs::weakly_canonical(temp.file(row.target)).string() +
+                                          ") is damaged; a copy is kept as " + temp.path() + "/chess/" + aside[0] +
+                                          " and the settings start from their defaults");
+            // The first save mends the file the link names, before any setting changes.
+            ASSERT_TRUE(fs::is_symlink(storeFile()));
+            EXPECT_TRUE(defaults->synchronize());
+            EXPECT_EQ(UserDefaults::parse(temp.read(row.target)), nlohmann::json::object());
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+        }
         defaults->setInteger(2, "DesignMode");
         EXPECT_TRUE(defaults->synchronize());
-        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.lines().size(), damaged ? 1u : 0u) << ::testing::PrintToString(log.lines());
 
         ASSERT_TRUE(fs::is_symlink(storeFile()));
         EXPECT_EQ(fs::read_symlink(storeFile()), row.link);
@@ -433,7 +459,8 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(written->value("DesignMode", 0), 2);
         // The temporary file went where the file is: nothing else is left in either folder.
-        EXPECT_EQ(entriesOf(temp.path() + "/chess"), std::vector<std::string> {"standard.json"});
+        aside.insert(aside.begin(), "standard.json");
+        EXPECT_EQ(entriesOf(temp.path() + "/chess"), aside);
         EXPECT_EQ(entriesOf(fs::path(temp.file(row.target)).parent_path()),
                   std::vector<std::string> {fs::path(row.target).filename()});
 
@@ -456,6 +483,17 @@ TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
          [&] { temp.write("chess/standard.json", "{\"DesignMode\": "); },
          {"Settings file " + storeFile() + " is damaged; it is kept as " + storeFile() + ".damaged-",
           "the settings start from their defaults"}},
+        {"damaged behind a link, with no room for a copy beside the link",
+         [&] {
+             fs::create_directories(temp.path() + "/dotfiles");
+             temp.write("dotfiles/chess.json", "{\"DesignMode\": ");
+             fs::create_symlink("../dotfiles/chess.json", storeFile());
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+         },
+         {"Settings file " + storeFile() + " (a link to " + temp.path() + "/dotfiles/chess.json) is damaged; no copy "
+          "of it can be made (Permission denied), so it is left as it is",
+          "changes to the settings are not saved this run"}},
         {"not a regular file",
          [&] { ASSERT_EQ(::mkfifo(storeFile().c_str(), 0666), 0); },
          {"Settings file " + storeFile() + " is not a regular file (a FIFO); it is left as it is",
