@@ -143,7 +143,14 @@ void DataManager::ensureOpen() {
     busyWait_ = kStartBusyWait;
     openAtStart();
     busyWait_ = kBusyWait;
-    if (db_) db_->setBusyTimeout(busyWait_);
+    if (db_) applyBusyWait(*db_);
+}
+
+void DataManager::applyBusyWait(platform::Database& db) const {
+    db.setBusyTimeout(busyWait_);
+    // A stop during the run ends a wait at once, so that it is not kept waiting; the save at the
+    // end waits as long as any save does, or the last moves would be lost to a moment's lock.
+    db.setStopEndsBusyWait(!ending_);
 }
 
 // Why the store cannot be read at all though it is there (its mode forbids this user), or nullopt.
@@ -243,7 +250,7 @@ void DataManager::openForReading() {
     if (!platform::Folders::fileExists(storePath())) return;
     if (platform::Folders::dataWritable()) {
         db_ = platform::Database::open(storePath(), false);
-        if (db_) db_->setBusyTimeout(busyWait_);
+        if (db_) applyBusyWait(*db_);
         if (db_ && db_->checkIntegrity() == Failure::None) return;
     }
     openSnapshot();
@@ -323,7 +330,7 @@ Failure DataManager::tryOpen(std::string& error) {
     Failure failure = Failure::None;
     auto db = platform::Database::open(storePath(), true, &error, &failure);
     if (!db) return failure;
-    db->setBusyTimeout(busyWait_);
+    applyBusyWait(*db);
     if (db->isReadOnly()) {
         error = "attempt to write a readonly database";
         return Failure::Unwritable;
@@ -501,6 +508,20 @@ bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& ch
 
 bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     std::lock_guard lock(mutex_);
+    return save(state);
+}
+
+bool DataManager::saveGameStateAtEnd(const std::shared_ptr<GameState>& state) {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    if (db_) applyBusyWait(*db_);
+    const bool saved = save(state);
+    ending_ = false;
+    if (db_) applyBusyWait(*db_);
+    return saved;
+}
+
+bool DataManager::save(const std::shared_ptr<GameState>& state) {
     ensureOpen();
     if (!hasChanges()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
@@ -510,9 +531,9 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     if (unkeptHistory_) {
         auto path = writeHistoryCopy(*unkeptHistory_);
         if (!path) {
-            reportSaveFailure("Database error: the stored history that could not be replayed cannot be kept beside "
-                              "the store " + storePath() + " yet, so the game is not saved over it; each later save "
-                              "tries again");
+            reportSaveFailure("the stored history that could not be replayed cannot be kept beside the store " +
+                                  storePath() + " yet, so the game is not saved over it",
+                              "each later save tries again");
             return false;
         }
         platform::Log("Stored game could not be replayed; its history is kept in " + *path);
@@ -530,8 +551,7 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
             writable_ = false;
             retryWriting_ = true;
         }
-        reportSaveFailure("Database error: the stored game " + storePath() + " cannot be written (" + error +
-                          "); the game is not saved now, and each later save tries again");
+        reportSaveFailure("the stored game " + storePath() + " cannot be written (" + error + ")");
         return false;
     }
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -559,9 +579,18 @@ std::vector<std::shared_ptr<GameState>> DataManager::changedRecords() const {
     return changed;
 }
 
-// A save that fails says so once; the saves after it stay quiet until one writes again.
-void DataManager::reportSaveFailure(const std::string& line) {
-    if (!std::exchange(saveFailing_, true)) platform::Log(line);
+// A save that fails says so once; the saves after it stay quiet until one writes again. The save
+// at the end always says so, as no save follows it; an ordinary save that fails once a stop was
+// asked for (its wait for the store cut short) leaves the saying to that save.
+void DataManager::reportSaveFailure(const std::string& trouble, const std::string& retried) {
+    if (ending_) {
+        platform::Log("Database error: " + trouble + "; the program is ending, so the last moves are not stored and "
+                      "are lost");
+        saveFailing_ = true;
+        return;
+    }
+    if (platform::stopRequested()) return;
+    if (!std::exchange(saveFailing_, true)) platform::Log("Database error: " + trouble + "; " + retried);
 }
 
 // While the game runs, its folder may be removed (by hand, by a clean-up tool) and its lock file
@@ -574,8 +603,7 @@ bool DataManager::confirmFolder() {
     const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
     if (folderGone || storeGone) {
         if (!platform::Folders::ensurePrivateDirectory(folder_)) {
-            reportSaveFailure("Database error: the data folder " + folder_ + " was removed and cannot be made again; "
-                              "the game is not saved now, and each later save tries again");
+            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again");
             return false;
         }
         platform::Log(folderGone ? "The data folder " + folder_ + " was removed while the game ran; it is made "
@@ -601,8 +629,7 @@ bool DataManager::confirmFolder() {
             runUnsaved();
             return false;
         case platform::InstanceLock::Hold::Unavailable:
-            reportSaveFailure("Database error: the lock of the data folder " + folder_ + " cannot be confirmed (" +
-                              lock.reason + "); the game is not saved now, and each later save tries again");
+            reportSaveFailure("the lock of the data folder " + folder_ + " cannot be confirmed (" + lock.reason + ")");
             return false;
     }
     return false;
