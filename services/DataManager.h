@@ -13,16 +13,21 @@
 // or folder this user may not read, or a path longer than SQLite opens, is left alone and the run
 // goes unsaved.
 //
-// While the game runs, each save first makes a removed folder or store again (the records in
-// memory hold the whole game) and confirms the folder's lock (platform::InstanceLock::confirm): a
-// copy whose lock file was replaced and is now held by another copy stops saving, so two copies
-// never write one store. Each trouble is logged once, naming the file, its cause and what follows;
-// a save that fails stays quiet until one writes again, which says so. All operations are
-// serialised by the manager's lock.
+// While the game runs, each save first confirms the folder's lock (platform::InstanceLock::confirm):
+// a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
+// never write one store. Only then does it make a removed folder or store again (the records in
+// memory hold the whole game); a lock taken back from a copy that has ended opens the store that
+// copy left. Something put in the folder's place is left alone, and nothing is saved while it is
+// there. Each trouble is logged once, naming the file, its cause and what follows; a save that
+// fails stays quiet until one writes again, which says so. All operations are serialised by the
+// manager's lock.
+#include <sys/types.h>
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Database.h"
@@ -102,6 +107,9 @@ private:
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     bool confirmFolder();
+    // Whether the file at the store path is no longer the one the open store was made from.
+    bool storeReplaced() const;
+    void reopenLater();
     void runUnsaved();
     bool hasChanges() const;
     std::vector<std::shared_ptr<GameState>> changedRecords() const;
@@ -123,6 +131,9 @@ private:
     bool unsaved_ = false;        // this run saves nothing
     bool saveFailing_ = false;    // a failed save was reported and none has written since
     bool ending_ = false;         // the save at the end runs
+    // What to say once the next write has stored the whole game in a folder or store made again.
+    std::optional<std::string> remadeLine_;
+    std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened for writing on
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

@@ -1129,3 +1129,101 @@ TEST_F(DataManagerTest, TheSaveAtTheEndWaitsForABusyStoreAlsoAfterAStop) {
         }
     }
 }
+
+// What the saves say when the data folder changed under the running game: each case's line is
+// said once over three saves, and only once what it tells has happened. Removed: it is made again
+// and the whole game stored. Replaced by a file: the file is left as it is and nothing is saved.
+// Taken by another copy that still runs: this copy stops saving and makes nothing in the folder.
+// Used by another copy that has ended since: this copy takes the folder back, opens the store that
+// copy left (not the removed one it had open) and stores its whole game there.
+TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
+    namespace fs = std::filesystem;
+    const std::string otherGame = "W[d2>d4]";
+    struct Case {
+        const char* name;
+        std::function<void(const Folder&)> change;
+        bool saves;
+        std::vector<std::string> lines;
+    };
+    std::string otherStore;  // the store another copy left behind
+    {
+        TempFolder maker;
+        DataManager other(maker.path());
+        auto game = other.createGameState();
+        game->setMoves(otherGame);
+        ASSERT_TRUE(other.saveGameState(game));
+        otherStore = maker.read("Checkers.sqlite");
+    }
+    // The folder is removed, and another copy starts on it: it makes it again with a new lock
+    // file, locked while that copy runs.
+    platform::OwnedFd otherCopy;
+    auto anotherCopyStarts = [&](const Folder& f, bool running) {
+        fs::remove_all(f.path());
+        ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(f.path()));
+        otherCopy.reset(::open(f.file(".instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(otherCopy);
+        ASSERT_EQ(::flock(otherCopy.get(), LOCK_EX | LOCK_NB), 0);
+        if (!running) otherCopy.reset();
+    };
+    const Case cases[] = {
+        {"removed", [](const Folder& f) { fs::remove_all(f.path()); }, true,
+         {"The data folder {folder} was removed while the game ran; it is made again and the whole game is stored "
+          "in it"}},
+        {"replaced by a file",
+         [](const Folder& f) {
+             fs::remove_all(f.path());
+             std::ofstream(f.path()) << "a file";
+         },
+         false,
+         {"Database error: the data folder {folder} was replaced by a regular file while the game ran, which is left "
+          "as it is; the game is not saved now, and each later save tries again"}},
+        {"taken by another copy", [&](const Folder& f) { anotherCopyStarts(f, true); }, false,
+         {"Unresolved error: another copy of the game now uses the data folder {folder} (its lock file was replaced); "
+          "this copy's game is no longer saved"}},
+        {"used by another copy that has ended",
+         [&](const Folder& f) {
+             anotherCopyStarts(f, false);
+             f.write("Checkers.sqlite", otherStore);
+         },
+         true,
+         {"The data folder {folder} was used by another copy of the game while this one ran (its lock file and stored "
+          "game were replaced); that copy has ended, so this copy takes the folder back and stores its whole game "
+          "in it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        RunningCopy copy(folder.path());
+        ASSERT_TRUE(copy.saved);
+        auto& manager = copy.manager;
+        auto& game = copy.game;
+
+        c.change(folder);
+        const std::string changed = fs::is_regular_file(folder.path()) ? Folder(root.path()).read("data") : "";
+        platform::LogCapture log;
+        for (const char* moves : {"W[e2>e4] B[e7>e5] W[g1>f3]", "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]",
+                                  "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6] W[f1>c4]"}) {
+            game->setMoves(moves);
+            EXPECT_EQ(manager.saveGameState(game), c.saves) << moves;
+        }
+
+        const auto lines = log.lines();
+        EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+            EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{folder}", folder.path()}}));
+        }
+        if (!changed.empty()) {
+            EXPECT_EQ(Folder(root.path()).read("data"), changed) << "the file in the folder's place changed";
+        } else if (!c.saves) {
+            EXPECT_FALSE(fs::exists(store(folder))) << "a store was made in another copy's folder";
+        } else {
+            EXPECT_EQ(records(folder), 1);
+            DataManager reopened(folder.path());
+            auto loaded = reopened.loadGameState();
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->values(), game->values());
+        }
+        otherCopy.reset();
+    }
+}
