@@ -611,13 +611,17 @@ void DataManager::reportSaveFailure(const std::string& trouble, const std::strin
 // said is said once the whole game is written, so it never tells of a store that was not.
 bool DataManager::confirmFolder() {
     struct stat st {};
-    const bool folderThere = ::stat(folder_.c_str(), &st) == 0;
-    const bool folderGone = !folderThere && errno == ENOENT;
-    if (folderThere && !S_ISDIR(st.st_mode)) {
-        // It may be the user's own: it is never removed, and each save looks again.
-        reportSaveFailure("the data folder " + folder_ + " was replaced by " + platform::Folders::kindOfFile(st.st_mode) +
-                          " while the game ran, which is left as it is");
-        return false;
+    const bool listed = ::lstat(folder_.c_str(), &st) == 0;
+    const bool folderGone = !listed && errno == ENOENT;
+    if (listed && !S_ISDIR(st.st_mode)) {
+        // A link to a folder serves as the folder. Anything else in its place (a file, a link that
+        // leads nowhere) may be the user's own: it is never removed, and each save looks again.
+        struct stat target {};
+        if (!S_ISLNK(st.st_mode) || ::stat(folder_.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+            reportSaveFailure("the data folder " + folder_ + " was replaced by " +
+                              platform::Folders::kindOfFile(st.st_mode) + " while the game ran, which is left as it is");
+            return false;
+        }
     }
     const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
     const auto lock = platform::InstanceLock::confirm(folder_);

@@ -1132,7 +1132,8 @@ TEST_F(DataManagerTest, TheSaveAtTheEndWaitsForABusyStoreAlsoAfterAStop) {
 
 // What the saves say when the data folder changed under the running game: each case's line is
 // said once over three saves, and only once what it tells has happened. Removed: it is made again
-// and the whole game stored. Replaced by a file: the file is left as it is and nothing is saved.
+// and the whole game stored. Replaced by a file or a link that leads nowhere: it is left as it is
+// and nothing is saved.
 // Taken by another copy that still runs: this copy stops saving and makes nothing in the folder.
 // Used by another copy that has ended since: this copy takes the folder back, opens the store that
 // copy left (not the removed one it had open) and stores its whole game there.
@@ -1177,6 +1178,14 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
          false,
          {"Database error: the data folder {folder} was replaced by a regular file while the game ran, which is left "
           "as it is; the game is not saved now, and each later save tries again"}},
+        {"replaced by a link that leads nowhere",
+         [](const Folder& f) {
+             fs::remove_all(f.path());
+             fs::create_symlink(f.path() + ".gone", f.path());
+         },
+         false,
+         {"Database error: the data folder {folder} was replaced by a link while the game ran, which is left as it is; "
+          "the game is not saved now, and each later save tries again"}},
         {"taken by another copy", [&](const Folder& f) { anotherCopyStarts(f, true); }, false,
          {"Unresolved error: another copy of the game now uses the data folder {folder} (its lock file was replaced); "
           "this copy's game is no longer saved"}},
@@ -1200,7 +1209,8 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
         auto& game = copy.game;
 
         c.change(folder);
-        const std::string changed = fs::is_regular_file(folder.path()) ? Folder(root.path()).read("data") : "";
+        const auto changed = fs::symlink_status(folder.path());
+        const std::string content = fs::is_regular_file(changed) ? Folder(root.path()).read("data") : "";
         platform::LogCapture log;
         for (const char* moves : {"W[e2>e4] B[e7>e5] W[g1>f3]", "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]",
                                   "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6] W[f1>c4]"}) {
@@ -1213,8 +1223,10 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
         for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
             EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{folder}", folder.path()}}));
         }
-        if (!changed.empty()) {
-            EXPECT_EQ(Folder(root.path()).read("data"), changed) << "the file in the folder's place changed";
+        if (fs::exists(changed) && !fs::is_directory(changed)) {
+            EXPECT_EQ(fs::symlink_status(folder.path()).type(), changed.type()) << "what is in the folder's place changed";
+            if (fs::is_regular_file(changed)) EXPECT_EQ(Folder(root.path()).read("data"), content);
+            EXPECT_FALSE(fs::exists(folder.path() + ".gone"));
         } else if (!c.saves) {
             EXPECT_FALSE(fs::exists(store(folder))) << "a store was made in another copy's folder";
         } else {
