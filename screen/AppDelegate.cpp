@@ -29,6 +29,7 @@ void AppDelegate::willEnterForeground() {
     if (mainViewController_) mainViewController_->restoreTimers();
 }
 
+// Closing the window and a stop asked for end here alike; no save follows this one.
 void AppDelegate::willTerminate() {
-    if (mainViewController_) mainViewController_->saveGameState();
+    if (mainViewController_) mainViewController_->saveGameStateAtEnd();
 }

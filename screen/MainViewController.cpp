@@ -268,6 +268,9 @@ void MainViewController::didRotateFromInterfaceOrientation(int fromOrientation) 
 // ---- Games ------------------------------------------------------------------------------------
 
 void MainViewController::startLaunchGame() {
+    // The first appearance comes on the loop's first pass, which a program stopped at once skips;
+    // the loop still turns while it winds down.
+    if (ended_) return;
     if (auto dm = DataManager::instance()) {
         // The screen lives as long as the process; the service holds it weakly.
         struct Forward : DataManagerDelegate {
@@ -288,6 +291,7 @@ bool MainViewController::startSavedGame() {
     auto dm = DataManager::instance();
     savedGameState_ = dm ? dm->loadGameState() : nullptr;
     const bool loaded = savedGameState_ != nullptr;
+    launchGameRead_ = true;
     if (!loaded) saveGameStateWithLiveDataLocked(false);
     bool draw = false;
     if (auto record = savedGameState_) {
@@ -468,8 +472,14 @@ void MainViewController::applyDifficulty(int level, bool autoDifficulty) {
 
 void MainViewController::saveGameState() { saveGameStateWithLiveDataLocked(true); }
 
-void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
+void MainViewController::saveGameStateAtEnd() {
+    saveGameStateWithLiveDataLocked(true, true);
+    ended_ = true;
+}
+
+void MainViewController::saveGameStateWithLiveDataLocked(bool live, bool atEnd) {
     RunLoop::assertMainThread();
+    if (!launchGameRead_) return;
     // The record follows the game even in a run that cannot save: the foreground restores the
     // clocks from it. Only the write to the store is skipped.
     auto dm = DataManager::instance();
@@ -486,7 +496,12 @@ void MainViewController::saveGameStateWithLiveDataLocked(bool live) {
     // Whether the end was shown is known only in a live save; the record stores an announced result
     // as over once it has been shown.
     r.storeGame(snapshot ? &*snapshot : nullptr, live ? std::optional<bool>(wasGameEnd_) : std::nullopt);
-    if (dm && dm->isPersistent()) dm->saveGameState(savedGameState_);
+    if (!dm || !dm->isPersistent()) return;
+    if (atEnd) {
+        dm->saveGameStateAtEnd(savedGameState_);
+    } else {
+        dm->saveGameState(savedGameState_);
+    }
 }
 
 void MainViewController::restoreTimers() {

@@ -77,6 +77,9 @@ public:
     // there, so the record needs no lock of the screen's (the judge, the data store and the other
     // services guard their own state).
     void saveGameState() override;
+    // The save as the program ends (DataManager::saveGameStateAtEnd); after it the stored game is
+    // no longer read or made at launch.
+    void saveGameStateAtEnd();
     void restoreTimers();
     bool isTurnOfPlayer(int player) const;
 
@@ -205,7 +208,7 @@ private:
     void startLaunchGame();
     void handleExternalDataChanged() { startLaunchGame(); }
     bool startSavedGame();
-    void saveGameStateWithLiveDataLocked(bool live);
+    void saveGameStateWithLiveDataLocked(bool live, bool atEnd = false);
     // Replays the stored moves on the new judge; false (after logging) when a step fails.
     bool replayMoves(const std::string& moves, bool first, bool withdraw);
     void keepUnreplayableHistory(const std::string& moves);
@@ -286,6 +289,10 @@ private:
     void tellOpponentTheEnd();
 
     bool isInitialLaunch_ = true;
+    // Nothing is saved before the stored game was read (or the first game made): a record made
+    // earlier would be written beside the stored one.
+    bool launchGameRead_ = false;
+    bool ended_ = false;  // the program has ended: its last save is made
     // Read by the computer's and the undo's threads while they wait for an animation to end.
     std::atomic<bool> animationInProgress_{false};
     std::atomic<bool> undoInProgress_{false};

@@ -143,7 +143,14 @@ void DataManager::ensureOpen() {
     busyWait_ = kStartBusyWait;
     openAtStart();
     busyWait_ = kBusyWait;
-    if (db_) db_->setBusyTimeout(busyWait_);
+    if (db_) applyBusyWait(*db_);
+}
+
+void DataManager::applyBusyWait(platform::Database& db) const {
+    db.setBusyTimeout(busyWait_);
+    // A stop during the run ends a wait at once, so that it is not kept waiting; the save at the
+    // end waits as long as any save does, or the last moves would be lost to a moment's lock.
+    db.setStopEndsBusyWait(!ending_);
 }
 
 // Why the store cannot be read at all though it is there (its mode forbids this user), or nullopt.
@@ -243,7 +250,7 @@ void DataManager::openForReading() {
     if (!platform::Folders::fileExists(storePath())) return;
     if (platform::Folders::dataWritable()) {
         db_ = platform::Database::open(storePath(), false);
-        if (db_) db_->setBusyTimeout(busyWait_);
+        if (db_) applyBusyWait(*db_);
         if (db_ && db_->checkIntegrity() == Failure::None) return;
     }
     openSnapshot();
@@ -320,10 +327,11 @@ void DataManager::writeAllAnew() {
 
 Failure DataManager::tryOpen(std::string& error) {
     writable_ = false;
+    storeFile_.reset();
     Failure failure = Failure::None;
     auto db = platform::Database::open(storePath(), true, &error, &failure);
     if (!db) return failure;
-    db->setBusyTimeout(busyWait_);
+    applyBusyWait(*db);
     if (db->isReadOnly()) {
         error = "attempt to write a readonly database";
         return Failure::Unwritable;
@@ -337,6 +345,13 @@ Failure DataManager::tryOpen(std::string& error) {
         return failure;
     }
     writable_ = true;
+    // Taken after the open, which makes the file when it is absent.
+    struct stat st {};
+    if (::stat(storePath().c_str(), &st) == 0) {
+        storeFile_.emplace(st.st_dev, st.st_ino);
+    } else {
+        storeFile_.reset();
+    }
     return Failure::None;
 }
 
@@ -501,6 +516,20 @@ bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& ch
 
 bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     std::lock_guard lock(mutex_);
+    return save(state);
+}
+
+bool DataManager::saveGameStateAtEnd(const std::shared_ptr<GameState>& state) {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    if (db_) applyBusyWait(*db_);
+    const bool saved = save(state);
+    ending_ = false;
+    if (db_) applyBusyWait(*db_);
+    return saved;
+}
+
+bool DataManager::save(const std::shared_ptr<GameState>& state) {
     ensureOpen();
     if (!hasChanges()) return true;
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
@@ -510,9 +539,9 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
     if (unkeptHistory_) {
         auto path = writeHistoryCopy(*unkeptHistory_);
         if (!path) {
-            reportSaveFailure("Database error: the stored history that could not be replayed cannot be kept beside "
-                              "the store " + storePath() + " yet, so the game is not saved over it; each later save "
-                              "tries again");
+            reportSaveFailure("the stored history that could not be replayed cannot be kept beside the store " +
+                                  storePath() + " yet, so the game is not saved over it",
+                              "each later save tries again");
             return false;
         }
         platform::Log("Stored game could not be replayed; its history is kept in " + *path);
@@ -530,8 +559,7 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
             writable_ = false;
             retryWriting_ = true;
         }
-        reportSaveFailure("Database error: the stored game " + storePath() + " cannot be written (" + error +
-                          "); the game is not saved now, and each later save tries again");
+        reportSaveFailure("the stored game " + storePath() + " cannot be written (" + error + ")");
         return false;
     }
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -541,7 +569,10 @@ bool DataManager::saveGameState(const std::shared_ptr<GameState>& state) {
         if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
     }
     // Only a save that has written may say so: a full disk still opens the store.
-    if (std::exchange(saveFailing_, false)) {
+    if (remadeLine_) {
+        platform::Log(*std::exchange(remadeLine_, std::nullopt));
+        saveFailing_ = false;
+    } else if (std::exchange(saveFailing_, false)) {
         platform::Log("The stored game " + storePath() + " can be written again; the whole game is stored");
     }
     return true;
@@ -559,40 +590,42 @@ std::vector<std::shared_ptr<GameState>> DataManager::changedRecords() const {
     return changed;
 }
 
-// A save that fails says so once; the saves after it stay quiet until one writes again.
-void DataManager::reportSaveFailure(const std::string& line) {
-    if (!std::exchange(saveFailing_, true)) platform::Log(line);
+// A save that fails says so once; the saves after it stay quiet until one writes again. The save
+// at the end always says so, as no save follows it; an ordinary save that fails once a stop was
+// asked for (its wait for the store cut short) leaves the saying to that save.
+void DataManager::reportSaveFailure(const std::string& trouble, const std::string& retried) {
+    if (ending_) {
+        platform::Log("Database error: " + trouble + "; the program is ending, so the last moves are not stored and "
+                      "are lost");
+        saveFailing_ = true;
+        return;
+    }
+    if (platform::stopRequested()) return;
+    if (!std::exchange(saveFailing_, true)) platform::Log("Database error: " + trouble + "; " + retried);
 }
 
 // While the game runs, its folder may be removed (by hand, by a clean-up tool) and its lock file
-// with it or alone, which lets another copy start on the folder. Before each write this makes a
-// removed folder or store again, from the records in memory, and confirms the lock; false when
-// this save must not write.
+// with it or alone, which lets another copy start on the folder. Before each write this finds out
+// what became of the folder and the store, then whose the folder is, and only then makes a removed
+// folder or store again from the records in memory; false when this save must not write. What is
+// said is said once the whole game is written, so it never tells of a store that was not.
 bool DataManager::confirmFolder() {
     struct stat st {};
-    const bool folderGone = ::stat(folder_.c_str(), &st) != 0 && errno == ENOENT;
-    const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
-    if (folderGone || storeGone) {
-        if (!platform::Folders::ensurePrivateDirectory(folder_)) {
-            reportSaveFailure("Database error: the data folder " + folder_ + " was removed and cannot be made again; "
-                              "the game is not saved now, and each later save tries again");
+    const bool listed = ::lstat(folder_.c_str(), &st) == 0;
+    const bool folderGone = !listed && errno == ENOENT;
+    if (listed && !S_ISDIR(st.st_mode)) {
+        // A link to a folder serves as the folder. Anything else in its place (a file, a link that
+        // leads nowhere) may be the user's own: it is never removed, and each save looks again.
+        struct stat target {};
+        if (!S_ISLNK(st.st_mode) || ::stat(folder_.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+            reportSaveFailure("the data folder " + folder_ + " was replaced by " +
+                              platform::Folders::kindOfFile(st.st_mode) + " while the game ran, which is left as it is");
             return false;
         }
-        platform::Log(folderGone ? "The data folder " + folder_ + " was removed while the game ran; it is made "
-                                   "again and the whole game is stored in it"
-                                 : "The stored game " + storePath() + " was removed while the game ran; it is made "
-                                   "again and the whole game is stored in it");
-        db_.reset();
-        writable_ = false;
-        retryWriting_ = true;
-        writeAllAnew();
     }
+    const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
     const auto lock = platform::InstanceLock::confirm(folder_);
     switch (lock.hold) {
-        case platform::InstanceLock::Hold::NotHeld:
-        case platform::InstanceLock::Hold::Held:
-        case platform::InstanceLock::Hold::Retaken:
-            return true;
         case platform::InstanceLock::Hold::HeldElsewhere:
             // The copy whose lock is at the path keeps the folder: every copy started after it
             // is kept out by that lock, while this one's lock no longer keeps anyone out.
@@ -601,11 +634,54 @@ bool DataManager::confirmFolder() {
             runUnsaved();
             return false;
         case platform::InstanceLock::Hold::Unavailable:
-            reportSaveFailure("Database error: the lock of the data folder " + folder_ + " cannot be confirmed (" +
-                              lock.reason + "); the game is not saved now, and each later save tries again");
+            reportSaveFailure(folderGone ? "the data folder " + folder_ + " was removed and cannot be made again (" +
+                                               lock.reason + ")"
+                                         : "the lock of the data folder " + folder_ + " cannot be confirmed (" +
+                                               lock.reason + ")");
             return false;
+        case platform::InstanceLock::Hold::NotHeld:
+        case platform::InstanceLock::Hold::Held:
+        case platform::InstanceLock::Hold::Retaken:
+            break;
     }
-    return false;
+    if (folderGone || storeGone) {
+        // The lock, taken again, may have made the folder already.
+        if (!platform::Folders::ensurePrivateDirectory(folder_)) {
+            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again");
+            return false;
+        }
+        remadeLine_ = (folderGone ? "The data folder " + folder_ : "The stored game " + storePath()) +
+                      " was removed while the game ran; it is made again and the whole game is stored in it";
+        reopenLater();
+        writeAllAnew();
+    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && storeReplaced()) {
+        // The connection still writes the removed file (SQLite refuses that as a read-only
+        // database): the store that copy left is opened instead, and this copy's game, the one
+        // on screen, is written over the record of the same place, so the next start restores it.
+        remadeLine_ = "The data folder " + folder_ + " was used by another copy of the game while this one ran (its "
+                      "lock file and stored game were replaced); that copy has ended, so this copy takes the folder "
+                      "back and stores its whole game in it";
+        reopenLater();
+        for (auto& record : records_) {
+            std::lock_guard recordLock(record->mutex_);
+            record->changed_ = true;
+        }
+    }
+    return true;
+}
+
+bool DataManager::storeReplaced() const {
+    if (!writable_ || !storeFile_) return false;
+    struct stat st {};
+    return ::stat(storePath().c_str(), &st) != 0 || std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
+}
+
+// The store is opened anew by the next write (see retryWriting).
+void DataManager::reopenLater() {
+    db_.reset();
+    storeFile_.reset();
+    writable_ = false;
+    retryWriting_ = true;
 }
 
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {

@@ -13,16 +13,21 @@
 // or folder this user may not read, or a path longer than SQLite opens, is left alone and the run
 // goes unsaved.
 //
-// While the game runs, each save first makes a removed folder or store again (the records in
-// memory hold the whole game) and confirms the folder's lock (platform::InstanceLock::confirm): a
-// copy whose lock file was replaced and is now held by another copy stops saving, so two copies
-// never write one store. Each trouble is logged once, naming the file, its cause and what follows;
-// a save that fails stays quiet until one writes again, which says so. All operations are
-// serialised by the manager's lock.
+// While the game runs, each save first confirms the folder's lock (platform::InstanceLock::confirm):
+// a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
+// never write one store. Only then does it make a removed folder or store again (the records in
+// memory hold the whole game); a lock taken back from a copy that has ended opens the store that
+// copy left. Something put in the folder's place is left alone, and nothing is saved while it is
+// there. Each trouble is logged once, naming the file, its cause and what follows; a save that
+// fails stays quiet until one writes again, which says so. All operations are serialised by the
+// manager's lock.
+#include <sys/types.h>
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Database.h"
@@ -61,8 +66,13 @@ public:
     std::shared_ptr<GameState> createGameState();
     // Writes every changed record in one transaction, stamping `state`'s snapshotDate; nothing
     // when no record changed. On failure the changes stay for the next save to retry. Answers
-    // whether the store now holds the records as they are in memory.
+    // whether the store now holds the records as they are in memory. A save that fails once a stop
+    // was asked for says nothing: the save at the end follows and says how it went.
     bool saveGameState(const std::shared_ptr<GameState>& state);
+    // The save as the program ends (its window closed, or a stop asked for): as saveGameState,
+    // but a busy store is waited for as long as by any save, also once a stop was asked for, and,
+    // as no save follows, a failure says that the last moves are lost.
+    bool saveGameStateAtEnd(const std::shared_ptr<GameState>& state);
 
     // Keeps a stored history that could not be replayed beside the store, as
     // "Checkers.unreplayable-<time>.txt", before a fresh game replaces it; the file's path, or
@@ -79,7 +89,10 @@ public:
     std::weak_ptr<DataManagerDelegate> delegate() const;
 
 private:
+    bool save(const std::shared_ptr<GameState>& state);
     void ensureOpen();
+    // Gives a connection this manager's busy wait, and whether a stop ends it.
+    void applyBusyWait(platform::Database& db) const;
     void openAtStart();
     std::optional<std::string> notAStore() const;
     std::optional<std::string> deniedStore() const;
@@ -94,10 +107,15 @@ private:
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     bool confirmFolder();
+    // Whether the file at the store path is no longer the one the open store was made from.
+    bool storeReplaced() const;
+    void reopenLater();
     void runUnsaved();
     bool hasChanges() const;
     std::vector<std::shared_ptr<GameState>> changedRecords() const;
-    void reportSaveFailure(const std::string& line);
+    // Logs "Database error: <trouble>; <what follows>" for a failed save (see saveGameState).
+    void reportSaveFailure(const std::string& trouble,
+                           const std::string& retried = "the game is not saved now, and each later save tries again");
     std::optional<std::string> writeHistoryCopy(const std::string& moves);
     std::string selectList();
     bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
@@ -112,6 +130,10 @@ private:
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
     bool saveFailing_ = false;    // a failed save was reported and none has written since
+    bool ending_ = false;         // the save at the end runs
+    // What to say once the next write has stored the whole game in a folder or store made again.
+    std::optional<std::string> remadeLine_;
+    std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened for writing on
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

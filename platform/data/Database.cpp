@@ -78,8 +78,8 @@ int Database::waitWhileBusy(void* self, int attempt) {
     auto clock = Clock::current();
     if (attempt == 0) database->busySince_ = clock->now();
     double waited = clock->now() - database->busySince_;
-    // A program asked to stop does not wait on.
-    if (waited >= database->busyTimeout_ || stopRequested()) return 0;
+    // A program asked to stop does not wait on, except for the save that ends it.
+    if (waited >= database->busyTimeout_ || (database->stopEndsBusyWait_ && stopRequested())) return 0;
     size_t index = std::min<size_t>(static_cast<size_t>(attempt), std::size(kPauses) - 1);
     clock->sleep(std::min(kPauses[index], database->busyTimeout_ - waited));
     return 1;

@@ -70,6 +70,10 @@ public:
     // How long a statement waits for another connection's lock before it fails as Busy
     // (2 seconds unless set).
     void setBusyTimeout(double seconds) { busyTimeout_ = seconds; }
+    // Whether a stop asked for (StopRequest.h) ends that wait at once: so it does unless told
+    // otherwise, so that a stop during the run is not kept waiting. The save as the program ends
+    // turns it off, so that it waits as long as any save does; the timeout still bounds it.
+    void setStopEndsBusyWait(bool ends) { stopEndsBusyWait_ = ends; }
 
     int64_t lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -84,6 +88,7 @@ private:
     static int waitWhileBusy(void* self, int attempt);
     SqliteDatabasePtr db_;
     double busyTimeout_ = 2.0;
+    bool stopEndsBusyWait_ = true;
     double busySince_ = 0;  // when the current wait began (the busy handler runs under the connection's mutex)
 };
 

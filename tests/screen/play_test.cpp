@@ -18,13 +18,16 @@
 #include "dialogs/NewGameDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/data/Database.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/ui/Label.h"
 #include "screen/ActivityGadget.h"
 #include "services/GameState.h"
 #include "services/Settings.h"
 #include "services/RatingsController.h"
+#include "tests/support/ClockWithAlarm.h"
 
 using namespace platform;
 
@@ -191,6 +194,34 @@ TEST_F(PlayTest, AMoveFliesIsSavedAndTheComputerAnswers) {
     EXPECT_TRUE(s.isTurnOfPlayer(1));
     EXPECT_GT(shownHighlights(), 0);  // the local player's movable pieces are marked again
     EXPECT_EQ(storedMoves(), s.judge()->History()->ToString());
+}
+
+// Another program holds the store (a backup, sqlite3) while the computer replies, so the reply's
+// own save is refused; then the program is asked to stop, and the holder lets go while the save at
+// the end waits for it: the reply is stored.
+TEST_F(PlayTest, AStopWhileAnotherProgramHoldsTheStoreStillStoresTheComputersReply) {
+    launchWith(1, "", 1);
+    auto holder = Database::open((dir_ / "data" / "Checkers.sqlite").string(), false);
+    ASSERT_TRUE(holder && holder->execute("BEGIN EXCLUSIVE"));
+    LogCapture log;
+    tap("piece.e2");
+    tap("move.e4");
+    awaitRecords(2);
+    EXPECT_TRUE(log.contains("each later save tries again"));
+    const std::string game = screen().judge()->History()->ToString();
+
+    struct ForgetStop {
+        ~ForgetStop() { clearStopRequest(); }
+    } forgetStop;
+    requestStop(SIGTERM);
+    auto clock = std::make_shared<ClockWithAlarm>(clock_->now());
+    auto previous = Clock::install(clock);
+    clock->setAlarm(0.5, [&] { EXPECT_TRUE(holder->execute("ROLLBACK")); });
+    Application::shared().terminate();
+    Clock::install(previous);
+    holder.reset();
+    EXPECT_EQ(storedMoves(), game);
+    EXPECT_TRUE(log.contains("can be written again; the whole game is stored"));
 }
 
 TEST_F(PlayTest, ASecondTouchOnAMarkerNeverMovesForTheOtherSide) {

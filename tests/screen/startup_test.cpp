@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/CheckersGameJudge.h"
+#include "platform/data/Database.h"
+#include "platform/data/Statement.h"
 #include "services/AppVersion.h"
 #include "platform/foundation/Bundle.h"
 #include "services/DefaultsKeys.h"
@@ -95,6 +97,37 @@ TEST_F(StartupTest, ResigningActiveStoresTheGameAndSoundAndRotationPreferencesAp
     ASSERT_TRUE(record);
     EXPECT_EQ(record->gameState(), 2);
     EXPECT_NEAR(record->initialDuration1().value_or(0), 12, 0.2);
+}
+
+// A run ended before it has read the stored game (a stop just after the start: the launch's
+// restore waits for the loop's first pass, which a stop skips, and the loop still turns while the
+// program winds down) writes nothing: the store holds its one game, unchanged.
+TEST_F(StartupTest, ARunEndedBeforeTheStoredGameIsReadWritesNothing) {
+    const std::string data = (dir_ / "data").string();
+    {
+        DataManager maker(data);
+        auto game = maker.createGameState();
+        game->setGameMode(1);
+        game->setMoves("W[e2>e4] B[e7>e5]");
+        game->setGameState(2);
+        ASSERT_TRUE(maker.saveGameState(game));
+    }
+    const Folder folder(data);
+    const std::string before = folder.read("Checkers.sqlite");
+    auto& app = Application::shared();
+    delegate_ = std::make_shared<AppDelegate>();
+    app.setDelegate(delegate_);
+    app.launch();
+    app.terminate();
+    backend_.runFor(3.0);
+    settle();
+
+    auto db = Database::open(folder.file("Checkers.sqlite"), false);
+    auto count = db ? db->prepare("SELECT count(*) FROM GameState") : nullptr;
+    ASSERT_TRUE(count && count->step() == Statement::Step::Row);
+    EXPECT_EQ(count->int64At(0), 1);
+    db.reset();
+    EXPECT_TRUE(folder.read("Checkers.sqlite") == before) << "the store was written";
 }
 
 TEST_F(StartupTest, ASettingsFileNestedTooDeepIsSetAsideAndTheGameStarts) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <utility>
@@ -23,7 +24,9 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
+#include "platform/foundation/StopRequest.h"
 #include "tests/services/FaultyDisk.h"
+#include "tests/support/ClockWithAlarm.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
@@ -311,22 +314,6 @@ TEST_F(DataManagerTest, AnUnreadableRecordTableIsSetAsideRatherThanJoinedByASeco
     ASSERT_TRUE(manager.saveGameState(game));
     EXPECT_EQ(records(), 1);
 }
-
-namespace {
-
-// A virtual clock that runs an action once its time has passed a given point while something
-// sleeps on it: another program that lets go of the store after a while.
-class ClockWithAlarm : public platform::VirtualClock {
-public:
-    void sleep(double seconds) override {
-        VirtualClock::sleep(seconds);
-        if (alarm && now() >= alarmAt) std::exchange(alarm, nullptr)();
-    }
-    double alarmAt = 0;
-    std::function<void()> alarm;
-};
-
-}  // namespace
 
 // Another program keeps the store locked as the game starts. A lock let go within the start's
 // wait costs nothing: the game is restored and saved. One held past it leaves the store as it
@@ -813,6 +800,20 @@ std::optional<std::string> storedMoves(const std::string& store) {
     return s->textAt(0);
 }
 
+// A copy of the game running on a data folder: it holds the folder's lock (and so has made the
+// folder) and has saved its game once.
+struct RunningCopy {
+    explicit RunningCopy(const std::string& folder)
+        : lock(platform::InstanceLock::acquire(folder)), manager(folder), game(manager.createGameState()) {
+        fillGame(*game);
+        saved = lock && manager.saveGameState(game);
+    }
+    std::unique_ptr<platform::InstanceLock> lock;
+    DataManager manager;
+    std::shared_ptr<GameState> game;
+    bool saved = false;
+};
+
 }  // namespace
 
 // Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
@@ -823,12 +824,10 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
     for (bool anotherCopy : {true, false}) {
         SCOPED_TRACE(anotherCopy ? "another copy holds the new lock" : "nobody took the folder");
         TempFolder folder;
-        auto lock = platform::InstanceLock::acquire(folder.path());
-        ASSERT_NE(lock, nullptr);
-        DataManager manager(folder.path());
-        auto game = manager.createGameState();
-        fillGame(*game);
-        ASSERT_TRUE(manager.saveGameState(game));
+        RunningCopy copy(folder.path());
+        ASSERT_TRUE(copy.saved);
+        auto& manager = copy.manager;
+        auto& game = copy.game;
 
         ASSERT_TRUE(std::filesystem::remove(folder.file(".instance.lock")));
         platform::OwnedFd other;
@@ -871,13 +870,11 @@ TEST_F(DataManagerTest, AFolderOrStoreRemovedWhileTheGameRunsIsMadeAgainWithTheW
         SCOPED_TRACE(wholeFolder ? "the data folder" : "the store");
         TempFolder root;
         const Folder folder(root.file("data"));
-        auto lock = platform::InstanceLock::acquire(folder.path());
-        ASSERT_NE(lock, nullptr);
+        RunningCopy copy(folder.path());
+        ASSERT_TRUE(copy.saved);
         EXPECT_EQ(fs::status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
-        DataManager manager(folder.path());
-        auto game = manager.createGameState();
-        fillGame(*game);
-        ASSERT_TRUE(manager.saveGameState(game));
+        auto& manager = copy.manager;
+        auto& game = copy.game;
 
         if (wholeFolder) {
             fs::remove_all(folder.path());
@@ -1055,4 +1052,190 @@ TEST_F(DataManagerTest, EachTroubleIsSaidOnceNamingItsFileItsCauseAndWhatFollows
         }
     }
     platform::Folders::setDataWritable(true);
+}
+
+namespace {
+
+// Forgets a stop asked for by a test, however the test ends.
+struct ForgetStop {
+    ~ForgetStop() { platform::clearStopRequest(); }
+};
+
+}  // namespace
+
+// The save as the program ends waits for a store that another program holds (a backup, sqlite3)
+// as long as any save does, also once a stop was asked for: a holder that lets go within that
+// wait costs nothing and the last moves are stored; one that holds on past it leaves one line
+// saying they are lost. A stop asked for during an ordinary save's wait ends that wait at once and
+// says nothing: the save at the end follows and says how it went.
+TEST_F(DataManagerTest, TheSaveAtTheEndWaitsForABusyStoreAlsoAfterAStop) {
+    const std::string refused = "Database error: the stored game {store} cannot be written (database is locked); the "
+                                "game is not saved now, and each later save tries again";
+    struct Case {
+        const char* name;
+        bool stopDuringTheWait;  // else the stop comes once the ordinary save was refused
+        double releasedAfter;    // seconds into the save at the end; past its wait = held all along
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"refused, then a stop; let go in time", false, 0.5,
+         {refused, "The stored game {store} can be written again; the whole game is stored"}},
+        {"a stop during the wait; let go in time", true, 1.5, {}},
+        {"refused, then a stop; held past the wait", false, 1000,
+         {refused, "Database error: the stored game {store} cannot be written (database is locked); the program is "
+                   "ending, so the last moves are not stored and are lost"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetStop forgetStop;
+        TempFolder folder;
+        auto clock = std::make_shared<ClockWithAlarm>();
+        auto previous = platform::Clock::install(clock);
+        DataManager manager(folder.path());
+        auto game = manager.createGameState();
+        fillGame(*game);
+        ASSERT_TRUE(manager.saveGameState(game));
+        auto holder = Database::open(store(folder), false);
+        ASSERT_TRUE(holder && holder->execute("BEGIN EXCLUSIVE"));
+        platform::LogCapture log;
+
+        // The computer's reply: its own save waits for the holder and gives up.
+        const std::string reply = "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]";
+        game->setMoves(reply);
+        double start = clock->now();
+        if (c.stopDuringTheWait) clock->setAlarm(0.5, [] { platform::requestStop(SIGTERM); });
+        EXPECT_FALSE(manager.saveGameState(game));
+        if (c.stopDuringTheWait) {
+            EXPECT_LT(clock->now() - start, DataManager::kBusyWait);
+        } else {
+            EXPECT_GE(clock->now() - start, DataManager::kBusyWait);
+            platform::requestStop(SIGTERM);
+        }
+
+        const bool letGo = c.releasedAfter < DataManager::kBusyWait;
+        clock->setAlarm(c.releasedAfter, [&] { EXPECT_TRUE(holder->execute("ROLLBACK")); });
+        start = clock->now();
+        EXPECT_EQ(manager.saveGameStateAtEnd(game), letGo);
+        EXPECT_GE(clock->now() - start, std::min(c.releasedAfter, DataManager::kBusyWait));
+        platform::Clock::install(previous);
+        if (!letGo) holder->execute("ROLLBACK");
+        holder.reset();
+
+        EXPECT_EQ(storedMoves(store(folder)), letGo ? reply : "W[e2>e4] B[e7>e5]");
+        const auto lines = log.lines();
+        EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+            EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{store}", store(folder)}}));
+        }
+    }
+}
+
+// What the saves say when the data folder changed under the running game: each case's line is
+// said once over three saves, and only once what it tells has happened. Removed: it is made again
+// and the whole game stored. Replaced by a file or a link that leads nowhere: it is left as it is
+// and nothing is saved.
+// Taken by another copy that still runs: this copy stops saving and makes nothing in the folder.
+// Used by another copy that has ended since: this copy takes the folder back, opens the store that
+// copy left (not the removed one it had open) and stores its whole game there.
+TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
+    namespace fs = std::filesystem;
+    const std::string otherGame = "W[d2>d4]";
+    struct Case {
+        const char* name;
+        std::function<void(const Folder&)> change;
+        bool saves;
+        std::vector<std::string> lines;
+    };
+    std::string otherStore;  // the store another copy left behind
+    {
+        TempFolder maker;
+        DataManager other(maker.path());
+        auto game = other.createGameState();
+        game->setMoves(otherGame);
+        ASSERT_TRUE(other.saveGameState(game));
+        otherStore = maker.read("Checkers.sqlite");
+    }
+    // The folder is removed, and another copy starts on it: it makes it again with a new lock
+    // file, locked while that copy runs.
+    platform::OwnedFd otherCopy;
+    auto anotherCopyStarts = [&](const Folder& f, bool running) {
+        fs::remove_all(f.path());
+        ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(f.path()));
+        otherCopy.reset(::open(f.file(".instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(otherCopy);
+        ASSERT_EQ(::flock(otherCopy.get(), LOCK_EX | LOCK_NB), 0);
+        if (!running) otherCopy.reset();
+    };
+    const Case cases[] = {
+        {"removed", [](const Folder& f) { fs::remove_all(f.path()); }, true,
+         {"The data folder {folder} was removed while the game ran; it is made again and the whole game is stored "
+          "in it"}},
+        {"replaced by a file",
+         [](const Folder& f) {
+             fs::remove_all(f.path());
+             std::ofstream(f.path()) << "a file";
+         },
+         false,
+         {"Database error: the data folder {folder} was replaced by a regular file while the game ran, which is left "
+          "as it is; the game is not saved now, and each later save tries again"}},
+        {"replaced by a link that leads nowhere",
+         [](const Folder& f) {
+             fs::remove_all(f.path());
+             fs::create_symlink(f.path() + ".gone", f.path());
+         },
+         false,
+         {"Database error: the data folder {folder} was replaced by a link while the game ran, which is left as it is; "
+          "the game is not saved now, and each later save tries again"}},
+        {"taken by another copy", [&](const Folder& f) { anotherCopyStarts(f, true); }, false,
+         {"Unresolved error: another copy of the game now uses the data folder {folder} (its lock file was replaced); "
+          "this copy's game is no longer saved"}},
+        {"used by another copy that has ended",
+         [&](const Folder& f) {
+             anotherCopyStarts(f, false);
+             f.write("Checkers.sqlite", otherStore);
+         },
+         true,
+         {"The data folder {folder} was used by another copy of the game while this one ran (its lock file and stored "
+          "game were replaced); that copy has ended, so this copy takes the folder back and stores its whole game "
+          "in it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        RunningCopy copy(folder.path());
+        ASSERT_TRUE(copy.saved);
+        auto& manager = copy.manager;
+        auto& game = copy.game;
+
+        c.change(folder);
+        const auto changed = fs::symlink_status(folder.path());
+        const std::string content = fs::is_regular_file(changed) ? Folder(root.path()).read("data") : "";
+        platform::LogCapture log;
+        for (const char* moves : {"W[e2>e4] B[e7>e5] W[g1>f3]", "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]",
+                                  "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6] W[f1>c4]"}) {
+            game->setMoves(moves);
+            EXPECT_EQ(manager.saveGameState(game), c.saves) << moves;
+        }
+
+        const auto lines = log.lines();
+        EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
+            EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{folder}", folder.path()}}));
+        }
+        if (fs::exists(changed) && !fs::is_directory(changed)) {
+            EXPECT_EQ(fs::symlink_status(folder.path()).type(), changed.type()) << "what is in the folder's place changed";
+            if (fs::is_regular_file(changed)) EXPECT_EQ(Folder(root.path()).read("data"), content);
+            EXPECT_FALSE(fs::exists(folder.path() + ".gone"));
+        } else if (!c.saves) {
+            EXPECT_FALSE(fs::exists(store(folder))) << "a store was made in another copy's folder";
+        } else {
+            EXPECT_EQ(records(folder), 1);
+            DataManager reopened(folder.path());
+            auto loaded = reopened.loadGameState();
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->values(), game->values());
+        }
+        otherCopy.reset();
+    }
 }
