@@ -149,20 +149,33 @@ void Rendezvous::withdraw(const std::string& path, const std::string& token) {
 
 std::string Rendezvous::socketName(const Invite& entry) { return entry.token + ".sock"; }
 
-Rendezvous::Visit Rendezvous::visit(const Invite& entry) {
+Rendezvous::Visit Rendezvous::visit(const Invite& entry, double deadline, int cancel) {
     Visit visit;
     const OwnedFd folder = GameKitFolders::openPrivateDirectory(GameKitFolders::rendezvousDirectory(), false);
     const auto address = folder ? socketAddress(folder.get(), socketName(entry)) : std::nullopt;
-    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Never blocking: a blocking connect to a host whose queue is full (a copy that is stopped or
+    // frozen) waits for as long as the host does, and nothing could free it.
+    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!address || !fd) return visit;
-    if (connect(fd.get(), asSockaddr(*address), sizeof *address) != 0) {
+    while (connect(fd.get(), asSockaddr(*address), sizeof *address) != 0) {
+        const int error = errno;
+        if (error == EAGAIN || error == EINTR) {
+            // The host's queue is full: a Unix socket says so at once rather than completing later,
+            // so the connection is asked for again at each step until the deadline.
+            const auto wait = MatchWire::waitStep(-1, 0, deadline, cancel);
+            if (wait == MatchWire::Wait::Idle) continue;
+            visit.late = wait == MatchWire::Wait::Late;
+            return visit;
+        }
         // A socket that refuses has lost its listener for good: nothing can bind its name again
         // while the file stays, so its copy has gone.
-        const int error = errno;
         visit.leftOver = error == ECONNREFUSED || error == ENOENT;
         if (error == ECONNREFUSED) unlinkat(folder.get(), socketName(entry).c_str(), 0);
         return visit;
     }
+    // Blocking again, as the match's connection is used.
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return visit;
     if (!MatchWire::peerIsThisUser(fd.get())) {
         Log("Match host of another user refused");
         return visit;

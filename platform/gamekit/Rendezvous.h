@@ -49,8 +49,12 @@ public:
     struct Visit {
         OwnedFd fd;             // connected to a peer that the system reports as this user
         bool leftOver = false;  // nobody waits on the entry's socket any more; its file is removed
+        bool late = false;      // the host took no connection by the deadline: not answering
     };
-    static Visit visit(const Invite& entry);
+    // Connects by `deadline` (platform::Clock's time). A host that is alive but takes no connection
+    // (stopped, or frozen with its queue full) is tried again until then; a stop or `cancel`
+    // turning readable (as for MatchWire::waitStep) ends the wait at once, with no outcome.
+    static Visit visit(const Invite& entry, double deadline, int cancel);
 };
 
 // A copy waiting for another: a socket listening in the entry's folder and the published entry

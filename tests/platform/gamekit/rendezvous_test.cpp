@@ -82,6 +82,9 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        // A child forked after the stop pipe was made shares it, so a stop asked of the child
+        // would look like one asked of this process to every wait here that polls the pipe.
+        clearStopRequest();
         return status;
     }
     int kill(int signal) {
