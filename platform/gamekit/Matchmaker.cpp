@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StopRequest.h"
@@ -136,6 +137,8 @@ private:
     // Readable from cancel() on (never read), so that every wait of the search polls it and ends at
     // once, as it does for stopDescriptor().
     const OwnedFd cancelEvent_{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    // Bounds the lines about connections the waiting copy turns away, across all its rounds.
+    const std::shared_ptr<LogLimiter> turnedAway_ = std::make_shared<LogLimiter>("connections to the waiting copy");
     // Guards hosted_, and keeps publishing and cancel() apart: once cancel() has run, nothing is
     // published, and what was published is withdrawn before cancel() returns.
     std::mutex hostMutex_;
@@ -288,6 +291,8 @@ OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, PlayerRecor
 // anything else is closed as soon as that shows. A stop or cancel() ends the wait at once.
 OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, const MatchRequest& request,
                                        PlayerRecord& peer) {
+    // Whoever connects can make these lines at will.
+    const LimitedLogScope limited(turnedAway_);
     const auto clock = Clock::current();
     const double end = clock->now() + gWaitLimit.load();
     const PlayerRecord local = player_->record();

@@ -12,6 +12,8 @@
 // answering, as a host that refuses is. Every wait of a search, joining or waiting, also ends at
 // once at cancel() and when a stop is asked of the program (StopRequest): a search that a stop
 // ended reports nothing, as a cancelled one.
+// The lines about connections a waiting copy turns away go through a LogLimiter of the search's
+// own: another process can cause them at will.
 // The work runs on a thread of its own; the completion comes on the main thread, never after
 // cancel(). The entry a search published goes when the search ends, when cancel() returns, when
 // the Matchmaker is destroyed, and when the process ends the ordinary way.

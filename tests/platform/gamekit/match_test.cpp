@@ -8,14 +8,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/StopRequest.h"
 #include "platform/foundation/Thread.h"
@@ -115,6 +118,12 @@ bool takenOrClosed(int fd) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return false;
+}
+
+size_t countLines(const LogCapture& log, const std::string& fragment) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
 }
 
 // Forgets a stop a test asked for, however the test ends.
@@ -393,6 +402,52 @@ TEST_F(MatchTest, JoiningCopyGivesUpOnAHelloThatIsNotWholeWithinItsLimit) {
     EXPECT_LT(sent, ours.size());
     EXPECT_LE(clock->now() - start, Matchmaker::kHelloLimit + 3 * kByteStep) << "given up once its limit had passed";
     EXPECT_TRUE(log.contains("Match host refused or not answering"));
+}
+
+// Another process of this user may connect to a waiting copy and close again, or hold its
+// connection open, again and again: the lines about them are bounded, and one line counts the rest.
+TEST_F(MatchTest, LinesAboutConnectionsTheWaitingCopyTurnsAwayAreBounded) {
+    struct Row {
+        const char* name;
+        bool holdOpen;
+        const char* line;
+    };
+    const int count = 3 * LogLimiter::kLinesPerSecond;
+    for (const Row& r :
+         {Row{"each closes without a hello", false, "Match connection from an unknown peer refused"},
+          Row{"each holds its connection open", true, "Match connection without a hello in time closed"}}) {
+        SCOPED_TRACE(r.name);
+        ScopedVirtualClock clock;  // every connection comes within one second of the log's bound
+        LogCapture log;
+        Outcome a;
+        const auto alice = matchmaker(signedIn("alice"));
+        alice->findMatch(MatchRequest{}, a.completion());
+        const auto entry = waitForEntry(Rendezvous::lobbyPath());
+        ASSERT_TRUE(entry);
+        // One at a time, each turned away before the next comes.
+        std::deque<OwnedFd> open;
+        for (int i = 0; i < count; ++i) {
+            open.emplace_back(rawConnect(*entry));
+            if (!r.holdOpen) {
+                shutdown(open.back().get(), SHUT_WR);
+                ASSERT_TRUE(closedByPeer(open.back().get()));
+                open.pop_back();
+            } else if (open.size() > Matchmaker::kMaxWaitingConnections) {
+                // A new connection takes the place of the oldest still waiting.
+                ASSERT_TRUE(closedByPeer(open.front().get()));
+                open.pop_front();
+            }
+        }
+        const size_t turnedAway = r.holdOpen ? count - Matchmaker::kMaxWaitingConnections : count;
+        EXPECT_EQ(countLines(log, r.line), static_cast<size_t>(LogLimiter::kLinesPerSecond));
+        RunLoop::main().runFor(1.0);
+        EXPECT_TRUE(log.contains(std::to_string(turnedAway - LogLimiter::kLinesPerSecond) +
+                                 " log lines caused by connections to the waiting copy dropped"));
+        EXPECT_FALSE(a.done);
+        alice->cancel();
+        ASSERT_TRUE(waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+    }
 }
 
 struct InviteListener : LocalPlayerListener {
