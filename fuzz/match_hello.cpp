@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Clock.h"
 #include "platform/gamekit/MatchWire.h"
 #include "platform/gamekit/Rendezvous.h"
 
@@ -44,7 +45,8 @@ std::optional<MatchWire::Frame> whole(const std::string& stream) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) std::abort();
     require(write(fds[1], stream.data(), stream.size()) == static_cast<ssize_t>(stream.size()));
     shutdown(fds[1], SHUT_WR);
-    auto frame = MatchWire::readHello(fds[0], 0);
+    // Everything is there and the stream ends after it, so the limit is never reached.
+    auto frame = MatchWire::readHello(fds[0], platform::Clock::current()->now() + 10.0, -1);
     close(fds[0]);
     close(fds[1]);
     return frame;

@@ -4,9 +4,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/StopRequest.h"
 
 namespace platform {
+
+namespace {
+// The longest one step of a wait lasts: how often a wait looks at the clock.
+constexpr int kStepMs = 50;
+}  // namespace
 
 uint32_t MatchWire::frameLength(const char* header) {
     uint32_t length = 0;
@@ -37,19 +49,21 @@ bool MatchWire::writeFrame(int fd, char type, const std::string& payload) {
 }
 
 bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + milliseconds(timeoutMs);
     size_t got = 0;
-    int waited = 0;
-    constexpr int kStep = 50;
     while (got < size) {
         if (stop && stop->load()) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, kStep);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) {
-            waited += kStep;
-            if (timeoutMs >= 0 && waited >= timeoutMs) return false;
-            continue;
+        int step = kStepMs;
+        if (timeoutMs >= 0) {
+            const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+            if (left <= 0) return false;
+            step = static_cast<int>(std::min<long long>(step, left));
         }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, step);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
         const ssize_t n = recv(fd, buffer + got, size - got, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
@@ -58,14 +72,33 @@ bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, cons
     return true;
 }
 
-std::optional<MatchWire::Frame> MatchWire::readHello(int fd, int timeoutMs) {
-    std::string bytes(kHeaderBytes, '\0');
-    if (!readExact(fd, bytes.data(), kHeaderBytes, timeoutMs)) return std::nullopt;
-    const auto missing = helloBytesMissing(bytes);
-    if (!missing) return std::nullopt;
-    bytes.resize(kHeaderBytes + *missing);
-    if (!readExact(fd, bytes.data() + kHeaderBytes, *missing, timeoutMs)) return std::nullopt;
-    return parseHello(bytes);
+MatchWire::Wait MatchWire::waitStep(int fd, short events, double deadline, int cancel) {
+    if (stopRequested()) return Wait::Stopped;
+    const double left = deadline - Clock::current()->now();
+    if (left <= 0) return Wait::Late;
+    pollfd polled[] = {{stopDescriptor(), POLLIN, 0}, {cancel, POLLIN, 0}, {fd, events, 0}};
+    const int step = static_cast<int>(std::ceil(std::min(left * 1000.0, double{kStepMs})));
+    const int ready = poll(polled, std::size(polled), step);
+    if (ready < 0) return errno == EINTR ? Wait::Idle : Wait::Late;
+    if (polled[0].revents != 0 || polled[1].revents != 0) return Wait::Stopped;
+    return polled[2].revents != 0 ? Wait::Ready : Wait::Idle;
+}
+
+std::optional<MatchWire::Frame> MatchWire::readHello(int fd, double deadline, int cancel) {
+    std::string bytes;
+    for (;;) {
+        const auto missing = helloBytesMissing(bytes);
+        if (!missing) return std::nullopt;
+        if (*missing == 0) return parseHello(bytes);
+        const Wait wait = waitStep(fd, POLLIN, deadline, cancel);
+        if (wait == Wait::Idle) continue;
+        if (wait != Wait::Ready) return std::nullopt;
+        char buffer[kHeaderBytes + kMaxHelloBytes + 1];
+        const ssize_t n = recv(fd, buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return std::nullopt;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 namespace {

@@ -30,11 +30,27 @@ public:
     static std::string frame(char type, const std::string& payload);
     // Writes one whole frame (never raising SIGPIPE); false when the connection failed.
     static bool writeFrame(int fd, char type, const std::string& payload);
-    // Reads exactly `size` bytes, waiting at most `timeoutMs` in total (-1: without limit, but
-    // still returning when `stop` becomes true). False on end of stream, error or time-out.
+    // Reads exactly `size` bytes, waiting at most `timeoutMs` of real time in total, however the
+    // bytes trickle in (-1: without limit, but still returning when `stop` becomes true). False on
+    // end of stream, error or time-out.
     static bool readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop = nullptr);
-    // One hello frame within `timeoutMs`, or nothing.
-    static std::optional<Frame> readHello(int fd, int timeoutMs);
+
+    // How one step of a wait on a connection ended.
+    enum class Wait {
+        Ready,    // the descriptor has what was waited for (or its end, or an error)
+        Idle,     // nothing yet: look again
+        Late,     // the deadline has passed (or the wait itself failed)
+        Stopped,  // a stop was asked for (StopRequest), or the wait was cancelled
+    };
+    // One step of a wait that has a bound and hears a stop: waits at most a short step, never past
+    // `deadline` (platform::Clock's time), for `fd` to have one of poll's `events` (fd -1: for
+    // nothing but the end of the step). `cancel`, when not -1, is a descriptor that turns readable
+    // when the wait is cancelled; like stopDescriptor(), it is polled, so either ends the step at once.
+    static Wait waitStep(int fd, short events, double deadline, int cancel);
+    // One whole hello frame by `deadline` (platform::Clock's time), read never past its end, or
+    // nothing: the bound is on the whole frame, so a peer that trickles it holds nobody longer.
+    // A stop or `cancel` (as for waitStep) ends the wait at once.
+    static std::optional<Frame> readHello(int fd, double deadline, int cancel);
     // For a hello read piece by piece: how many more bytes the frame begun in `bytes` needs (0 when
     // it is whole), or nothing when its header already shows it is no hello.
     static std::optional<size_t> helloBytesMissing(const std::string& bytes);

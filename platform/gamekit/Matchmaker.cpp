@@ -1,6 +1,7 @@
 #include "platform/gamekit/Matchmaker.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gamekit/JsonField.h"
 #include "platform/gamekit/MatchWire.h"
@@ -26,16 +29,12 @@ namespace platform {
 namespace {
 
 std::atomic<double> gWaitLimit{300.0};
-// How long a joining copy waits for the host's answer to its hello.
-constexpr int kHelloTimeoutMs = 2000;
 // How long a waiting copy gives a connection, from its connect, to send a whole hello. An honest
 // copy sends it at once, so the bytes are there within a millisecond; a quarter of the
 // joiner's patience leaves room for a loaded machine while a connection that holds back is let go
 // long before anyone joining could give up.
 constexpr double kHelloDeadline = 0.5;
-// Connections whose hello is still awaited, served at once; when more come, the oldest goes.
-constexpr size_t kMaxWaitingConnections = 16;
-// How often the waiting copy looks at the clock and at cancellation while nothing arrives.
+// How often the waiting copy looks at the clock while nothing arrives.
 constexpr int kStepMs = 50;
 
 bool sameToken(const std::string& a, const std::string& b) {
@@ -67,23 +66,6 @@ struct Joined {
     OwnedFd fd;          // the connection to the host, when it answered
     bool stale = false;  // nobody listens on the entry's port any more: the entry is left over
 };
-
-Joined connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer) {
-    auto visit = Rendezvous::visit(entry);
-    Joined joined;
-    joined.stale = visit.leftOver;
-    if (!visit.fd) return joined;
-    if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
-    const auto frame = MatchWire::readHello(visit.fd.get(), kHelloTimeoutMs);
-    const auto host = frame ? checkHello(*frame, entry.token) : std::nullopt;
-    if (!host || host->playerID != entry.sender.playerID) {
-        Log("Match host refused or not answering");
-        return joined;
-    }
-    peer = *host;
-    joined.fd = std::move(visit.fd);
-    return joined;
-}
 
 // A connection to the waiting copy whose hello has not all come yet.
 struct Waiting {
@@ -121,7 +103,7 @@ void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline
         Log("Match connection from an unknown peer refused");
         return;
     }
-    if (waiting.size() >= kMaxWaitingConnections) {
+    if (waiting.size() >= Matchmaker::kMaxWaitingConnections) {
         Log("Match connection without a hello in time closed");
         waiting.erase(waiting.begin());
     }
@@ -142,6 +124,9 @@ public:
     void cancel();
 
 private:
+    // Whether the search is over before its time: cancelled, or a stop was asked for.
+    bool ended() const { return cancelled_.load() || stopRequested(); }
+    Joined connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer);
     // The peer's connection, or none; `retry` when another copy published its entry first.
     OwnedFd hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry);
     OwnedFd acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
@@ -149,6 +134,11 @@ private:
 
     const std::shared_ptr<LocalPlayer> player_;
     std::atomic<bool> cancelled_{false};
+    // Readable from cancel() on (never read), so that every wait of the search polls it and ends at
+    // once, as it does for stopDescriptor().
+    const OwnedFd cancelEvent_{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    // Bounds the lines about connections the waiting copy turns away, across all its rounds.
+    const std::shared_ptr<LogLimiter> turnedAway_ = std::make_shared<LogLimiter>("connections to the waiting copy");
     // Guards hosted_, and keeps publishing and cancel() apart: once cancel() has run, nothing is
     // published, and what was published is withdrawn before cancel() returns.
     std::mutex hostMutex_;
@@ -182,11 +172,41 @@ void Matchmaker::Search::cancel() {
         cancelled_ = true;
         hosted = hosted_.lock();
     }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = write(cancelEvent_.get(), &one, sizeof one);
     if (hosted) hosted->withdraw();
+}
+
+Joined Matchmaker::Search::connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer) {
+    const auto clock = Clock::current();
+    const int cancel = cancelEvent_.get();
+    auto visit = Rendezvous::visit(entry, clock->now() + kConnectLimit, cancel);
+    Joined joined;
+    joined.stale = visit.leftOver;
+    if (!visit.fd && !visit.late) return joined;
+    std::optional<PlayerRecord> host;
+    if (visit.fd) {
+        // The host's whole hello is due within the limit, counted before ours goes out.
+        const double deadline = clock->now() + kHelloLimit;
+        if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
+        const auto frame = MatchWire::readHello(visit.fd.get(), deadline, cancel);
+        if (frame) host = checkHello(*frame, entry.token);
+    }
+    if (!host || host->playerID != entry.sender.playerID) {
+        // A wait that a stop or cancel() ended says nothing: the run or the search is ending.
+        if (!ended()) Log("Match host refused or not answering");
+        return joined;
+    }
+    peer = *host;
+    joined.fd = std::move(visit.fd);
+    return joined;
 }
 
 void Matchmaker::Search::finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer,
                                 std::optional<GameKitError> error) {
+    // Nothing is reported once a stop was asked for, and nothing touches the main loop, which may be
+    // gone by now: the run is ending, as after cancel().
+    if (stopRequested()) return;
     std::shared_ptr<Match> match;
     if (fd) {
         PlayerDirectory::remember(peer);
@@ -211,7 +231,7 @@ void Matchmaker::Search::find(const MatchRequest& request, const Completion& com
     }
     PlayerRecord peer;
     // A few rounds: a lobby entry left by a copy that is gone is cleared and taken over.
-    for (int round = 0; round < 4 && !cancelled_.load(); ++round) {
+    for (int round = 0; round < 4 && !ended(); ++round) {
         if (request.recipients.empty()) {
             const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
             if (entry && entry->sender.playerID != local.playerID) {
@@ -256,7 +276,7 @@ OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, PlayerRecor
     std::shared_ptr<HostedEntry> hosted;
     {
         std::lock_guard lock(hostMutex_);
-        if (cancelled_.load()) return {};
+        if (ended()) return {};
         hosted = HostedEntry::open(path, entry, static_cast<int>(kMaxWaitingConnections), retry);
         if (!hosted) return {};
         hosted_ = hosted;
@@ -268,17 +288,22 @@ OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, PlayerRecor
 
 // Serves every connection that comes at once, so none can hold the others up: each has
 // kHelloDeadline from its connect to send a whole hello with the entry's token, and one that sends
-// anything else is closed as soon as that shows.
+// anything else is closed as soon as that shows. A stop or cancel() ends the wait at once.
 OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, const MatchRequest& request,
                                        PlayerRecord& peer) {
+    // Whoever connects can make these lines at will.
+    const LimitedLogScope limited(turnedAway_);
     const auto clock = Clock::current();
     const double end = clock->now() + gWaitLimit.load();
     const PlayerRecord local = player_->record();
     std::vector<Waiting> waiting;
-    while (!cancelled_.load() && clock->now() < end) {
+    while (!ended() && clock->now() < end) {
         std::vector<pollfd> polled{{listener, POLLIN, 0}};
         for (const auto& w : waiting) polled.push_back({w.fd.get(), POLLIN, 0});
+        polled.push_back({stopDescriptor(), POLLIN, 0});
+        polled.push_back({cancelEvent_.get(), POLLIN, 0});
         if (poll(polled.data(), polled.size(), kStepMs) > 0) {
+            if (polled[polled.size() - 2].revents != 0 || polled.back().revents != 0) break;
             // Newest first, so erasing one keeps the places of those still to look at.
             for (size_t i = waiting.size(); i-- > 0;) {
                 if (polled[i + 1].revents == 0) continue;

@@ -66,10 +66,11 @@ std::string Rendezvous::invitePath(const std::string& recipientID) {
 
 namespace {
 
-// An entry's folder, opened and checked once, and the entry's name in it.
+// An entry's folder, opened and checked once, the entry's name in it and its whole path (for lines).
 struct Place {
     OwnedFd folder;
     std::string name;
+    std::string path;
 };
 
 std::optional<Place> openPlace(const std::string& path, bool create) {
@@ -77,7 +78,7 @@ std::optional<Place> openPlace(const std::string& path, bool create) {
     if (slash == std::string::npos || slash + 1 == path.size()) return std::nullopt;
     auto folder = GameKitFolders::openPrivateDirectory(path.substr(0, slash), create);
     if (!folder) return std::nullopt;
-    return Place{std::move(folder), path.substr(slash + 1)};
+    return Place{std::move(folder), path.substr(slash + 1), path};
 }
 
 // The entry at the place and the file it was read from (nothing when missing or not trusted).
@@ -86,8 +87,46 @@ struct Found {
     std::optional<GameKitFolders::OwnFile> file;
 };
 
-Found readAt(int folder, const std::string& name) {
+// Takes the entry at the place out of the way when it is one of this user's own but no regular file
+// (a link, a pipe, a folder): no copy makes such a thing, and left there it would keep every entry
+// from its place for good. Only the entry looked at goes: it is moved aside under a name of its own
+// and checked there, as GameKitFolders::removeOwnFile does. A link is removed itself, never what it
+// names; a folder is removed only when empty, else left aside (the line says where), since what it
+// holds is not ours to destroy. True when the entry was taken away.
+bool clearOddEntry(const Place& place) {
+    const int folder = place.folder.get();
+    struct stat st {};
+    if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode) ||
+        st.st_uid != getuid())
+        return false;
+    const std::string aside = GameKitFolders::uniqueTempName(place.name + ".aside");
+    if (renameat(folder, place.name.c_str(), folder, aside.c_str()) != 0) return false;
+    struct stat moved {};
+    if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || moved.st_dev != st.st_dev ||
+        moved.st_ino != st.st_ino) {
+        // Another copy's newer entry goes back, unless a newer one still has taken the place since;
+        // then a file of theirs is as good as withdrawn, and anything else stays aside.
+        if (renameat2(folder, aside.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) != 0)
+            unlinkat(folder, aside.c_str(), 0);
+        return false;
+    }
+    const bool link = S_ISLNK(st.st_mode), directory = S_ISDIR(st.st_mode);
+    const std::string what = "Rendezvous entry " + place.path +
+                             (link ? " is a link" : directory ? " is a folder" : " is not a regular file");
+    if (unlinkat(folder, aside.c_str(), directory ? AT_REMOVEDIR : 0) == 0) {
+        Log(what + (link ? "; the link removed" : "; removed"));
+    } else {
+        const std::string folderPath = place.path.substr(0, place.path.size() - place.name.size());
+        Log(what + "; moved aside as " + folderPath + aside);
+    }
+    return true;
+}
+
+Found readAt(const Place& place) {
     Found found;
+    if (clearOddEntry(place)) return found;
+    const int folder = place.folder.get();
+    const std::string& name = place.name;
     // Checked at every read: a folder or entry another account could have planted is never used.
     found.file = GameKitFolders::readOwnFile(folder, name, Rendezvous::kMaxEntryBytes);
     if (found.file && found.file->text) found.entry = Rendezvous::fromJson(*found.file->text);
@@ -136,33 +175,46 @@ bool Rendezvous::publish(const std::string& path, const Invite& entry) {
 
 std::optional<Invite> Rendezvous::read(const std::string& path) {
     const auto place = openPlace(path, false);
-    return place ? readAt(place->folder.get(), place->name).entry : std::nullopt;
+    return place ? readAt(*place).entry : std::nullopt;
 }
 
 void Rendezvous::withdraw(const std::string& path, const std::string& token) {
     const auto place = openPlace(path, false);
     if (!place) return;
-    const auto found = readAt(place->folder.get(), place->name);
+    const auto found = readAt(*place);
     if (found.entry && found.entry->token == token)
         GameKitFolders::removeOwnFile(place->folder.get(), place->name, *found.file);
 }
 
 std::string Rendezvous::socketName(const Invite& entry) { return entry.token + ".sock"; }
 
-Rendezvous::Visit Rendezvous::visit(const Invite& entry) {
+Rendezvous::Visit Rendezvous::visit(const Invite& entry, double deadline, int cancel) {
     Visit visit;
     const OwnedFd folder = GameKitFolders::openPrivateDirectory(GameKitFolders::rendezvousDirectory(), false);
     const auto address = folder ? socketAddress(folder.get(), socketName(entry)) : std::nullopt;
-    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Never blocking: a blocking connect to a host whose queue is full (a copy that is stopped or
+    // frozen) waits for as long as the host does, and nothing could free it.
+    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!address || !fd) return visit;
-    if (connect(fd.get(), asSockaddr(*address), sizeof *address) != 0) {
+    while (connect(fd.get(), asSockaddr(*address), sizeof *address) != 0) {
+        const int error = errno;
+        if (error == EAGAIN || error == EINTR) {
+            // The host's queue is full: a Unix socket says so at once rather than completing later,
+            // so the connection is asked for again at each step until the deadline.
+            const auto wait = MatchWire::waitStep(-1, 0, deadline, cancel);
+            if (wait == MatchWire::Wait::Idle) continue;
+            visit.late = wait == MatchWire::Wait::Late;
+            return visit;
+        }
         // A socket that refuses has lost its listener for good: nothing can bind its name again
         // while the file stays, so its copy has gone.
-        const int error = errno;
         visit.leftOver = error == ECONNREFUSED || error == ENOENT;
         if (error == ECONNREFUSED) unlinkat(folder.get(), socketName(entry).c_str(), 0);
         return visit;
     }
+    // Blocking again, as the match's connection is used.
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return visit;
     if (!MatchWire::peerIsThisUser(fd.get())) {
         Log("Match host of another user refused");
         return visit;

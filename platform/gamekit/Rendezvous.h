@@ -31,8 +31,10 @@ public:
     // Publishes the entry only when the place is free; false when taken or not writable.
     static bool publish(const std::string& path, const Invite& entry);
     // The entry at `path`, or nothing when missing, not trusted or unreadable. An entry of this
-    // user's own that cannot be read as one (empty, malformed, too long) is removed on the way, so
-    // that a new entry can take its place.
+    // user's own that cannot be read as one (empty, malformed, too long, or no regular file at all:
+    // a link, a pipe, a folder) is taken away on the way, with a line, so that a new entry can take
+    // its place: a link itself, never what it names; a folder that holds anything is moved aside
+    // under a name of its own rather than destroyed.
     static std::optional<Invite> read(const std::string& path);
     // Removes the entry when it still holds `token` (a newer entry of another copy stays).
     static void withdraw(const std::string& path, const std::string& token);
@@ -49,8 +51,12 @@ public:
     struct Visit {
         OwnedFd fd;             // connected to a peer that the system reports as this user
         bool leftOver = false;  // nobody waits on the entry's socket any more; its file is removed
+        bool late = false;      // the host took no connection by the deadline: not answering
     };
-    static Visit visit(const Invite& entry);
+    // Connects by `deadline` (platform::Clock's time). A host that is alive but takes no connection
+    // (stopped, or frozen with its queue full) is tried again until then; a stop or `cancel`
+    // turning readable (as for MatchWire::waitStep) ends the wait at once, with no outcome.
+    static Visit visit(const Invite& entry, double deadline, int cancel);
 };
 
 // A copy waiting for another: a socket listening in the entry's folder and the published entry

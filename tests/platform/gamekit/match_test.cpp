@@ -1,19 +1,26 @@
 // Two players meet through the rendezvous and talk over the match channel; strangers,
 // uninvited players and broken frames are turned away.
+#include <linux/sockios.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/OwnedFd.h"
+#include "platform/foundation/StopRequest.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gamekit/Match.h"
 #include "platform/gamekit/MatchWire.h"
@@ -44,7 +51,7 @@ struct Recorder : MatchDelegate {
 
 // A connection to the copy that published `entry`, made as another process of this user could.
 int rawConnect(const Invite& entry) {
-    const int fd = Rendezvous::visit(entry).fd.release();
+    const int fd = Rendezvous::visit(entry, Clock::current()->now() + 5.0, -1).fd.release();
     EXPECT_GE(fd, 0);
     return fd;
 }
@@ -83,6 +90,46 @@ OwnedFd entrySocket(const Invite& entry, bool listening) {
     }
     return fd;
 }
+
+// Fills the queue of the socket listening at `path` with connections nobody takes, as a host that
+// is stopped or frozen leaves it; the connections are kept so the queue stays full.
+std::vector<OwnedFd> fillQueue(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    std::vector<OwnedFd> queued;
+    for (int i = 0; i < 1000; ++i) {
+        OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            EXPECT_EQ(errno, EAGAIN) << "a full queue takes no more";
+            return queued;
+        }
+        queued.push_back(std::move(fd));
+    }
+    ADD_FAILURE() << "the queue never filled";
+    return queued;
+}
+
+// Waits until the other side has read all that was sent on `fd`, or has closed it.
+bool takenOrClosed(int fd) {
+    for (int i = 0; i < 20000; ++i) {
+        int unread = 0;
+        if (ioctl(fd, SIOCOUTQ, &unread) != 0 || unread == 0) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+size_t countLines(const LogCapture& log, const std::string& fragment) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
+// Forgets a stop a test asked for, however the test ends.
+struct ForgetStop {
+    ~ForgetStop() { clearStopRequest(); }
+};
 
 class MatchTest : public gamekittest::MatchmakingTest {};
 
@@ -174,7 +221,7 @@ TEST_F(MatchTest, BrokenFramesFromThePeerAreDroppedAndTheStreamGoesOn) {
     matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
     const int fd = accept(listener, nullptr, nullptr);
     ASSERT_GE(fd, 0);
-    const auto theirs = MatchWire::readHello(fd, 5000);
+    const auto theirs = MatchWire::readHello(fd, Clock::current()->now() + 5.0, -1);
     ASSERT_TRUE(theirs);
     EXPECT_EQ(nlohmann::json::parse(theirs->payload)["token"], entry.token);
     ASSERT_TRUE(MatchWire::writeFrame(fd, MatchWire::kHello, hello("host", entry.token)));
@@ -270,6 +317,134 @@ TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhoseSocketNobodyListensOn) {
             EXPECT_FALSE(std::filesystem::exists(gamekittest::socketPath(entry))) << "and its socket with it";
         }
         bob->cancel();
+        ASSERT_TRUE(waitForThreads(10.0));
+        RunLoop::main().runUntilIdle();
+    }
+}
+
+// A host that is alive but takes no connection (stopped, or frozen with its queue full) holds a
+// joining copy until the connect limit at most, and a cancel or a stop frees it at once.
+TEST_F(MatchTest, JoiningCopyIsHeldNoLongerThanItsLimitByAHostThatTakesNoConnection) {
+    enum class End { Limit, Cancel, Stop };
+    struct Row {
+        const char* name;
+        End end;
+    };
+    for (const Row& r : {Row{"the limit passes", End::Limit}, Row{"the search is cancelled", End::Cancel},
+                         Row{"a stop is asked for", End::Stop}}) {
+        SCOPED_TRACE(r.name);
+        const ForgetStop forget;
+        ScopedVirtualClock clock;  // only the test moves it: the limit passes when the test says so
+        LogCapture log;
+        const Invite entry{{"host", "host"}, Rendezvous::newToken()};
+        const OwnedFd host = entrySocket(entry, true);
+        const auto queued = fillQueue(gamekittest::socketPath(entry));
+        // The joining copy opens the rendezvous folder just before it connects, its limit already set.
+        std::atomic<bool> connecting{false};
+        GameKitFolders::setFolderCheckedHookForTesting([&connecting] { connecting = true; });
+        Outcome b;
+        const auto bob = matchmaker(signedIn("bob"));
+        bob->joinInvite(entry, b.completion());
+        EXPECT_TRUE(pumpUntil([&] { return connecting.load(); }));
+        GameKitFolders::setFolderCheckedHookForTesting(nullptr);
+        switch (r.end) {
+            case End::Limit: clock->advance(Matchmaker::kConnectLimit); break;
+            case End::Cancel: bob->cancel(); break;
+            case End::Stop: requestStop(SIGTERM); break;
+        }
+        EXPECT_TRUE(waitForThreads(10.0)) << "the join is still held";
+        RunLoop::main().runUntilIdle();
+        if (r.end == End::Limit) {
+            EXPECT_TRUE(b.done);
+            EXPECT_FALSE(b.match);
+            EXPECT_TRUE(log.contains("Match host refused or not answering"));
+        } else {
+            EXPECT_FALSE(b.done) << "nothing is reported after a cancel or a stop";
+            EXPECT_FALSE(log.contains("not answering")) << "nor logged";
+        }
+    }
+}
+
+// The joining copy's limit is on the host's whole hello, not on each pause between its bytes: a
+// host that trickles it a byte at a time, each sooner than any poll step, is given up at the limit.
+TEST_F(MatchTest, JoiningCopyGivesUpOnAHelloThatIsNotWholeWithinItsLimit) {
+    ScopedVirtualClock clock;
+    LogCapture log;
+    const Invite entry{{"host", "host"}, Rendezvous::newToken()};
+    const OwnedFd host = entrySocket(entry, true);
+    Outcome b;
+    matchmaker(signedIn("bob"))->joinInvite(entry, b.completion());
+    pollfd p{host.get(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    const OwnedFd fd(accept(host.get(), nullptr, nullptr));
+    ASSERT_TRUE(fd);
+    // The joiner's own hello: its limit for ours runs from before it was sent.
+    char header[MatchWire::kHeaderBytes];
+    ASSERT_TRUE(MatchWire::readExact(fd.get(), header, sizeof header, 5000));
+    std::string theirs(MatchWire::frameLength(header), '\0');
+    ASSERT_TRUE(MatchWire::readExact(fd.get(), theirs.data(), theirs.size(), 5000));
+
+    const double start = clock->now();
+    constexpr double kByteStep = 0.045;
+    const std::string ours = MatchWire::frame(
+        MatchWire::kHello, nlohmann::json{{"magic", Rendezvous::kMagic}, {"playerID", "host"},
+                                          {"alias", std::string(250, 'h')}, {"token", entry.token}}
+                               .dump());
+    size_t sent = 0;
+    while (sent < ours.size() && send(fd.get(), ours.data() + sent, 1, MSG_NOSIGNAL) == 1) {
+        ++sent;
+        ASSERT_TRUE(takenOrClosed(fd.get()));
+        clock->advance(kByteStep);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return b.done; }));
+    matches = {b.match};
+    EXPECT_FALSE(b.match) << "a hello of " << ours.size() << " bytes took " << clock->now() - start << " s";
+    EXPECT_LT(sent, ours.size());
+    EXPECT_LE(clock->now() - start, Matchmaker::kHelloLimit + 3 * kByteStep) << "given up once its limit had passed";
+    EXPECT_TRUE(log.contains("Match host refused or not answering"));
+}
+
+// Another process of this user may connect to a waiting copy and close again, or hold its
+// connection open, again and again: the lines about them are bounded, and one line counts the rest.
+TEST_F(MatchTest, LinesAboutConnectionsTheWaitingCopyTurnsAwayAreBounded) {
+    struct Row {
+        const char* name;
+        bool holdOpen;
+        const char* line;
+    };
+    const int count = 3 * LogLimiter::kLinesPerSecond;
+    for (const Row& r :
+         {Row{"each closes without a hello", false, "Match connection from an unknown peer refused"},
+          Row{"each holds its connection open", true, "Match connection without a hello in time closed"}}) {
+        SCOPED_TRACE(r.name);
+        ScopedVirtualClock clock;  // every connection comes within one second of the log's bound
+        LogCapture log;
+        Outcome a;
+        const auto alice = matchmaker(signedIn("alice"));
+        alice->findMatch(MatchRequest{}, a.completion());
+        const auto entry = waitForEntry(Rendezvous::lobbyPath());
+        ASSERT_TRUE(entry);
+        // One at a time, each turned away before the next comes.
+        std::deque<OwnedFd> open;
+        for (int i = 0; i < count; ++i) {
+            open.emplace_back(rawConnect(*entry));
+            if (!r.holdOpen) {
+                shutdown(open.back().get(), SHUT_WR);
+                ASSERT_TRUE(closedByPeer(open.back().get()));
+                open.pop_back();
+            } else if (open.size() > Matchmaker::kMaxWaitingConnections) {
+                // A new connection takes the place of the oldest still waiting.
+                ASSERT_TRUE(closedByPeer(open.front().get()));
+                open.pop_front();
+            }
+        }
+        const size_t turnedAway = r.holdOpen ? count - Matchmaker::kMaxWaitingConnections : count;
+        EXPECT_EQ(countLines(log, r.line), static_cast<size_t>(LogLimiter::kLinesPerSecond));
+        RunLoop::main().runFor(1.0);
+        EXPECT_TRUE(log.contains(std::to_string(turnedAway - LogLimiter::kLinesPerSecond) +
+                                 " log lines caused by connections to the waiting copy dropped"));
+        EXPECT_FALSE(a.done);
+        alice->cancel();
         ASSERT_TRUE(waitForThreads(10.0));
         RunLoop::main().runUntilIdle();
     }

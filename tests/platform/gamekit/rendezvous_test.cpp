@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,9 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        // A child forked after the stop pipe was made shares it, so a stop asked of the child
+        // would look like one asked of this process to every wait here that polls the pipe.
+        clearStopRequest();
         return status;
     }
     int kill(int signal) {
@@ -275,29 +279,77 @@ TEST_F(RendezvousTest, OnlyAPeerThatTheSystemReportsAsThisUserPassesTheCheck) {
     other.say('e');
 }
 
+// An entry of this user's own in the private folder that is not one (unreadable text, or no
+// regular file at all) gives its place to a new one, and the next search meets a host again.
 TEST_F(RendezvousTest, UnreadableEntryOfThisUsersOwnGivesWayAndMatchingWorksAgain) {
     struct Row {
         const char* name;
-        std::string text;
+        std::function<void(const std::string& path)> plant;
+        const char* line;         // said when it goes; when `named`, it names the entry's path too
+        bool named;
+        std::function<void(const std::string& path)> after;  // what must be left of it, if anything
+    };
+    const auto text = [](const std::string& bytes) {
+        return [bytes](const std::string& path) {
+            const OwnedFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(writeAll(file.get(), bytes));
+        };
     };
     const std::string head = std::string("{\"magic\":\"") + Rendezvous::kMagic + "\",\"playerID\":\"carol\"";
+    const std::string entryText = Rendezvous::toJson(Invite{{"carol", "carol"}, std::string(32, 'c')});
     const Row rows[] = {
-        {"empty", ""},
-        {"malformed", "{lobby"},
-        {"cut short", head},
-        {"huge", head + ",\"alias\":\"" + std::string(Rendezvous::kMaxEntryBytes, 'c') + "\"}"},
-        {"token naming no socket file", head + ",\"token\":\"../../../../../../etc/passwd.xxx\"}"},
+        {"empty", text(""), "Unreadable rendezvous entry removed", false, {}},
+        {"malformed", text("{lobby"), "Unreadable rendezvous entry removed", false, {}},
+        {"cut short", text(head), "Unreadable rendezvous entry removed", false, {}},
+        {"huge", text(head + ",\"alias\":\"" + std::string(Rendezvous::kMaxEntryBytes, 'c') + "\"}"),
+         "Unreadable rendezvous entry removed", false, {}},
+        {"token naming no socket file", text(head + ",\"token\":\"../../../../../../etc/passwd.xxx\"}"),
+         "Unreadable rendezvous entry removed", false, {}},
+        {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         "is a link; the link removed", true, {}},
+        {"dangling link", [](const std::string& p) { ASSERT_EQ(symlink((p + ".gone").c_str(), p.c_str()), 0); },
+         "is a link; the link removed", true, {}},
+        {"link to an entry elsewhere",
+         [&](const std::string& p) {
+             text(entryText)(p + ".elsewhere");
+             ASSERT_EQ(symlink((p + ".elsewhere").c_str(), p.c_str()), 0);
+         },
+         "is a link; the link removed", true,
+         [&](const std::string& p) {
+             EXPECT_EQ(Folder(fs::path(p).parent_path()).read(fs::path(p).filename().string() + ".elsewhere"),
+                       entryText)
+                 << "what the link named is left as it was";
+             fs::remove(p + ".elsewhere");
+         }},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file; removed", true, {}},
+        {"empty folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "is a folder; removed",
+         true, {}},
+        {"folder holding a file",
+         [&](const std::string& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             text("kept")(p + "/inside");
+         },
+         "is a folder; moved aside as ", true,
+         [&](const std::string& p) {
+             // What it held is not the program's to destroy: it stays, under another name.
+             size_t kept = 0;
+             for (const auto& e : fs::directory_iterator(fs::path(p).parent_path())) {
+                 if (!e.is_directory() || !fs::exists(e.path() / "inside")) continue;
+                 EXPECT_EQ(Folder(e.path().string()).read("inside"), "kept");
+                 fs::remove_all(e.path());
+                 ++kept;
+             }
+             EXPECT_EQ(kept, 1u);
+         }},
     };
     for (const Row& r : rows) {
         for (const bool invitation : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (invitation ? ", invitation" : ", lobby"));
             const std::string path = invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
             ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory()));
-            {
-                const OwnedFd file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-                ASSERT_TRUE(file);
-                ASSERT_TRUE(writeAll(file.get(), r.text));
-            }
+            r.plant(path);
             LogCapture log;
             const auto bob = signedIn("bob");
             Outcome a, b;
@@ -307,7 +359,11 @@ TEST_F(RendezvousTest, UnreadableEntryOfThisUsersOwnGivesWayAndMatchingWorksAgai
                 return a.done || Rendezvous::read(path).value_or(Invite{}).sender.playerID == "alice";
             }));
             ASSERT_FALSE(a.done) << (a.error ? a.error->localizedDescription : "");
-            EXPECT_TRUE(log.contains("Unreadable rendezvous entry removed"));
+            EXPECT_TRUE(log.contains(r.line));
+            if (r.named) {
+                EXPECT_TRUE(log.contains(path + " " + r.line)) << "the line names the entry";
+            }
+            if (r.after) r.after(path);
             if (invitation) {
                 const auto invite = Rendezvous::read(path);
                 ASSERT_TRUE(invite);

@@ -209,6 +209,14 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         LogCapture log;
         EXPECT_FALSE(Rendezvous::read(lobby));
         EXPECT_FALSE(Rendezvous::read(invite)) << "a planted invitation is never accepted";
+        if (std::string(r.name) == "entries are links to private files") {
+            // A link of this user's own in the private folder is no entry: the link goes, never the
+            // file it names.
+            EXPECT_TRUE(log.contains("is a link; the link removed"));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lobby)));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lobby + "-real")));
+            continue;
+        }
         EXPECT_TRUE(log.contains("not used")) << "the refusal is logged";
         EXPECT_TRUE(fs::exists(fs::symlink_status(lobby))) << "a file that is not this user's own is left alone";
     }
