@@ -298,7 +298,7 @@ void DataManager::recoverFromDamage(const std::string& cause) {
                                     : "stored game " + storePath() + " is damaged (" + cause + ")";
     std::string aside;
     std::string why;
-    if (!moveStoreAside(aside, why)) {
+    if (!moveStoreAside("damaged", aside, why)) {
         platform::Log("Unresolved error: the " + damaged + " and cannot be moved aside (" + why +
                       "); it is left as it is, and the game runs without saving");
         runUnsaved();
@@ -399,9 +399,9 @@ Failure DataManager::migrate(std::string& error) {
     return ok ? Failure::None : fail();
 }
 
-bool DataManager::moveStoreAside(std::string& aside, std::string& why) {
+bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std::string& why) {
     std::string path = storePath();
-    aside = platform::Folders::asideName(path, "damaged");
+    aside = platform::Folders::asideName(path, tag);
     bool moved = true;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         std::string from = path + suffix;
@@ -656,16 +656,22 @@ bool DataManager::confirmFolder() {
         writeAllAnew();
     } else if (lock.hold == platform::InstanceLock::Hold::Retaken && storeReplaced()) {
         // The connection still writes the removed file (SQLite refuses that as a read-only
-        // database): the store that copy left is opened instead, and this copy's game, the one
-        // on screen, is written over the record of the same place, so the next start restores it.
-        remadeLine_ = "The data folder " + folder_ + " was used by another copy of the game while this one ran (its "
-                      "lock file and stored game were replaced); that copy has ended, so this copy takes the folder "
-                      "back and stores its whole game in it";
-        reopenLater();
-        for (auto& record : records_) {
-            std::lock_guard recordLock(record->mutex_);
-            record->changed_ = true;
+        // database). The store that copy left holds its own game: it is kept aside, and this
+        // copy's game, the one on screen, is stored whole in a new store, so the next start
+        // restores it and neither game is lost.
+        const std::string used = "the data folder " + folder_ + " was used by another copy of the game while this one "
+                                 "ran (its lock file and stored game were replaced)";
+        std::string aside;
+        std::string why;
+        if (platform::Folders::fileExists(storePath()) && !moveStoreAside("other-copy", aside, why)) {
+            reportSaveFailure(used + ", and the game that copy stored cannot be moved aside (" + why + ")");
+            return false;
         }
+        remadeLine_ = "The d" + used.substr(5) + "; that copy has ended, so " +
+                      (aside.empty() ? std::string() : "the game it stored is kept as " + aside + ", and ") +
+                      "this copy takes the folder back and stores its whole game in it";
+        reopenLater();
+        writeAllAnew();
     }
     return true;
 }

@@ -16,11 +16,11 @@
 // While the game runs, each save first confirms the folder's lock (platform::InstanceLock::confirm):
 // a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
 // never write one store. Only then does it make a removed folder or store again (the records in
-// memory hold the whole game); a lock taken back from a copy that has ended opens the store that
-// copy left. Something put in the folder's place is left alone, and nothing is saved while it is
-// there. Each trouble is logged once, naming the file, its cause and what follows; a save that
-// fails stays quiet until one writes again, which says so. All operations are serialised by the
-// manager's lock.
+// memory hold the whole game); a lock taken back from a copy that has ended keeps the store that
+// copy left aside and stores this game whole in a new one. Something put in the folder's place is
+// left alone, and nothing is saved while it is there. Each trouble is logged once, naming the
+// file, its cause and what follows; a save that fails stays quiet until one writes again, which
+// says so. All operations are serialised by the manager's lock.
 #include <sys/types.h>
 
 #include <memory>
@@ -99,7 +99,9 @@ private:
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(std::string& error);
-    bool moveStoreAside(std::string& aside, std::string& why);
+    // Renames the store, with its journal and log, to "<store>.<tag>-<time>" (`aside`); why not in
+    // `why`.
+    bool moveStoreAside(const std::string& tag, std::string& aside, std::string& why);
     void recoverFromDamage(const std::string& cause);
     void writeAllAnew();
     void openForReading();

@@ -1135,8 +1135,8 @@ TEST_F(DataManagerTest, TheSaveAtTheEndWaitsForABusyStoreAlsoAfterAStop) {
 // and the whole game stored. Replaced by a file or a link that leads nowhere: it is left as it is
 // and nothing is saved.
 // Taken by another copy that still runs: this copy stops saving and makes nothing in the folder.
-// Used by another copy that has ended since: this copy takes the folder back, opens the store that
-// copy left (not the removed one it had open) and stores its whole game there.
+// Used by another copy that has ended since: this copy takes the folder back, keeps the store that
+// copy left aside (its game is that copy's player's) and stores its own whole game in a new one.
 TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
     namespace fs = std::filesystem;
     const std::string otherGame = "W[d2>d4]";
@@ -1196,8 +1196,8 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
          },
          true,
          {"The data folder {folder} was used by another copy of the game while this one ran (its lock file and stored "
-          "game were replaced); that copy has ended, so this copy takes the folder back and stores its whole game "
-          "in it"}},
+          "game were replaced); that copy has ended, so the game it stored is kept as {aside}, and this copy takes "
+          "the folder back and stores its whole game in it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1218,14 +1218,26 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
             EXPECT_EQ(manager.saveGameState(game), c.saves) << moves;
         }
 
+        // What another copy stored is kept beside the store, never written over.
+        std::string aside;
+        if (fs::is_directory(folder.path())) {
+            for (const auto& entry : fs::directory_iterator(folder.path())) {
+                if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside = entry.path();
+            }
+        }
+        if (!aside.empty()) {
+            EXPECT_EQ(storedMoves(aside), otherGame);
+        }
         const auto lines = log.lines();
         EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
         for (size_t i = 0; i < std::min(lines.size(), c.lines.size()); ++i) {
-            EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{folder}", folder.path()}}));
+            EXPECT_EQ(lines[i], replaced(c.lines[i], {{"{folder}", folder.path()}, {"{aside}", aside}}));
         }
         if (fs::exists(changed) && !fs::is_directory(changed)) {
             EXPECT_EQ(fs::symlink_status(folder.path()).type(), changed.type()) << "what is in the folder's place changed";
-            if (fs::is_regular_file(changed)) EXPECT_EQ(Folder(root.path()).read("data"), content);
+            if (fs::is_regular_file(changed)) {
+                EXPECT_EQ(Folder(root.path()).read("data"), content);
+            }
             EXPECT_FALSE(fs::exists(folder.path() + ".gone"));
         } else if (!c.saves) {
             EXPECT_FALSE(fs::exists(store(folder))) << "a store was made in another copy's folder";
