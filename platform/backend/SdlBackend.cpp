@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/backend/SdlPainter.h"
+#include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,6 +24,9 @@ namespace platform {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// How long a message box waits for its OK: then it closes by itself, so that a copy nobody looks
+// at (started from a script, or on a screen that is locked) does not stay for good.
+constexpr double kMessageLimit = 60;
 // Points the content moves for one notch of the mouse wheel (about two lines of text).
 constexpr double kWheelStep = 30;
 
@@ -89,7 +95,18 @@ double SdlBackend::windowScale(double width, double height, int areaWidth, int a
 }
 
 bool SdlBackend::showMessage(const char* title, const char* text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0;
+    // SDL's box waits for a process of its own in a wait that every signal restarts, so shown
+    // here it would neither hear a stop nor ever end unanswered.
+    const auto outcome = runInChildProcess(
+        [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0 ? 0 : 1; },
+        kMessageLimit);
+    switch (outcome.end) {
+        case ChildOutcome::End::Finished: return outcome.status == 0;
+        case ChildOutcome::End::Stopped:
+        case ChildOutcome::End::TimedOut: return true;
+        case ChildOutcome::End::NotStarted: break;
+    }
+    return false;
 }
 
 void SdlBackend::applyWindowEvent(int event) {

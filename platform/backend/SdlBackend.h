@@ -15,7 +15,9 @@ public:
     static void leaveSignalsAlone();
 
     // A small message box over the desktop with one OK button, for a word the user must see
-    // before the program ends; false when no window can be shown (no display).
+    // before the program ends; false when no window can be shown (no display). It closes by
+    // itself after a minute, and at once when a stop is asked for (shown from a child process,
+    // platform/foundation/ChildProcess.h). Call it while no other thread runs.
     static bool showMessage(const char* title, const char* text);
 
     // The application's lifecycle for one of SDL's window events (an SDL_WINDOWEVENT_ code): focus
