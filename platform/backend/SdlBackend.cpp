@@ -27,6 +27,9 @@ constexpr double kFrame = 1.0 / 60;
 // How long a message box waits for its OK: then it closes by itself, so that a copy nobody looks
 // at (started from a script, or on a screen that is locked) does not stay for good.
 constexpr double kMessageLimit = 60;
+// How long a display may take to answer before the run is taken to have none (it takes
+// milliseconds).
+constexpr double kDisplayLimit = 10;
 // Points the content moves for one notch of the mouse wheel (about two lines of text).
 constexpr double kWheelStep = 30;
 
@@ -106,6 +109,33 @@ bool SdlBackend::showMessage(const char* title, const char* text) {
         case ChildOutcome::End::TimedOut: return true;
         case ChildOutcome::End::NotStarted: break;
     }
+    return false;
+}
+
+bool SdlBackend::findDisplay() {
+    // A driver the user chose is taken as asked, the silent ones too.
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+    // Tried in a child process: a display that does not answer cannot hold the start, and what
+    // SDL's video keeps after it is shut (its D-Bus connection) stays out of this process.
+    const auto outcome = runInChildProcess(
+        [] {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+            // Left to itself SDL falls back on drivers that show nothing.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            for (const char* unseen : {"offscreen", "dummy", "evdev"})
+                if (!driver || std::strcmp(driver, unseen) == 0) return 1;
+            return 0;
+        },
+        kDisplayLimit);
+    switch (outcome.end) {
+        case ChildOutcome::End::Finished:
+            if (outcome.status == 0) return true;
+            break;
+        case ChildOutcome::End::TimedOut: break;
+        case ChildOutcome::End::Stopped: return false;  // the run is ending anyway
+        case ChildOutcome::End::NotStarted: return true;  // not known, so the window is tried
+    }
+    Log("chess: no display can be reached to show the window on; for pictures without one, run with --headless");
     return false;
 }
 

@@ -1,7 +1,8 @@
 // The program stopped by SIGTERM, SIGINT or SIGHUP ends the ordinary way, windowed or headless:
 // its loop stops, the application terminates, main returns 128 + the signal, and nothing it made
 // for itself is left behind, not even half a copy of a large store that it was reading, nor the
-// box of a second copy that says the game is already open.
+// box of a second copy that says the game is already open. And a window run with no display to
+// show on says so and ends before it takes the data folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -427,5 +428,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGTERM, SIGINT, S
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+}  // namespace
+
+namespace {
+
+// Without a display (a shell over ssh without X forwarding, or a display that is gone) a window
+// run would go on unseen, holding the data folder so that no other copy may open it. It says so,
+// naming the run that needs no display, and ends before it takes the folder. A driver the user
+// chose (SDL_VIDEODRIVER=dummy, as the window runs above) is taken as asked.
+TEST_F(ProgramTest, AWindowRunWithoutADisplaySaysSoAndEndsBeforeTakingTheDataFolder) {
+    const struct {
+        const char* what;
+        std::optional<std::string> display;
+    } rows[] = {
+        {"no DISPLAY", std::nullopt},
+        {"a DISPLAY that no server answers", ":65000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Program program(root_.path(), {"--data-dir", data()},
+                        {{"DISPLAY", row.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+        ASSERT_TRUE(program.started());
+        const auto status = program.waitWithinLimit();
+
+        ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s later:\n" << program.errors();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
+        const std::string errors = program.errors();
+        EXPECT_NE(errors.find("chess: no display"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(data() + "/.instance.lock")) << "the data folder was taken";
+        EXPECT_FALSE(fs::exists(data() + "/Checkers.sqlite"));
+    }
+}
 
 }  // namespace
