@@ -88,9 +88,11 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         Folders::setDataWritable(false);
         Folders::setSettingsWritable(false);
     } else {
+        // Before the folder is taken: a run that nobody sees would hold it for good.
+        if (!SdlBackend::findDisplay()) return stopRequested() ? 128 + stopSignal() : 1;
         if (!folder.empty() && Folders::configDirectory().empty())
             Log("chess: no home folder can be found; the settings are not saved");
-        if (!claimDataFolder(folder, lock)) return 1;
+        if (!claimDataFolder(folder, lock)) return stopRequested() ? 128 + stopSignal() : 1;
     }
     RunLoop::markMainThread();
     if (options.headless) Clock::install(std::make_shared<VirtualClock>());

@@ -1,6 +1,7 @@
 #pragma once
-// The program's application loop: parses the launch options, sets up the emulated device, takes
-// the single-instance lock (a copy already open says so in a message box and ends), creates the delegate and runs either the SDL window or, with
+// The program's application loop: parses the launch options, sets up the emulated device, finds a
+// display for a window run (with none it says so and ends), takes the single-instance lock (a copy
+// already open says so in a message box and ends), creates the delegate and runs either the SDL window or, with
 // --headless, the virtual-clock run that writes one screenshot and exits. SIGTERM, SIGINT and
 // SIGHUP end either run the ordinary way (platform/foundation/StopRequest.h): the application
 // terminates, everything is cleaned up and the answer is 128 + the signal.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Folders.h"
@@ -27,20 +28,38 @@ std::string LaunchOptions::foldersText(const std::string& dataDir) {
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    bool afterGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // "--option=value", as shells, scripts and completion write it, stands for "--option value".
+        std::optional<std::string> attached;
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
         auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
+            if (attached) {
+                into = *attached;
+            } else if (i + 1 < argc) {
+                into = argv[++i];
+            } else {
                 error = a + " needs a value";
                 return false;
             }
-            into = argv[++i];
             // An empty value would quietly stand for the default: for --data-dir, the folder
             // that holds the user's real game.
             if (into.empty()) {
                 error = a + " needs a value, not an empty one";
                 return false;
             }
+            return true;
+        };
+        auto flag = [&](bool& into) {
+            if (attached) {
+                error = a + " takes no value";
+                return false;
+            }
+            into = true;
             return true;
         };
         if (a == "--device") {
@@ -52,11 +71,11 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
                 return false;
             }
         } else if (a == "--landscape") {
-            out.landscape = true;
+            if (!flag(out.landscape)) return false;
         } else if (a == "--help" || a == "-h") {
-            out.help = true;
+            if (!flag(out.help)) return false;
         } else if (a == "--headless") {
-            out.headless = true;
+            if (!flag(out.headless)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else if (a == "--data-dir") {
@@ -76,10 +95,17 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
                 return false;
             }
             out.after = s;
+            afterGiven = true;
         } else {
-            error = "unknown option " + a;
+            error = "unknown option " + std::string(argv[i]);
             return false;
         }
+    }
+    // A window run would ignore them without a word.
+    const char* pictureOnly = afterGiven ? "--after" : !out.screenshot.empty() ? "--screenshot" : nullptr;
+    if (pictureOnly && !out.headless) {
+        error = std::string(pictureOnly) + " needs --headless: a window run takes no picture";
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // Command-line options of the program:
 //   [--device phone|phone-tall|phone-6|phone-plus|tablet] [--landscape] [--data-dir DIR]
 //   [--headless [--screenshot FILE] [--after SECONDS]]
+// A value may also follow its option after "=" (--data-dir=DIR).
 #include <string>
 
 namespace platform {
@@ -20,7 +21,8 @@ struct LaunchOptions {
     std::string dataDir;
     bool help = false;  // --help or -h: print the usage and start nothing
 
-    // False with a message in `error` for an unknown option or a bad value (an empty one too).
+    // False with a message in `error` for an unknown option, a bad value (an empty one too), a
+    // value given to a flag, or --screenshot or --after without --headless.
     static bool parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
     static const char* usage();
     // For --help: which folder holds the stored game and which the settings, with the folders

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/backend/SdlPainter.h"
+#include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,6 +24,12 @@ namespace platform {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// How long a message box waits for its OK: then it closes by itself, so that a copy nobody looks
+// at (started from a script, or on a screen that is locked) does not stay for good.
+constexpr double kMessageLimit = 60;
+// How long a display may take to answer before the run is taken to have none (it takes
+// milliseconds).
+constexpr double kDisplayLimit = 10;
 // Points the content moves for one notch of the mouse wheel (about two lines of text).
 constexpr double kWheelStep = 30;
 
@@ -89,7 +98,45 @@ double SdlBackend::windowScale(double width, double height, int areaWidth, int a
 }
 
 bool SdlBackend::showMessage(const char* title, const char* text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0;
+    // SDL's box waits for a process of its own in a wait that every signal restarts, so shown
+    // here it would neither hear a stop nor ever end unanswered.
+    const auto outcome = runInChildProcess(
+        [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) == 0 ? 0 : 1; },
+        kMessageLimit);
+    switch (outcome.end) {
+        case ChildOutcome::End::Finished: return outcome.status == 0;
+        case ChildOutcome::End::Stopped:
+        case ChildOutcome::End::TimedOut: return true;
+        case ChildOutcome::End::NotStarted: break;
+    }
+    return false;
+}
+
+bool SdlBackend::findDisplay() {
+    // A driver the user chose is taken as asked, the silent ones too.
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+    // Tried in a child process: a display that does not answer cannot hold the start, and what
+    // SDL's video keeps after it is shut (its D-Bus connection) stays out of this process.
+    const auto outcome = runInChildProcess(
+        [] {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+            // Left to itself SDL falls back on drivers that show nothing.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            for (const char* unseen : {"offscreen", "dummy", "evdev"})
+                if (!driver || std::strcmp(driver, unseen) == 0) return 1;
+            return 0;
+        },
+        kDisplayLimit);
+    switch (outcome.end) {
+        case ChildOutcome::End::Finished:
+            if (outcome.status == 0) return true;
+            break;
+        case ChildOutcome::End::TimedOut: break;
+        case ChildOutcome::End::Stopped: return false;  // the run is ending anyway
+        case ChildOutcome::End::NotStarted: return true;  // not known, so the window is tried
+    }
+    Log("chess: no display can be reached to show the window on; for pictures without one, run with --headless");
+    return false;
 }
 
 void SdlBackend::applyWindowEvent(int event) {

@@ -15,8 +15,16 @@ public:
     static void leaveSignalsAlone();
 
     // A small message box over the desktop with one OK button, for a word the user must see
-    // before the program ends; false when no window can be shown (no display).
+    // before the program ends; false when no window can be shown (no display). It closes by
+    // itself after a minute, and at once when a stop is asked for (shown from a child process,
+    // platform/foundation/ChildProcess.h). Call it while no other thread runs.
     static bool showMessage(const char* title, const char* text);
+
+    // Whether a window would be seen: false, after one line saying so, when SDL finds no display
+    // (or none answers within seconds) and would fall back on a driver that shows nothing; false
+    // and silent when a stop was asked for meanwhile. A driver named in SDL_VIDEODRIVER is taken
+    // as the user's choice. Call it while no other thread runs.
+    static bool findDisplay();
 
     // The application's lifecycle for one of SDL's window events (an SDL_WINDOWEVENT_ code): focus
     // lost resigns active, minimising goes to the background, focus gained or restoring becomes

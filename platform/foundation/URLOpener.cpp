@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Thread.h"
 
 extern char** environ;
 
@@ -34,12 +36,17 @@ bool startXdgOpen(const std::string& url) {
         Log("The URL handler xdg-open cannot be started");
         return false;
     }
-    // Reap the handler when it exits, so it leaves no zombie behind.
-    // Without a reaper the handler stays a zombie until the game exits: harmless, and logged.
-    (void)startThread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }, "xdg-open");
+    // Reap the handler when it exits, so it leaves no zombie behind. Not background work that
+    // the end of the run waits for: without a desktop xdg-open runs the browser in the
+    // foreground and lasts as long as it does, and the browser outlives the game anyway.
+    // Without a reaper the handler stays a zombie until the game exits: harmless.
+    try {
+        std::thread([pid] {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
     return true;
 }
 

@@ -1,8 +1,11 @@
 // The program stopped by SIGTERM, SIGINT or SIGHUP ends the ordinary way, windowed or headless:
 // its loop stops, the application terminates, main returns 128 + the signal, and nothing it made
-// for itself is left behind, not even half a copy of a large store that it was reading.
+// for itself is left behind, not even half a copy of a large store that it was reading, nor the
+// box of a second copy that says the game is already open. And a window run with no display to
+// show on says so and ends before it takes the data folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -10,18 +13,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/data/Database.h"
+#include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/OwnedFd.h"
 #include "services/DataManager.h"
 #include "tests/support/TempFolder.h"
+
+// Last: Xlib's macros (None, Status, Bool) would otherwise rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -30,11 +41,55 @@ namespace {
 namespace fs = std::filesystem;
 using platform::OwnedFd;
 
+// Only keeps a broken program from hanging the test: a sound run ends in well under a second.
+constexpr int kOuterLimitMs = 30000;
+
+// Environment variables to set (a value) or to remove (none) for one run.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// Waits until `fd` turns readable; false when the outer limit ran out first.
+bool readableWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, ms);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+// Processes that a run started, by pidfd, so that a number used again can never be mistaken for
+// one of them; whatever is still alive at the end is killed, so a failed test leaves none behind.
+class Processes {
+public:
+    Processes() = default;
+    Processes(Processes&&) = default;
+    ~Processes() {
+        for (const auto& p : fds_)
+            if (!readableWithin(p.get(), 0)) ::syscall(SYS_pidfd_send_signal, p.get(), SIGKILL, nullptr, 0);
+    }
+    void add(pid_t pid) {
+        OwnedFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        if (fd) fds_.push_back(std::move(fd));
+    }
+    bool empty() const { return fds_.empty(); }
+    // How many have not ended within the outer limit.
+    int survivors() const {
+        int alive = 0;
+        for (const auto& p : fds_) alive += readableWithin(p.get(), kOuterLimitMs) ? 0 : 1;
+        return alive;
+    }
+
+private:
+    std::vector<OwnedFd> fds_;
+};
+
 // The program with `args`, in an environment of its own under `root` (settings, data, $TMPDIR),
-// with the three signals at their defaults whatever the test runner set.
+// with the three signals at their defaults whatever the test runner set. Its stderr goes to a
+// file (errors()).
 class Program {
 public:
-    Program(const std::string& root, const std::vector<std::string>& args) {
+    Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {})
+        : errorsPath_(root + "/program-stderr") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -49,6 +104,12 @@ public:
         env["TMPDIR"] = root + "/tmp";
         env["SDL_VIDEODRIVER"] = "dummy";
         env["SDL_AUDIODRIVER"] = "dummy";
+        for (const auto& [name, value] : changes) {
+            if (value)
+                env[name] = *value;
+            else
+                env.erase(name);
+        }
         std::vector<std::string> entries;
         for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
         std::vector<char*> envp;
@@ -70,7 +131,11 @@ public:
         posix_spawnattr_setsigdefault(&attr, &defaults);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        if (posix_spawn(&pid_, CHESS_PROGRAM, nullptr, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, CHESS_PROGRAM, &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
         if (pid_ > 0) ended_ = OwnedFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
     }
@@ -92,9 +157,48 @@ public:
         status_ = status;
         return status;
     }
+    // The status, or none when the program is still running at the outer limit.
+    std::optional<int> waitWithinLimit() {
+        if (!readableWithin(ended_.get(), kOuterLimitMs)) return std::nullopt;
+        return wait();
+    }
+    // What the program wrote to stderr so far.
+    std::string errors() const {
+        std::ifstream in(errorsPath_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every process the program started that still runs, and what those started in turn.
+    Processes descendants() const {
+        std::multimap<pid_t, pid_t> children;  // parent -> child
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream in(e.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), {});
+            // "pid (name) state ppid ...": the name may hold spaces and brackets, so from the last ')'.
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent) children.emplace(parent, std::stoi(name));
+        }
+        Processes found;
+        std::vector<pid_t> open{pid_};
+        while (!open.empty()) {
+            const pid_t p = open.back();
+            open.pop_back();
+            for (auto [it, end] = children.equal_range(p); it != end; ++it) {
+                found.add(it->second);
+                open.push_back(it->second);
+            }
+        }
+        return found;
+    }
 
 private:
     pid_t pid_ = -1;
+    std::string errorsPath_;
     OwnedFd ended_;
     std::optional<int> status_;
 };
@@ -131,7 +235,102 @@ std::string describe(int status) {
     return "status " + std::to_string(status);
 }
 
-class StopTest : public ::testing::TestWithParam<int> {
+// An X server of the test's own (Xvfb), on a display number that no other is using; ready() is
+// false, with the reason, when none can be started here.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            why_ = std::string("no pipe: ") + std::strerror(errno);
+            return;
+        }
+        OwnedFd numberIn(fds[0]), numberOut(fds[1]);
+        // -displayfd: Xvfb picks a free display and writes its number once it takes connections.
+        std::string program = "Xvfb";
+        std::vector<std::string> args = {program, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, numberOut.get(), 3);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid_, program.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
+            pid_ = -1;
+            why_ = "Xvfb cannot be started (" + std::string(std::strerror(spawned)) +
+                   "); the Debian package xvfb has it, and scripts/setup installs it";
+            return;
+        }
+        numberOut.reset();
+        std::string number;
+        char c = 0;
+        while (readableWithin(numberIn.get(), kOuterLimitMs) && ::read(numberIn.get(), &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c != '\n' || number.empty()) {
+            why_ = "Xvfb started but offered no display (it may not be allowed to make its socket here)";
+            return;
+        }
+        name_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    bool ready() const { return !name_.empty(); }
+    const std::string& why() const { return why_; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string why_;
+};
+
+// Watches the display for a top-level window being shown; begin watching before the program runs.
+class WindowWatch {
+public:
+    explicit WindowWatch(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        if (!display_) return;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XFlush(display_);
+    }
+    ~WindowWatch() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool connected() const { return display_ != nullptr; }
+    // Waits until a window titled `title` is shown; false when the program ends first.
+    bool waitForWindow(const Program& program, const std::string& title) {
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == MapNotify && titleOf(event.xmap.window) == title) return true;
+            }
+            pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
+            if (::poll(fds, 2, kOuterLimitMs) <= 0 && errno != EINTR) return false;
+            if (fds[1].revents) return false;
+        }
+    }
+
+private:
+    std::string titleOf(Window window) {
+        XTextProperty name{};
+        if (!XGetWMName(display_, window, &name) || !name.value) return {};
+        std::string title(reinterpret_cast<const char*>(name.value), name.nitems);
+        XFree(name.value);
+        return title;
+    }
+    Display* display_;
+};
+
+// A fresh home for the program: its own settings, data and temporary folders.
+class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* sub : {"home", "cfg", "share", "cache", "run", "tmp", "data"}) {
@@ -144,6 +343,8 @@ protected:
 
     TempFolder root_;
 };
+
+class StopTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
 // A headless run stopped while it copies a large store to read it: the copy goes, the picture is
 // not written, the store is as it was.
@@ -172,7 +373,7 @@ TEST_P(StopTest, AHeadlessRunStoppedWhileReadingTheStoreLeavesNothingBehind) {
     program.signal(sig);
     const int status = program.wait();
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << describe(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << describe(status) << "\n" << program.errors();
     EXPECT_TRUE(fs::is_empty(tmp())) << "a copy of the store was left in $TMPDIR";
     EXPECT_FALSE(fs::exists(shot));
     EXPECT_EQ(sizes(data()), before);
@@ -191,7 +392,7 @@ TEST_P(StopTest, AWindowRunStoppedWhilePlayingEndsTheOrdinaryWay) {
     program.signal(sig);
     const int status = program.wait();
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << describe(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << describe(status) << "\n" << program.errors();
     EXPECT_TRUE(fs::is_empty(tmp()));
     DataManager after(data());
     auto game = after.loadGameState();
@@ -199,9 +400,66 @@ TEST_P(StopTest, AWindowRunStoppedWhilePlayingEndsTheOrdinaryWay) {
     EXPECT_EQ(game->moves(), "");
 }
 
+// A second copy on a data folder that another holds shows "Chess is already open" in a box on the
+// display and waits for it; a stop ends it at once, and the box with it.
+TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
+    const int sig = GetParam();
+    XServer x;
+    if (!x.ready()) GTEST_SKIP() << x.why();
+    WindowWatch watch(x.name());
+    ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
+    const auto first = platform::InstanceLock::acquire(data());
+    ASSERT_NE(first, nullptr);
+    Program program(root_.path(), {"--data-dir", data()},
+                    {{"DISPLAY", x.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the box never showed:\n" << program.errors();
+    const Processes box = program.descendants();
+    ASSERT_FALSE(box.empty()) << "the box is shown by no process of the program's";
+    program.signal(sig);
+    const auto status = program.waitWithinLimit();
+
+    ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s after " << sigabbrev_np(sig);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + sig) << describe(*status) << "\n" << program.errors();
+    EXPECT_EQ(box.survivors(), 0) << "the box outlived the program";
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+}  // namespace
+
+namespace {
+
+// Without a display (a shell over ssh without X forwarding, or a display that is gone) a window
+// run would go on unseen, holding the data folder so that no other copy may open it. It says so,
+// naming the run that needs no display, and ends before it takes the folder. A driver the user
+// chose (SDL_VIDEODRIVER=dummy, as the window runs above) is taken as asked.
+TEST_F(ProgramTest, AWindowRunWithoutADisplaySaysSoAndEndsBeforeTakingTheDataFolder) {
+    const struct {
+        const char* what;
+        std::optional<std::string> display;
+    } rows[] = {
+        {"no DISPLAY", std::nullopt},
+        {"a DISPLAY that no server answers", ":65000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Program program(root_.path(), {"--data-dir", data()},
+                        {{"DISPLAY", row.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+        ASSERT_TRUE(program.started());
+        const auto status = program.waitWithinLimit();
+
+        ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s later:\n" << program.errors();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
+        const std::string errors = program.errors();
+        EXPECT_NE(errors.find("chess: no display"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(data() + "/.instance.lock")) << "the data folder was taken";
+        EXPECT_FALSE(fs::exists(data() + "/Checkers.sqlite"));
+    }
+}
 
 }  // namespace

@@ -121,6 +121,24 @@ TEST_F(HeadlessTest, RotationAsksTheControllerAndReshapesTheWindow) {
     EXPECT_EQ(image->pixelWidth(), 960);
 }
 
+// The words after the program's name, parsed: whether they were taken, the options and the error,
+// and the words quoted, for a trace.
+struct Parsed {
+    bool accepted = false;
+    LaunchOptions options;
+    std::string error;
+    std::string line;
+};
+
+Parsed parseWords(const std::vector<const char*>& words) {
+    std::vector<const char*> argv{"chess"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Parsed parsed;
+    for (const char* w : words) parsed.line += std::string(" '") + w + "'";
+    parsed.accepted = LaunchOptions::parse(static_cast<int>(argv.size()), argv.data(), parsed.options, parsed.error);
+    return parsed;
+}
+
 TEST(LaunchOptionsTest, ParsesTheCommandLineAndRefusesBadValues) {
     const char* good[] = {"chess", "--headless", "--device", "tablet", "--landscape", "--screenshot", "o.png", "--after", "3"};
     LaunchOptions o;
@@ -164,16 +182,52 @@ TEST(LaunchOptionsTest, RefusesEmptyValuesAndTimesPastTheBound) {
         {{"--headless", "--after", "inf"}, "bad number of seconds inf"},
     };
     for (const auto& row : rows) {
-        std::vector<const char*> argv {"chess"};
-        argv.insert(argv.end(), row.args.begin(), row.args.end());
-        std::string line;
-        for (const char* a : row.args) line += std::string(" '") + a + "'";
-        SCOPED_TRACE(line);
-        LaunchOptions options;
-        std::string error;
-        const bool accepted = LaunchOptions::parse(static_cast<int>(argv.size()), argv.data(), options, error);
-        EXPECT_EQ(accepted, row.error == nullptr);
-        EXPECT_EQ(error, row.error ? row.error : "");
+        const Parsed parsed = parseWords(row.args);
+        SCOPED_TRACE(parsed.line);
+        EXPECT_EQ(parsed.accepted, row.error == nullptr);
+        EXPECT_EQ(parsed.error, row.error ? row.error : "");
+    }
+}
+
+// Shells, scripts and completion write a value after "=": it is taken as the value that follows
+// the option, under the same checks (an empty one is still refused), and a flag given a value is
+// refused rather than read as set. --after and --screenshot picture a headless run; under a
+// window they would be ignored without a word, so they are refused like any other mistake.
+TEST(LaunchOptionsTest, TakesAValueAfterEqualsAndRefusesPictureOptionsWithoutHeadless) {
+    const struct {
+        std::vector<const char*> args;
+        const char* error;  // nullptr: accepted, with the values below
+        std::string dataDir, device = "phone", screenshot;
+        double after = 0;
+    } rows[] = {
+        {{"--data-dir=/x"}, nullptr, "/x"},
+        {{"--data-dir=/x=y"}, nullptr, "/x=y"},
+        {{"--device=tablet"}, nullptr, "", "tablet"},
+        {{"--headless", "--after=3", "--screenshot=x.png"}, nullptr, "", "phone", "x.png", 3},
+        {{"--screenshot", "x.png", "--after", "2", "--headless"}, nullptr, "", "phone", "x.png", 2},
+        {{"--data-dir="}, "--data-dir needs a value, not an empty one"},
+        {{"--headless", "--screenshot="}, "--screenshot needs a value, not an empty one"},
+        {{"--device=watch"}, "unknown device watch"},
+        {{"--headless", "--after=-1"}, "bad number of seconds -1"},
+        {{"--headless", "--after=86401"}, "--after takes at most 86400 seconds (one day), not 86401"},
+        {{"--landscape=x"}, "--landscape takes no value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--shade=dark"}, "unknown option --shade=dark"},
+        {{"--after", "3"}, "--after needs --headless: a window run takes no picture"},
+        {{"--after=0"}, "--after needs --headless: a window run takes no picture"},
+        {{"--screenshot=x.png"}, "--screenshot needs --headless: a window run takes no picture"},
+    };
+    for (const auto& row : rows) {
+        const Parsed parsed = parseWords(row.args);
+        SCOPED_TRACE(parsed.line);
+        EXPECT_EQ(parsed.accepted, row.error == nullptr);
+        EXPECT_EQ(parsed.error, row.error ? row.error : "");
+        if (!parsed.accepted) continue;
+        EXPECT_EQ(parsed.options.dataDir, row.dataDir);
+        EXPECT_EQ(parsed.options.device, row.device);
+        EXPECT_EQ(parsed.options.screenshot, row.screenshot);
+        EXPECT_DOUBLE_EQ(parsed.options.after, row.after);
     }
 }
 

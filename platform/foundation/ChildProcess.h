@@ -1,0 +1,30 @@
+#pragma once
+// Work that may wait without end inside a library (a message box waits for the person, and SDL's
+// own wait for its box restarts after every signal) is run in a child process, so that the
+// program can give it up: the program's wait has a bound and hears a stop (StopRequest.h), and
+// then the child goes with everything it started.
+//
+// The child is the leader of a process group of its own, which holds whatever it starts, and is
+// killed with it; it and every process it forks die with their parent, so nothing of it outlives
+// the program even when the program is killed.
+#include <functional>
+
+namespace platform {
+
+struct ChildOutcome {
+    enum class End {
+        Finished,    // the work returned; `status` is what it returned
+        Stopped,     // a stop was asked for first; the child was killed
+        TimedOut,    // the bound ran out first; the child was killed
+        NotStarted,  // no child process could be made
+    };
+    End end = End::NotStarted;
+    int status = 0;
+};
+
+// Runs `work` in a child process and waits at most `limitSeconds` (real time) for it. The child
+// leaves with _exit, running no destructor of the program's. Call it while the program has no
+// other thread: the child goes on with a copy of the calling thread only.
+ChildOutcome runInChildProcess(const std::function<int()>& work, double limitSeconds);
+
+}  // namespace platform
