@@ -4,10 +4,8 @@
 #include <sys/wait.h>
 
 #include <cctype>
-#include <cerrno>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 
@@ -20,6 +18,7 @@ struct OpenerState {
     std::mutex mutex;
     URLOpener::Handler handler;
     std::vector<std::string> opened;
+    std::vector<pid_t> handlers;  // xdg-open processes started and not reaped yet
 };
 
 OpenerState& state() {
@@ -27,26 +26,25 @@ OpenerState& state() {
     return s;
 }
 
+// Handlers started earlier that have ended are reaped, so at most the last few stay zombies until
+// the game exits (harmless). Not waited for: without a desktop xdg-open runs the browser in the
+// foreground and lasts as long as it does, and the end of the run must not wait for a browser.
+void reapEndedHandlers(std::vector<pid_t>& started) {
+    std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 bool startXdgOpen(const std::string& url) {
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    std::lock_guard lock(state().mutex);
+    reapEndedHandlers(state().handlers);
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
         Log("The URL handler xdg-open cannot be started");
         return false;
     }
-    // Reap the handler when it exits, so it leaves no zombie behind. Not background work that
-    // the end of the run waits for: without a desktop xdg-open runs the browser in the
-    // foreground and lasts as long as it does, and the browser outlives the game anyway.
-    // Without a reaper the handler stays a zombie until the game exits: harmless.
-    try {
-        std::thread([pid] {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-    }
+    state().handlers.push_back(pid);
     return true;
 }
 

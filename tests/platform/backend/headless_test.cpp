@@ -197,7 +197,7 @@ TEST(LaunchOptionsTest, TakesAValueAfterEqualsAndRefusesPictureOptionsWithoutHea
     const struct {
         std::vector<const char*> args;
         const char* error;  // nullptr: accepted, with the values below
-        std::string dataDir, device = "phone", screenshot;
+        std::string dataDir{}, device = "phone", screenshot{};
         double after = 0;
     } rows[] = {
         {{"--data-dir=/x"}, nullptr, "/x"},
