@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -119,6 +122,9 @@ bool SdlBackend::findDisplay() {
     // SDL's video keeps after it is shut (its D-Bus connection) stays out of this process.
     const auto outcome = runInChildProcess(
         [] {
+            // What the drivers tried on the way say of themselves ("XDG_RUNTIME_DIR is invalid")
+            // would stand beside the one line that says what is wrong.
+            if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) ::dup2(null, STDERR_FILENO);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
             // Left to itself SDL falls back on drivers that show nothing.
             const char* driver = SDL_GetCurrentVideoDriver();

@@ -441,22 +441,28 @@ TEST_F(ProgramTest, AWindowRunWithoutADisplaySaysSoAndEndsBeforeTakingTheDataFol
     const struct {
         const char* what;
         std::optional<std::string> display;
+        bool runtimeFolder = true;  // XDG_RUNTIME_DIR set, as a desktop session sets it
     } rows[] = {
         {"no DISPLAY", std::nullopt},
+        {"no DISPLAY nor XDG_RUNTIME_DIR (a shell over ssh)", std::nullopt, false},
         {"a DISPLAY that no server answers", ":65000"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Program program(root_.path(), {"--data-dir", data()},
-                        {{"DISPLAY", row.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+                        {{"DISPLAY", row.display},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_VIDEODRIVER", std::nullopt},
+                         {"XDG_RUNTIME_DIR", row.runtimeFolder ? std::optional(root_.path() + "/run") : std::nullopt}});
         ASSERT_TRUE(program.started());
         const auto status = program.waitWithinLimit();
 
         ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s later:\n" << program.errors();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
         const std::string errors = program.errors();
-        EXPECT_NE(errors.find("chess: no display"), std::string::npos) << errors;
-        EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+        // One line, without what the drivers tried on the way said of themselves.
+        EXPECT_EQ(errors, "chess: no display can be reached to show the window on; for pictures without one, run "
+                          "with --headless\n");
         EXPECT_FALSE(fs::exists(data() + "/.instance.lock")) << "the data folder was taken";
         EXPECT_FALSE(fs::exists(data() + "/Checkers.sqlite"));
     }
