@@ -248,6 +248,7 @@ void DataManager::openForReading() {
     db_.reset();
     writable_ = false;
     if (!platform::Folders::fileExists(storePath())) return;
+    noteStoreFile();
     if (platform::Folders::dataWritable()) {
         db_ = platform::Database::open(storePath(), false);
         if (db_) applyBusyWait(*db_);
@@ -345,13 +346,7 @@ Failure DataManager::tryOpen(std::string& error) {
         return failure;
     }
     writable_ = true;
-    // Taken after the open, which makes the file when it is absent.
-    struct stat st {};
-    if (::stat(storePath().c_str(), &st) == 0) {
-        storeFile_.emplace(st.st_dev, st.st_ino);
-    } else {
-        storeFile_.reset();
-    }
+    noteStoreFile();  // after the open, which makes the file when it is absent
     return Failure::None;
 }
 
@@ -676,8 +671,17 @@ bool DataManager::confirmFolder() {
     return true;
 }
 
+void DataManager::noteStoreFile() {
+    struct stat st {};
+    if (::stat(storePath().c_str(), &st) == 0) {
+        storeFile_.emplace(st.st_dev, st.st_ino);
+    } else {
+        storeFile_.reset();
+    }
+}
+
 bool DataManager::storeReplaced() const {
-    if (!writable_ || !storeFile_) return false;
+    if (!storeFile_) return false;
     struct stat st {};
     return ::stat(storePath().c_str(), &st) != 0 || std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
 }

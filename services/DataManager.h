@@ -109,7 +109,9 @@ private:
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     bool confirmFolder();
-    // Whether the file at the store path is no longer the one the open store was made from.
+    // Remembers which file is at the store path now, the one this run opened (storeFile_).
+    void noteStoreFile();
+    // Whether the file at the store path is no longer the one this run opened.
     bool storeReplaced() const;
     void reopenLater();
     void runUnsaved();
@@ -135,7 +137,7 @@ private:
     bool ending_ = false;         // the save at the end runs
     // What to say once the next write has stored the whole game in a folder or store made again.
     std::optional<std::string> remadeLine_;
-    std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened for writing on
+    std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened on
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

@@ -1251,3 +1251,50 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
         otherCopy.reset();
     }
 }
+
+// The same, for a copy that could only read its store (a write-protected file) while another copy
+// came, stored a game of its own in the folder and ended: that game is set aside too before this
+// copy's game is stored, never written over.
+TEST_F(DataManagerTest, AStoreOnlyReadWhenAnotherCopyCameAndWentIsKeptAsideAsWell) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    const Folder folder(root.file("data"));
+    {
+        RunningCopy earlier(folder.path());
+        ASSERT_TRUE(earlier.saved);
+    }
+    FaultyDisk disk;
+    disk.readOnly = true;
+    auto lock = platform::InstanceLock::acquire(folder.path());
+    ASSERT_TRUE(lock);
+    DataManager manager(folder.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+
+    // The folder goes; another copy makes it again with a lock file of its own, stores its game
+    // and ends.
+    disk.readOnly = false;
+    TempFolder elsewhere;
+    {
+        DataManager other(elsewhere.path());
+        auto otherGame = other.createGameState();
+        otherGame->setMoves("W[d2>d4]");
+        ASSERT_TRUE(other.saveGameState(otherGame));
+    }
+    fs::remove_all(folder.path());
+    ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
+    folder.write(".instance.lock", "");
+    folder.write("Checkers.sqlite", elsewhere.read("Checkers.sqlite"));
+
+    game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_TRUE(manager.saveGameState(game));
+
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(storedMoves(aside[0]), "W[d2>d4]");
+    EXPECT_EQ(records(folder), 1);
+    EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3]");
+}
