@@ -291,8 +291,10 @@ bool MainViewController::startSavedGame() {
     auto dm = DataManager::instance();
     savedGameState_ = dm ? dm->loadGameState() : nullptr;
     const bool loaded = savedGameState_ != nullptr;
-    launchGameRead_ = true;
-    if (!loaded) saveGameStateWithLiveDataLocked(false);
+    if (!loaded) {
+        savedGameState_ = dm ? dm->createGameState() : std::make_shared<GameState>();
+        saveGameStateWithLiveDataLocked(false);
+    }
     bool draw = false;
     if (auto record = savedGameState_) {
         auto v = record->values();
@@ -479,11 +481,12 @@ void MainViewController::saveGameStateAtEnd() {
 
 void MainViewController::saveGameStateWithLiveDataLocked(bool live, bool atEnd) {
     RunLoop::assertMainThread();
-    if (!launchGameRead_) return;
+    // No record before the stored game is read (or the first game made): a save then would add
+    // a game beside the stored one.
+    if (!savedGameState_) return;
     // The record follows the game even in a run that cannot save: the foreground restores the
     // clocks from it. Only the write to the store is skipped.
     auto dm = DataManager::instance();
-    if (!savedGameState_) savedGameState_ = dm ? dm->createGameState() : std::make_shared<GameState>();
     auto& r = *savedGameState_;
     r.setGameMode(gameMode_);
     r.setPlayer1Color(checkerColorNo_);

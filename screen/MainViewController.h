@@ -289,9 +289,6 @@ private:
     void tellOpponentTheEnd();
 
     bool isInitialLaunch_ = true;
-    // Nothing is saved before the stored game was read (or the first game made): a record made
-    // earlier would be written beside the stored one.
-    bool launchGameRead_ = false;
     bool ended_ = false;  // the program has ended: its last save is made
     // Read by the computer's and the undo's threads while they wait for an animation to end.
     std::atomic<bool> animationInProgress_{false};

@@ -654,15 +654,15 @@ bool DataManager::confirmFolder() {
         // database). The store that copy left holds its own game: it is kept aside, and this
         // copy's game, the one on screen, is stored whole in a new store, so the next start
         // restores it and neither game is lost.
-        const std::string used = "the data folder " + folder_ + " was used by another copy of the game while this one "
-                                 "ran (its lock file and stored game were replaced)";
+        const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran "
+                                 "(its lock file and stored game were replaced)";
         std::string aside;
         std::string why;
         if (platform::Folders::fileExists(storePath()) && !moveStoreAside("other-copy", aside, why)) {
-            reportSaveFailure(used + ", and the game that copy stored cannot be moved aside (" + why + ")");
+            reportSaveFailure("the " + used + ", and the game that copy stored cannot be moved aside (" + why + ")");
             return false;
         }
-        remadeLine_ = "The d" + used.substr(5) + "; that copy has ended, so " +
+        remadeLine_ = "The " + used + "; that copy has ended, so " +
                       (aside.empty() ? std::string() : "the game it stored is kept as " + aside + ", and ") +
                       "this copy takes the folder back and stores its whole game in it";
         reopenLater();

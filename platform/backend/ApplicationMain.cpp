@@ -29,6 +29,9 @@ AlertFunction& alertHook() {
     return hook;
 }
 
+// A run ended by a stop reports it as a shell reports a signal, whatever else it would have said.
+int exitStatus(int status) { return stopRequested() ? 128 + stopSignal() : status; }
+
 }  // namespace
 
 void setApplicationAlertForTests(AlertFunction alert) { alertHook() = alert ? std::move(alert) : messageBox; }
@@ -89,10 +92,10 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         Folders::setSettingsWritable(false);
     } else {
         // Before the folder is taken: a run that nobody sees would hold it for good.
-        if (!SdlBackend::findDisplay()) return stopRequested() ? 128 + stopSignal() : 1;
+        if (!SdlBackend::findDisplay()) return exitStatus(1);
         if (!folder.empty() && Folders::configDirectory().empty())
             Log("chess: no home folder can be found; the settings are not saved");
-        if (!claimDataFolder(folder, lock)) return stopRequested() ? 128 + stopSignal() : 1;
+        if (!claimDataFolder(folder, lock)) return exitStatus(1);
     }
     RunLoop::markMainThread();
     if (options.headless) Clock::install(std::make_shared<VirtualClock>());
@@ -120,7 +123,7 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
     RunLoop::main().runUntil([] { return runningThreads() == 0; }, 5.0);
     RunLoop::main().clear();
     app.reset();
-    return stopRequested() ? 128 + stopSignal() : status;
+    return exitStatus(status);
 }
 
 }  // namespace platform
