@@ -77,14 +77,12 @@ OwnedFd openTemporary(const std::string& path, std::string& name) {
 }
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
-// remove those of processes that are gone, and the one shared "<file>.tmp" that earlier versions
-// wrote through. Files of running writers stay untouched.
+// remove those of processes that are gone. Files of running writers stay untouched.
 void removeAbandonedTemporaries(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path store(path);
     const std::string prefix = store.filename().string() + kTemporaryTag;
     std::error_code error;
-    fs::remove(path + ".tmp", error);
     for (const auto& entry : fs::directory_iterator(store.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;
@@ -261,6 +259,10 @@ void UserDefaults::sayOnceLocked(const std::string& line) {
 void UserDefaults::load() {
     if (path_.empty()) return;
     if (Folders::settingsWritable()) {  // a run that writes nothing leaves them
+        // Earlier versions wrote through one shared "<path>.tmp", always beside the settings path
+        // itself; beside the file a link names, a file of that name is the user's own.
+        std::error_code error;
+        std::filesystem::remove(path_ + ".tmp", error);
         removeAbandonedTemporaries(path_);
         if (const auto file = fileBehind(path_); file && *file != path_) removeAbandonedTemporaries(*file);
     }
