@@ -118,6 +118,15 @@ std::string shownPath(const std::string& path) {
     return error ? path : canonical.string();
 }
 
+// Writes all of `text` to `fd`, to the disk, and closes it: 0, or the first error on the way.
+int writeAndClose(OwnedFd& fd, const std::string& text) {
+    errno = 0;
+    int error = 0;
+    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
+    if (!fd.close() && error == 0) error = errno;
+    return error;
+}
+
 // Writes `text` to a new time-stamped file beside `path` (see Folders::asideName), with `mode`:
 // 0 and the file's name in `aside`, or the error.
 int copyAside(const std::string& path, const std::string& text, mode_t mode, std::string& aside) {
@@ -128,10 +137,7 @@ int copyAside(const std::string& path, const std::string& text, mode_t mode, std
             if (errno == EEXIST) continue;  // made meanwhile by another copy
             return errno;
         }
-        errno = 0;
-        int error = 0;
-        if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
-        if (!fd.close() && error == 0) error = errno;
+        const int error = writeAndClose(fd, text);
         if (error != 0) ::unlink(aside.c_str());
         return error;
     }
@@ -432,10 +438,7 @@ bool UserDefaults::synchronize() {
     std::string temp;
     OwnedFd fd = openTemporary(*file, temp);
     if (!fd) return cannotWrite(errno);
-    errno = 0;
-    int error = 0;
-    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
-    if (!fd.close() && error == 0) error = errno;
+    int error = writeAndClose(fd, text);
     if (error == 0 && std::rename(temp.c_str(), file->c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
