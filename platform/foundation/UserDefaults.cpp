@@ -264,13 +264,15 @@ void UserDefaults::sayOnceLocked(const std::string& line) {
 
 void UserDefaults::load() {
     if (path_.empty()) return;
+    const auto file = fileBehind(path_);
+    const bool linked = file && *file != path_;
     if (Folders::settingsWritable()) {  // a run that writes nothing leaves them
         // Earlier versions wrote through one shared "<path>.tmp", always beside the settings path
         // itself; beside the file a link names, a file of that name is the user's own.
         std::error_code error;
         std::filesystem::remove(path_ + ".tmp", error);
         removeAbandonedTemporaries(path_);
-        if (const auto file = fileBehind(path_); file && *file != path_) removeAbandonedTemporaries(*file);
+        if (linked) removeAbandonedTemporaries(*file);
     }
     // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
     // the start nor be read. A link to a regular file is followed as usual.
@@ -306,7 +308,7 @@ void UserDefaults::load() {
         Log(damaged + "it is left as it is and the settings start from their defaults");
         return;
     }
-    if (const auto file = fileBehind(path_); file && *file != path_) {
+    if (linked) {
         // Moving the link aside would cut it, and no later save would reach the file it names. So
         // the text is copied aside, and the next save writes the defaults through the link.
         const std::string damagedBehind = "Settings file " + path_ + " (a link to " + shownPath(*file) + ") is damaged; ";
