@@ -77,14 +77,12 @@ OwnedFd openTemporary(const std::string& path, std::string& name) {
 }
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
-// remove those of processes that are gone, and the one shared "<file>.tmp" that earlier versions
-// wrote through. Files of running writers stay untouched.
+// remove those of processes that are gone. Files of running writers stay untouched.
 void removeAbandonedTemporaries(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path store(path);
     const std::string prefix = store.filename().string() + kTemporaryTag;
     std::error_code error;
-    fs::remove(path + ".tmp", error);
     for (const auto& entry : fs::directory_iterator(store.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;
@@ -120,6 +118,15 @@ std::string shownPath(const std::string& path) {
     return error ? path : canonical.string();
 }
 
+// Writes all of `text` to `fd`, to the disk, and closes it: 0, or the first error on the way.
+int writeAndClose(OwnedFd& fd, const std::string& text) {
+    errno = 0;
+    int error = 0;
+    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
+    if (!fd.close() && error == 0) error = errno;
+    return error;
+}
+
 // Writes `text` to a new time-stamped file beside `path` (see Folders::asideName), with `mode`:
 // 0 and the file's name in `aside`, or the error.
 int copyAside(const std::string& path, const std::string& text, mode_t mode, std::string& aside) {
@@ -130,10 +137,7 @@ int copyAside(const std::string& path, const std::string& text, mode_t mode, std
             if (errno == EEXIST) continue;  // made meanwhile by another copy
             return errno;
         }
-        errno = 0;
-        int error = 0;
-        if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
-        if (!fd.close() && error == 0) error = errno;
+        const int error = writeAndClose(fd, text);
         if (error != 0) ::unlink(aside.c_str());
         return error;
     }
@@ -260,9 +264,15 @@ void UserDefaults::sayOnceLocked(const std::string& line) {
 
 void UserDefaults::load() {
     if (path_.empty()) return;
+    const auto file = fileBehind(path_);
+    const bool linked = file && *file != path_;
     if (Folders::settingsWritable()) {  // a run that writes nothing leaves them
+        // Earlier versions wrote through one shared "<path>.tmp", always beside the settings path
+        // itself; beside the file a link names, a file of that name is the user's own.
+        std::error_code error;
+        std::filesystem::remove(path_ + ".tmp", error);
         removeAbandonedTemporaries(path_);
-        if (const auto file = fileBehind(path_); file && *file != path_) removeAbandonedTemporaries(*file);
+        if (linked) removeAbandonedTemporaries(*file);
     }
     // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
     // the start nor be read. A link to a regular file is followed as usual.
@@ -298,7 +308,7 @@ void UserDefaults::load() {
         Log(damaged + "it is left as it is and the settings start from their defaults");
         return;
     }
-    if (const auto file = fileBehind(path_); file && *file != path_) {
+    if (linked) {
         // Moving the link aside would cut it, and no later save would reach the file it names. So
         // the text is copied aside, and the next save writes the defaults through the link.
         const std::string damagedBehind = "Settings file " + path_ + " (a link to " + shownPath(*file) + ") is damaged; ";
@@ -430,10 +440,7 @@ bool UserDefaults::synchronize() {
     std::string temp;
     OwnedFd fd = openTemporary(*file, temp);
     if (!fd) return cannotWrite(errno);
-    errno = 0;
-    int error = 0;
-    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
-    if (!fd.close() && error == 0) error = errno;
+    int error = writeAndClose(fd, text);
     if (error == 0 && std::rename(temp.c_str(), file->c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());

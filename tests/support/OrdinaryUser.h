@@ -2,6 +2,7 @@
 // A piece of a test run in a child process as an account that file modes bind. The superuser reads
 // and writes any file whatever its mode, so there the child becomes nobody; anyone else stays who
 // they are. Used where a test needs a file or folder that cannot be read or written.
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,13 @@ namespace testsupport {
 
 constexpr uid_t kNobody = 65534;
 
+// Makes this process (a forked child) run as `user` and that user alone. The superuser's extra
+// groups (group 0 among them) are dropped first: once the user has changed, they can no longer be.
+// False when it could not switch.
+inline bool becomeUser(uid_t user) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+}
+
 // Whether the child runs as another account than the test (so the test must hand it its files).
 inline bool ordinaryUserIsAnotherAccount() { return ::geteuid() == 0; }
 
@@ -26,7 +34,7 @@ inline std::optional<std::string> outputAsOrdinaryUser(const std::function<void(
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        if (ordinaryUserIsAnotherAccount() && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+        if (ordinaryUserIsAnotherAccount() && !becomeUser(kNobody)) ::_exit(99);
         body(fds[1]);
         ::_exit(0);
     }

@@ -390,6 +390,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
 // names, in that file's own folder, and the link stays a link. A link to no file yet is the
 // place where the file is made. A damaged file behind the link is copied aside beside the link,
 // and the next save, whether or not anything changed, writes the defaults through the link.
+// What else is in the folder the link names is the user's, whatever its name.
 TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     namespace fs = std::filesystem;
     const std::string dotfiles = temp.path() + "/dotfiles";
@@ -400,8 +401,11 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         const char* middle;  // when set, the link names temp/middle.json, a link with this text
         const char* target;  // the file finally written, below temp
         const char* text;    // what that file holds at the start; none when it is not there
+        const char* users;   // when set, a file of the user's own beside that one, below temp
     } rows[] = {
         {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", good},
+        {"link to a file beside the user's own .tmp", "../dotfiles/standard.json", nullptr, "dotfiles/standard.json",
+         good, "dotfiles/standard.json.tmp"},
         {"link to a link to a file", "../middle.json", "dotfiles/chess.json", "dotfiles/chess.json", good},
         {"dangling link", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", nullptr},
         {"dangling link into a folder not made yet", "../dotfiles/new/chess.json", nullptr, "dotfiles/new/chess.json",
@@ -419,6 +423,7 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
         ASSERT_TRUE(fs::create_directories(dotfiles));
         if (row.text) temp.write(row.target, row.text);
+        if (row.users) temp.write(row.users, "the user's own");
         fs::create_symlink(row.link, storeFile());
         if (row.middle) fs::create_symlink(row.middle, temp.path() + "/middle.json");
         UserDefaults::resetAll();
@@ -427,6 +432,7 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         auto defaults = UserDefaults::standard();
         EXPECT_EQ(defaults->integerValue("DesignMode"),
                   row.text && !damaged ? std::optional<int64_t>(1) : std::nullopt);
+        if (row.users) EXPECT_TRUE(fs::exists(temp.file(row.users))) << "after the load";
         std::vector<std::string> aside;
         for (const auto& name : entriesOf(temp.path() + "/chess")) {
             if (name.starts_with("standard.json.damaged-")) aside.push_back(name);
@@ -461,8 +467,12 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         // The temporary file went where the file is: nothing else is left in either folder.
         aside.insert(aside.begin(), "standard.json");
         EXPECT_EQ(entriesOf(temp.path() + "/chess"), aside);
-        EXPECT_EQ(entriesOf(fs::path(temp.file(row.target)).parent_path()),
-                  std::vector<std::string> {fs::path(row.target).filename()});
+        std::vector<std::string> besideTarget {fs::path(row.target).filename()};
+        if (row.users) {
+            besideTarget.push_back(fs::path(row.users).filename());
+            EXPECT_EQ(temp.read(row.users), "the user's own");
+        }
+        EXPECT_EQ(entriesOf(fs::path(temp.file(row.target)).parent_path()), besideTarget);
 
         UserDefaults::resetAll();
         EXPECT_EQ(UserDefaults::standard()->integerValue("DesignMode"), 2);

@@ -5,7 +5,6 @@
 // Other processes are forked: a copy that ends or is killed, and, when the test may switch users
 // (as root), a process of another user. Not run under ThreadSanitizer, which cannot follow a fork.
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 #include "platform/gamekit/Matchmaker.h"
 #include "platform/gamekit/Rendezvous.h"
 #include "tests/platform/gamekit/GameKitTestSupport.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -37,8 +37,6 @@ using gamekittest::pumpUntil;
 using gamekittest::signedIn;
 using gamekittest::socketPath;
 namespace fs = std::filesystem;
-
-constexpr uid_t kOtherUser = 65534;
 
 // A process forked from the test, running `body`, with a byte channel each way: say() sends one
 // byte to the other side, hear() waits for one (nothing once the other side has ended). Given a
@@ -54,8 +52,7 @@ public:
             close(toParent[0]);
             in_.reset(toChild[0]);
             out_.reset(toParent[1]);
-            const bool switched =
-                !user || (setgroups(0, nullptr) == 0 && setgid(*user) == 0 && setuid(*user) == 0);
+            const bool switched = !user || testsupport::becomeUser(*user);
             say(switched ? '+' : '!');
             if (switched) body(*this);
             _exit(0);
@@ -222,7 +219,7 @@ TEST_F(RendezvousTest, EntryOfAKilledCopyIsNeverTakenForALiveHostNorTakenOverByA
             const OwnedFd file(open((folder + "/lobby.json.other").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
             self.say(static_cast<char>(file ? 0 : errno));
         },
-        kOtherUser);
+        testsupport::kNobody);
     if (other.started()) {
         EXPECT_EQ(other.hear(), EACCES) << "bind";
         EXPECT_EQ(other.hear(), EACCES) << "connect";
@@ -267,7 +264,7 @@ TEST_F(RendezvousTest, OnlyAPeerThatTheSystemReportsAsThisUserPassesTheCheck) {
             self.say(ok ? 'c' : 'x');
             self.hear();
         },
-        kOtherUser);
+        testsupport::kNobody);
     if (!other.started()) GTEST_SKIP() << "another user's process needs root";
     ASSERT_EQ(other.hear(), 'c');
     const OwnedFd accepted(accept(listener.get(), nullptr, nullptr));
