@@ -87,18 +87,32 @@ MatchWire::Wait MatchWire::waitStep(int fd, short events, double deadline, int c
 std::optional<MatchWire::Frame> MatchWire::readHello(int fd, double deadline, int cancel) {
     std::string bytes;
     for (;;) {
-        const auto missing = helloBytesMissing(bytes);
-        if (!missing) return std::nullopt;
-        if (*missing == 0) return parseHello(bytes);
         const Wait wait = waitStep(fd, POLLIN, deadline, cancel);
         if (wait == Wait::Idle) continue;
         if (wait != Wait::Ready) return std::nullopt;
-        char buffer[kHeaderBytes + kMaxHelloBytes + 1];
-        const ssize_t n = recv(fd, buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) return std::nullopt;
-        bytes.append(buffer, static_cast<size_t>(n));
+        bool failed = false;
+        auto frame = readHelloPart(fd, bytes, failed);
+        if (frame || failed) return frame;
     }
+}
+
+std::optional<MatchWire::Frame> MatchWire::readHelloPart(int fd, std::string& bytes, bool& failed) {
+    const auto missing = helloBytesMissing(bytes);
+    if (!missing) {
+        failed = true;
+        return std::nullopt;
+    }
+    char buffer[kHeaderBytes + kMaxHelloBytes + 1];
+    const ssize_t n = recv(fd, buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) failed = true;
+    if (n <= 0) return std::nullopt;
+    bytes.append(buffer, static_cast<size_t>(n));
+    const auto left = helloBytesMissing(bytes);
+    if (!left) failed = true;
+    if (!left || *left != 0) return std::nullopt;
+    auto frame = parseHello(bytes);
+    if (!frame) failed = true;
+    return frame;
 }
 
 namespace {

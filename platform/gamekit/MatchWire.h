@@ -51,6 +51,10 @@ public:
     // nothing: the bound is on the whole frame, so a peer that trickles it holds nobody longer.
     // A stop or `cancel` (as for waitStep) ends the wait at once.
     static std::optional<Frame> readHello(int fd, double deadline, int cancel);
+    // One read of a hello that comes piece by piece: appends to `bytes` what has come on `fd`, never
+    // past the frame's end (what follows belongs to the match), without waiting. The whole hello when
+    // it is there; `failed` when the connection ended or sent no hello.
+    static std::optional<Frame> readHelloPart(int fd, std::string& bytes, bool& failed);
     // For a hello read piece by piece: how many more bytes the frame begun in `bytes` needs (0 when
     // it is whole), or nothing when its header already shows it is no hello.
     static std::optional<size_t> helloBytesMissing(const std::string& bytes);

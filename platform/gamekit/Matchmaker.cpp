@@ -74,27 +74,6 @@ struct Waiting {
     std::string bytes;
 };
 
-// Reads what has come of the connection's hello, never past its end (what follows belongs to the
-// match). The whole hello when it is there; `failed` when the connection ended or sent no hello.
-std::optional<MatchWire::Frame> readHelloPart(Waiting& waiting, bool& failed) {
-    const auto missing = MatchWire::helloBytesMissing(waiting.bytes);
-    if (!missing) {
-        failed = true;
-        return std::nullopt;
-    }
-    char buffer[MatchWire::kMaxHelloBytes + 1];
-    const ssize_t n = recv(waiting.fd.get(), buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) failed = true;
-    if (n <= 0) return std::nullopt;
-    waiting.bytes.append(buffer, static_cast<size_t>(n));
-    const auto left = MatchWire::helloBytesMissing(waiting.bytes);
-    if (!left) failed = true;
-    if (!left || *left != 0) return std::nullopt;
-    auto frame = MatchWire::parseHello(waiting.bytes);
-    if (!frame) failed = true;
-    return frame;
-}
-
 // Takes a new connection into `waiting`, from this user only; when too many wait, the oldest goes.
 void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline) {
     OwnedFd fd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
@@ -308,7 +287,7 @@ OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, c
             for (size_t i = waiting.size(); i-- > 0;) {
                 if (polled[i + 1].revents == 0) continue;
                 bool failed = false;
-                const auto frame = readHelloPart(waiting[i], failed);
+                const auto frame = MatchWire::readHelloPart(waiting[i].fd.get(), waiting[i].bytes, failed);
                 if (!frame && !failed) continue;
                 const auto hello = frame ? checkHello(*frame, token) : std::nullopt;
                 const bool invited =
