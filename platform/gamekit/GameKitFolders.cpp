@@ -134,15 +134,21 @@ std::optional<GameKitFolders::OwnFile> GameKitFolders::readOwnFile(int folder, c
 }
 
 bool GameKitFolders::removeOwnFile(int folder, const std::string& name, const OwnFile& file) {
-    const std::string aside = uniqueTempName(name);
-    if (renameat(folder, name.c_str(), folder, aside.c_str()) != 0) return false;
+    const auto aside = moveAside(folder, name, file.device, file.inode);
+    if (aside) unlinkat(folder, aside->c_str(), 0);
+    return aside.has_value();
+}
+
+std::optional<std::string> GameKitFolders::moveAside(int folder, const std::string& name, dev_t device, ino_t inode) {
+    std::string aside = uniqueTempName(name + ".aside");
+    if (renameat(folder, name.c_str(), folder, aside.c_str()) != 0) return std::nullopt;
     struct stat st {};
-    const bool same = fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device &&
-                      st.st_ino == file.inode;
-    // A newer file goes back to its name, unless a newer one still has taken the place meanwhile.
-    if (!same) linkat(folder, aside.c_str(), folder, name.c_str(), 0);
-    unlinkat(folder, aside.c_str(), 0);
-    return same;
+    if (fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode)
+        return aside;
+    // Moved back by rename, which moves a folder as it does a file, and never over a newer one.
+    if (renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)
+        unlinkat(folder, aside.c_str(), 0);
+    return std::nullopt;
 }
 
 std::string GameKitFolders::uniqueTempName(const std::string& path) {
