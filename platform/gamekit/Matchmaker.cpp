@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -34,8 +33,6 @@ std::atomic<double> gWaitLimit{300.0};
 // joiner's patience leaves room for a loaded machine while a connection that holds back is let go
 // long before anyone joining could give up.
 constexpr double kHelloDeadline = 0.5;
-// How often the waiting copy looks at the clock while nothing arrives.
-constexpr int kStepMs = 50;
 
 bool sameToken(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -279,10 +276,9 @@ OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, c
     while (!ended() && clock->now() < end) {
         std::vector<pollfd> polled{{listener, POLLIN, 0}};
         for (const auto& w : waiting) polled.push_back({w.fd.get(), POLLIN, 0});
-        polled.push_back({stopDescriptor(), POLLIN, 0});
-        polled.push_back({cancelEvent_.get(), POLLIN, 0});
-        if (poll(polled.data(), polled.size(), kStepMs) > 0) {
-            if (polled[polled.size() - 2].revents != 0 || polled.back().revents != 0) break;
+        const auto wait = MatchWire::waitStep(polled, end, cancelEvent_.get());
+        if (wait == MatchWire::Wait::Stopped) break;
+        if (wait == MatchWire::Wait::Ready) {
             // Newest first, so erasing one keeps the places of those still to look at.
             for (size_t i = waiting.size(); i-- > 0;) {
                 if (polled[i + 1].revents == 0) continue;
