@@ -61,7 +61,7 @@ std::optional<PlayerRecord> checkHello(const MatchWire::Frame& frame, const std:
 // The outcome of joining a published entry.
 struct Joined {
     OwnedFd fd;          // the connection to the host, when it answered
-    bool stale = false;  // nobody listens on the entry's port any more: the entry is left over
+    bool stale = false;  // nobody listens on the entry's socket any more: the entry is left over
 };
 
 // A connection to the waiting copy whose hello has not all come yet.
@@ -159,17 +159,17 @@ Joined Matchmaker::Search::connectTo(const Invite& entry, const PlayerRecord& lo
     auto visit = Rendezvous::visit(entry, clock->now() + kConnectLimit, cancel);
     Joined joined;
     joined.stale = visit.leftOver;
-    if (!visit.fd && !visit.late) return joined;
-    std::optional<PlayerRecord> host;
-    if (visit.fd) {
-        // The host's whole hello is due within the limit, counted before ours goes out.
-        const double deadline = clock->now() + kHelloLimit;
-        if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
-        const auto frame = MatchWire::readHello(visit.fd.get(), deadline, cancel);
-        if (frame) host = checkHello(*frame, entry.token);
+    // A wait that a stop or cancel() ended says nothing: the run or the search is ending.
+    if (!visit.fd) {
+        if (visit.late && !ended()) Log("Match host refused or not answering");
+        return joined;
     }
+    // The host's whole hello is due within the limit, counted before ours goes out.
+    const double deadline = clock->now() + kHelloLimit;
+    if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
+    const auto frame = MatchWire::readHello(visit.fd.get(), deadline, cancel);
+    const auto host = frame ? checkHello(*frame, entry.token) : std::nullopt;
     if (!host || host->playerID != entry.sender.playerID) {
-        // A wait that a stop or cancel() ended says nothing: the run or the search is ending.
         if (!ended()) Log("Match host refused or not answering");
         return joined;
     }
