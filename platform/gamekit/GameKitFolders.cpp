@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -72,17 +73,17 @@ OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool creat
         Log("GameKit folder has no place in this user's home; not used");
         return {};
     }
-    if (create) {
-        const auto slash = path.find_last_of('/');
-        if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            Log("GameKit folder cannot be created");
-            return {};
-        }
+    // A slash at the end would have a link there followed after all.
+    const std::string name = path.substr(0, std::max<size_t>(path.find_last_not_of('/') + 1, 1));
+    // Whatever is there already is checked below, so only a folder that could not be made is told
+    // here.
+    if (create && !Folders::ensurePrivateDirectory(name) && !Folders::fileExists(name)) {
+        Log("GameKit folder cannot be created");
+        return {};
     }
     // Opened once, never through a link; the checks and every file after them use this descriptor,
     // so a folder swapped for something else in the meantime is never the one read.
-    OwnedFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedFd folder(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) {
         if (errno != ENOENT) Log("GameKit folder is not private to this user; not used");
         return {};

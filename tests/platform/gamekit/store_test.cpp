@@ -303,6 +303,31 @@ TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolde
     }
 }
 
+TEST_F(StoreTest, GameKitFolderIsMadePrivateWithItsParentsHoweverItsNameEnds) {
+    struct Row {
+        const char* name;
+        std::string asked;
+    };
+    const std::string made = folders.root() + "/parent/gamekit";
+    for (const Row& r : {Row{"plain", made}, Row{"trailing slash", made + "/"}, Row{"trailing slashes", made + "//"}}) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(folders.root() + "/parent");
+        LogCapture log;
+        EXPECT_TRUE(GameKitFolders::ensurePrivateDirectory(r.asked));
+        EXPECT_TRUE(log.lines().empty());
+        struct stat st {};
+        ASSERT_EQ(lstat(made.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // A slash at the end would have a link to a private folder followed.
+    ASSERT_EQ(chmod(made.c_str(), 0700), 0);
+    const std::string link = folders.root() + "/parent/link";
+    std::filesystem::create_directory_symlink(made, link);
+    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", false));
+    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", true));
+}
+
 TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
     // Another copy of this user's program swaps the folder for a link to a folder of its own right
     // after the folder was checked; what is read, written or removed is still the checked folder.
