@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -72,17 +73,17 @@ OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool creat
         Log("GameKit folder has no place in this user's home; not used");
         return {};
     }
-    if (create) {
-        const auto slash = path.find_last_of('/');
-        if (slash != std::string::npos && slash > 0) Folders::ensureDirectory(path.substr(0, slash));
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            Log("GameKit folder cannot be created");
-            return {};
-        }
+    // A slash at the end would have a link there followed after all.
+    const std::string name = path.substr(0, std::max<size_t>(path.find_last_not_of('/') + 1, 1));
+    // Whatever is there already is checked below, so only a folder that could not be made is told
+    // here.
+    if (create && !Folders::ensurePrivateDirectory(name) && !Folders::fileExists(name)) {
+        Log("GameKit folder cannot be created");
+        return {};
     }
     // Opened once, never through a link; the checks and every file after them use this descriptor,
     // so a folder swapped for something else in the meantime is never the one read.
-    OwnedFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedFd folder(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) {
         if (errno != ENOENT) Log("GameKit folder is not private to this user; not used");
         return {};
@@ -134,15 +135,21 @@ std::optional<GameKitFolders::OwnFile> GameKitFolders::readOwnFile(int folder, c
 }
 
 bool GameKitFolders::removeOwnFile(int folder, const std::string& name, const OwnFile& file) {
-    const std::string aside = uniqueTempName(name);
-    if (renameat(folder, name.c_str(), folder, aside.c_str()) != 0) return false;
+    const auto aside = moveAside(folder, name, file.device, file.inode);
+    if (aside) unlinkat(folder, aside->c_str(), 0);
+    return aside.has_value();
+}
+
+std::optional<std::string> GameKitFolders::moveAside(int folder, const std::string& name, dev_t device, ino_t inode) {
+    std::string aside = uniqueTempName(name + ".aside");
+    if (renameat(folder, name.c_str(), folder, aside.c_str()) != 0) return std::nullopt;
     struct stat st {};
-    const bool same = fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.device &&
-                      st.st_ino == file.inode;
-    // A newer file goes back to its name, unless a newer one still has taken the place meanwhile.
-    if (!same) linkat(folder, aside.c_str(), folder, name.c_str(), 0);
-    unlinkat(folder, aside.c_str(), 0);
-    return same;
+    if (fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode)
+        return aside;
+    // Moved back by rename, which moves a folder as it does a file, and never over a newer one.
+    if (renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0)
+        unlinkat(folder, aside.c_str(), 0);
+    return std::nullopt;
 }
 
 std::string GameKitFolders::uniqueTempName(const std::string& path) {

@@ -43,10 +43,16 @@ public:
     // log line when the file exists but is not trusted).
     static std::optional<OwnFile> readOwnFile(int folder, const std::string& name, size_t maxBytes);
     // Removes `name` from the open `folder` when it is still `file`: another writer may have put a
-    // new file in its place since it was read, and that one stays. The file is moved aside under a
-    // name of its own and checked there; a newer one moved by mistake goes back to its name. True
-    // when this call removed it.
+    // new file in its place since it was read, and that one stays (see moveAside). True when this
+    // call removed it.
     static bool removeOwnFile(int folder, const std::string& name, const OwnFile& file);
+    // Moves `name` in the open `folder` aside, under a name of its own beside it, and checks there
+    // that it is still the entry `device` and `inode` name, as looked at before: another writer may
+    // have put a new one in its place since. The name aside when it is, for the caller to remove.
+    // Otherwise nothing, and what was moved by mistake goes back to its name, folder or not, unless
+    // a newer one still has taken the place meanwhile: then a file of theirs is as good as
+    // withdrawn, and anything else stays aside.
+    static std::optional<std::string> moveAside(int folder, const std::string& name, dev_t device, ino_t inode);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
     // Writes `text` to `path` through a private temporary file, fsync and rename.

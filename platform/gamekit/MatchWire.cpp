@@ -1,6 +1,5 @@
 #include "platform/gamekit/MatchWire.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <iterator>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StopRequest.h"
@@ -50,13 +49,15 @@ bool MatchWire::writeFrame(int fd, char type, const std::string& payload) {
 
 bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, const std::atomic<bool>* stop) {
     using namespace std::chrono;
-    const auto end = steady_clock::now() + milliseconds(timeoutMs);
+    // The match reads every frame without a limit: the clock is read only when there is one.
+    std::optional<steady_clock::time_point> end;
+    if (timeoutMs >= 0) end = steady_clock::now() + milliseconds(timeoutMs);
     size_t got = 0;
     while (got < size) {
         if (stop && stop->load()) return false;
         int step = kStepMs;
-        if (timeoutMs >= 0) {
-            const auto left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+        if (end) {
+            const auto left = duration_cast<milliseconds>(*end - steady_clock::now()).count();
             if (left <= 0) return false;
             step = static_cast<int>(std::min<long long>(step, left));
         }
@@ -73,32 +74,57 @@ bool MatchWire::readExact(int fd, char* buffer, size_t size, int timeoutMs, cons
 }
 
 MatchWire::Wait MatchWire::waitStep(int fd, short events, double deadline, int cancel) {
+    pollfd polled{fd, events, 0};
+    return waitStep(std::span(&polled, 1), deadline, cancel);
+}
+
+MatchWire::Wait MatchWire::waitStep(std::span<pollfd> fds, double deadline, int cancel) {
     if (stopRequested()) return Wait::Stopped;
     const double left = deadline - Clock::current()->now();
     if (left <= 0) return Wait::Late;
-    pollfd polled[] = {{stopDescriptor(), POLLIN, 0}, {cancel, POLLIN, 0}, {fd, events, 0}};
+    std::vector<pollfd> polled{{stopDescriptor(), POLLIN, 0}, {cancel, POLLIN, 0}};
+    polled.insert(polled.end(), fds.begin(), fds.end());
     const int step = static_cast<int>(std::ceil(std::min(left * 1000.0, double{kStepMs})));
-    const int ready = poll(polled, std::size(polled), step);
+    const int ready = poll(polled.data(), polled.size(), step);
     if (ready < 0) return errno == EINTR ? Wait::Idle : Wait::Late;
     if (polled[0].revents != 0 || polled[1].revents != 0) return Wait::Stopped;
-    return polled[2].revents != 0 ? Wait::Ready : Wait::Idle;
+    bool any = false;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        fds[i].revents = polled[i + 2].revents;
+        any = any || fds[i].revents != 0;
+    }
+    return any ? Wait::Ready : Wait::Idle;
 }
 
 std::optional<MatchWire::Frame> MatchWire::readHello(int fd, double deadline, int cancel) {
     std::string bytes;
     for (;;) {
-        const auto missing = helloBytesMissing(bytes);
-        if (!missing) return std::nullopt;
-        if (*missing == 0) return parseHello(bytes);
         const Wait wait = waitStep(fd, POLLIN, deadline, cancel);
         if (wait == Wait::Idle) continue;
         if (wait != Wait::Ready) return std::nullopt;
-        char buffer[kHeaderBytes + kMaxHelloBytes + 1];
-        const ssize_t n = recv(fd, buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) return std::nullopt;
-        bytes.append(buffer, static_cast<size_t>(n));
+        bool failed = false;
+        auto frame = readHelloPart(fd, bytes, failed);
+        if (frame || failed) return frame;
     }
+}
+
+std::optional<MatchWire::Frame> MatchWire::readHelloPart(int fd, std::string& bytes, bool& failed) {
+    const auto missing = helloBytesMissing(bytes);
+    if (!missing) {
+        failed = true;
+        return std::nullopt;
+    }
+    char buffer[kHeaderBytes + kMaxHelloBytes + 1];
+    const ssize_t n = recv(fd, buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) failed = true;
+    if (n <= 0) return std::nullopt;
+    bytes.append(buffer, static_cast<size_t>(n));
+    const auto left = helloBytesMissing(bytes);
+    if (!left) failed = true;
+    if (!left || *left != 0) return std::nullopt;
+    auto frame = parseHello(bytes);
+    if (!frame) failed = true;
+    return frame;
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #pragma once
 // The framing on a match's connection: a 4-byte big-endian length, then one type byte
 // ('H' hello while the two copies meet, 'D' data afterwards) and the payload.
+#include <poll.h>
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -47,10 +50,17 @@ public:
     // nothing but the end of the step). `cancel`, when not -1, is a descriptor that turns readable
     // when the wait is cancelled; like stopDescriptor(), it is polled, so either ends the step at once.
     static Wait waitStep(int fd, short events, double deadline, int cancel);
+    // The same for several descriptors at once: Ready when any of `fds` has what it waits for, each
+    // one's revents then saying which.
+    static Wait waitStep(std::span<pollfd> fds, double deadline, int cancel);
     // One whole hello frame by `deadline` (platform::Clock's time), read never past its end, or
     // nothing: the bound is on the whole frame, so a peer that trickles it holds nobody longer.
     // A stop or `cancel` (as for waitStep) ends the wait at once.
     static std::optional<Frame> readHello(int fd, double deadline, int cancel);
+    // One read of a hello that comes piece by piece: appends to `bytes` what has come on `fd`, never
+    // past the frame's end (what follows belongs to the match), without waiting. The whole hello when
+    // it is there; `failed` when the connection ended or sent no hello.
+    static std::optional<Frame> readHelloPart(int fd, std::string& bytes, bool& failed);
     // For a hello read piece by piece: how many more bytes the frame begun in `bytes` needs (0 when
     // it is whole), or nothing when its header already shows it is no hello.
     static std::optional<size_t> helloBytesMissing(const std::string& bytes);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -34,8 +33,6 @@ std::atomic<double> gWaitLimit{300.0};
 // joiner's patience leaves room for a loaded machine while a connection that holds back is let go
 // long before anyone joining could give up.
 constexpr double kHelloDeadline = 0.5;
-// How often the waiting copy looks at the clock while nothing arrives.
-constexpr int kStepMs = 50;
 
 bool sameToken(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -64,7 +61,7 @@ std::optional<PlayerRecord> checkHello(const MatchWire::Frame& frame, const std:
 // The outcome of joining a published entry.
 struct Joined {
     OwnedFd fd;          // the connection to the host, when it answered
-    bool stale = false;  // nobody listens on the entry's port any more: the entry is left over
+    bool stale = false;  // nobody listens on the entry's socket any more: the entry is left over
 };
 
 // A connection to the waiting copy whose hello has not all come yet.
@@ -73,27 +70,6 @@ struct Waiting {
     double deadline = 0;
     std::string bytes;
 };
-
-// Reads what has come of the connection's hello, never past its end (what follows belongs to the
-// match). The whole hello when it is there; `failed` when the connection ended or sent no hello.
-std::optional<MatchWire::Frame> readHelloPart(Waiting& waiting, bool& failed) {
-    const auto missing = MatchWire::helloBytesMissing(waiting.bytes);
-    if (!missing) {
-        failed = true;
-        return std::nullopt;
-    }
-    char buffer[MatchWire::kMaxHelloBytes + 1];
-    const ssize_t n = recv(waiting.fd.get(), buffer, std::min(*missing, sizeof buffer), MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) failed = true;
-    if (n <= 0) return std::nullopt;
-    waiting.bytes.append(buffer, static_cast<size_t>(n));
-    const auto left = MatchWire::helloBytesMissing(waiting.bytes);
-    if (!left) failed = true;
-    if (!left || *left != 0) return std::nullopt;
-    auto frame = MatchWire::parseHello(waiting.bytes);
-    if (!frame) failed = true;
-    return frame;
-}
 
 // Takes a new connection into `waiting`, from this user only; when too many wait, the oldest goes.
 void takeConnection(int listener, std::vector<Waiting>& waiting, double deadline) {
@@ -183,17 +159,17 @@ Joined Matchmaker::Search::connectTo(const Invite& entry, const PlayerRecord& lo
     auto visit = Rendezvous::visit(entry, clock->now() + kConnectLimit, cancel);
     Joined joined;
     joined.stale = visit.leftOver;
-    if (!visit.fd && !visit.late) return joined;
-    std::optional<PlayerRecord> host;
-    if (visit.fd) {
-        // The host's whole hello is due within the limit, counted before ours goes out.
-        const double deadline = clock->now() + kHelloLimit;
-        if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
-        const auto frame = MatchWire::readHello(visit.fd.get(), deadline, cancel);
-        if (frame) host = checkHello(*frame, entry.token);
+    // A wait that a stop or cancel() ended says nothing: the run or the search is ending.
+    if (!visit.fd) {
+        if (visit.late && !ended()) Log("Match host refused or not answering");
+        return joined;
     }
+    // The host's whole hello is due within the limit, counted before ours goes out.
+    const double deadline = clock->now() + kHelloLimit;
+    if (!MatchWire::writeFrame(visit.fd.get(), MatchWire::kHello, helloText(local, entry.token))) return joined;
+    const auto frame = MatchWire::readHello(visit.fd.get(), deadline, cancel);
+    const auto host = frame ? checkHello(*frame, entry.token) : std::nullopt;
     if (!host || host->playerID != entry.sender.playerID) {
-        // A wait that a stop or cancel() ended says nothing: the run or the search is ending.
         if (!ended()) Log("Match host refused or not answering");
         return joined;
     }
@@ -300,15 +276,14 @@ OwnedFd Matchmaker::Search::acceptPeer(int listener, const std::string& token, c
     while (!ended() && clock->now() < end) {
         std::vector<pollfd> polled{{listener, POLLIN, 0}};
         for (const auto& w : waiting) polled.push_back({w.fd.get(), POLLIN, 0});
-        polled.push_back({stopDescriptor(), POLLIN, 0});
-        polled.push_back({cancelEvent_.get(), POLLIN, 0});
-        if (poll(polled.data(), polled.size(), kStepMs) > 0) {
-            if (polled[polled.size() - 2].revents != 0 || polled.back().revents != 0) break;
+        const auto wait = MatchWire::waitStep(polled, end, cancelEvent_.get());
+        if (wait == MatchWire::Wait::Stopped) break;
+        if (wait == MatchWire::Wait::Ready) {
             // Newest first, so erasing one keeps the places of those still to look at.
             for (size_t i = waiting.size(); i-- > 0;) {
                 if (polled[i + 1].revents == 0) continue;
                 bool failed = false;
-                const auto frame = readHelloPart(waiting[i], failed);
+                const auto frame = MatchWire::readHelloPart(waiting[i].fd.get(), waiting[i].bytes, failed);
                 if (!frame && !failed) continue;
                 const auto hello = frame ? checkHello(*frame, token) : std::nullopt;
                 const bool invited =

@@ -89,35 +89,26 @@ struct Found {
 
 // Takes the entry at the place out of the way when it is one of this user's own but no regular file
 // (a link, a pipe, a folder): no copy makes such a thing, and left there it would keep every entry
-// from its place for good. Only the entry looked at goes: it is moved aside under a name of its own
-// and checked there, as GameKitFolders::removeOwnFile does. A link is removed itself, never what it
-// names; a folder is removed only when empty, else left aside (the line says where), since what it
-// holds is not ours to destroy. True when the entry was taken away.
+// from its place for good. Only the entry looked at goes (GameKitFolders::moveAside checks it). A
+// link is removed itself, never what it names; a folder is removed only when empty, else left aside
+// (the line says where), since what it holds is not ours to destroy. True when the entry was taken
+// away.
 bool clearOddEntry(const Place& place) {
     const int folder = place.folder.get();
     struct stat st {};
     if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode) ||
         st.st_uid != getuid())
         return false;
-    const std::string aside = GameKitFolders::uniqueTempName(place.name + ".aside");
-    if (renameat(folder, place.name.c_str(), folder, aside.c_str()) != 0) return false;
-    struct stat moved {};
-    if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || moved.st_dev != st.st_dev ||
-        moved.st_ino != st.st_ino) {
-        // Another copy's newer entry goes back, unless a newer one still has taken the place since;
-        // then a file of theirs is as good as withdrawn, and anything else stays aside.
-        if (renameat2(folder, aside.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) != 0)
-            unlinkat(folder, aside.c_str(), 0);
-        return false;
-    }
+    const auto aside = GameKitFolders::moveAside(folder, place.name, st.st_dev, st.st_ino);
+    if (!aside) return false;
     const bool link = S_ISLNK(st.st_mode), directory = S_ISDIR(st.st_mode);
     const std::string what = "Rendezvous entry " + place.path +
                              (link ? " is a link" : directory ? " is a folder" : " is not a regular file");
-    if (unlinkat(folder, aside.c_str(), directory ? AT_REMOVEDIR : 0) == 0) {
+    if (unlinkat(folder, aside->c_str(), directory ? AT_REMOVEDIR : 0) == 0) {
         Log(what + (link ? "; the link removed" : "; removed"));
     } else {
         const std::string folderPath = place.path.substr(0, place.path.size() - place.name.size());
-        Log(what + "; moved aside as " + folderPath + aside);
+        Log(what + "; moved aside as " + folderPath + *aside);
     }
     return true;
 }

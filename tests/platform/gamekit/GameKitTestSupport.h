@@ -2,6 +2,8 @@
 // Temporary rendezvous and store folders, signed-in local players, a main-loop pump and a fixture
 // for searches for the GameKit stand-in's tests.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <filesystem>
 #include <functional>
@@ -60,6 +62,15 @@ inline std::shared_ptr<platform::LocalPlayer> signedIn(const std::string& id) {
 // Where the socket of the copy that published `entry` lies.
 inline std::string socketPath(const platform::Invite& entry) {
     return platform::GameKitFolders::rendezvousDirectory() + "/" + platform::Rendezvous::socketName(entry);
+}
+
+// The address of the socket at `path`, or, `abstract`, of the name `path` in the abstract namespace.
+inline sockaddr_un unixAddress(const std::string& path, bool abstract = false) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const size_t at = abstract ? 1 : 0;  // a name in the abstract namespace begins with a zero byte
+    path.copy(a.sun_path + at, sizeof a.sun_path - 1 - at);
+    return a;
 }
 
 // What a search's completion brought.

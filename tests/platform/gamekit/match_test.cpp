@@ -77,11 +77,9 @@ bool stillOpen(int fd) {
 OwnedFd entrySocket(const Invite& entry, bool listening) {
     EXPECT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::rendezvousDirectory()));
     OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
     const std::string path = gamekittest::socketPath(entry);
+    sockaddr_un a = gamekittest::unixAddress(path);
     EXPECT_LT(path.size(), sizeof a.sun_path);
-    path.copy(a.sun_path, sizeof a.sun_path - 1);
     EXPECT_EQ(bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     if (listening) {
         EXPECT_EQ(listen(fd.get(), 8), 0);
@@ -94,9 +92,7 @@ OwnedFd entrySocket(const Invite& entry, bool listening) {
 // Fills the queue of the socket listening at `path` with connections nobody takes, as a host that
 // is stopped or frozen leaves it; the connections are kept so the queue stays full.
 std::vector<OwnedFd> fillQueue(const std::string& path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    sockaddr_un a = gamekittest::unixAddress(path);
     std::vector<OwnedFd> queued;
     for (int i = 0; i < 1000; ++i) {
         OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));

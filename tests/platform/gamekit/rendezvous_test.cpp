@@ -36,6 +36,7 @@ using gamekittest::Outcome;
 using gamekittest::pumpUntil;
 using gamekittest::signedIn;
 using gamekittest::socketPath;
+using gamekittest::unixAddress;
 namespace fs = std::filesystem;
 
 // A process forked from the test, running `body`, with a byte channel each way: say() sends one
@@ -121,14 +122,6 @@ void hostingCopy(ChildProcess& self, const MatchRequest& request, const std::str
 
 // The errno of a call that returned `result`, 0 when it succeeded.
 int errnoOf(int result) { return result == 0 ? 0 : errno; }
-
-sockaddr_un unixAddress(const std::string& path, bool abstract = false) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const size_t at = abstract ? 1 : 0;  // a name in the abstract namespace begins with a zero byte
-    path.copy(a.sun_path + at, sizeof a.sun_path - 1 - at);
-    return a;
-}
 
 int bindTo(int fd, const sockaddr_un& a) { return bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }
 int connectTo(int fd, const sockaddr_un& a) { return connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a); }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -160,6 +162,51 @@ TEST_F(StoreTest, RendezvousEntriesAreCheckedWhenRead) {
     EXPECT_NE(Rendezvous::newToken(), Rendezvous::newToken());
 }
 
+TEST_F(StoreTest, RemovingAFileThatWasReplacedSinceItWasReadLeavesTheNewcomerUnderItsName) {
+    // Another copy may put something new in the file's place between its read and its removal;
+    // whatever it is, it keeps the name, and nothing is left under another one.
+    namespace fs = std::filesystem;
+    const std::string path = GameKitFolders::rendezvousDirectory();
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& at)> replace;
+    };
+    const Row rows[] = {
+        {"newer file", [](const std::string& at) { std::ofstream(at) << "newer"; }},
+        {"link", [](const std::string& at) { fs::create_symlink(at + ".elsewhere", at); }},
+        {"empty folder", [](const std::string& at) { fs::create_directory(at); }},
+        {"folder holding a file",
+         [](const std::string& at) {
+             fs::create_directory(at);
+             std::ofstream(at + "/inside") << "kept";
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+        const OwnedFd folder = GameKitFolders::openPrivateDirectory(path, true);
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(GameKitFolders::writeNewFile(folder.get(), "entry", "first"));
+        const auto read = GameKitFolders::readOwnFile(folder.get(), "entry", 100);
+        ASSERT_TRUE(read);
+        const std::string at = path + "/entry";
+        // Kept elsewhere, so the newcomer cannot be given the file's inode again.
+        const std::string old = folders.root() + "/old-entry";
+        fs::rename(at, old);
+        r.replace(at);
+        struct stat newcomer {};
+        ASSERT_EQ(lstat(at.c_str(), &newcomer), 0);
+
+        EXPECT_FALSE(GameKitFolders::removeOwnFile(folder.get(), "entry", *read));
+        struct stat left {};
+        EXPECT_EQ(lstat(at.c_str(), &left), 0) << "the newcomer keeps the name";
+        EXPECT_EQ(left.st_ino, newcomer.st_ino);
+        EXPECT_EQ(std::distance(fs::directory_iterator(path), fs::directory_iterator{}), 1);
+        fs::remove(old);
+    }
+}
+
 TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     namespace fs = std::filesystem;
     const Invite entry{{"mallory", "Mallory"}, std::string(32, 'e')};
@@ -254,6 +301,31 @@ TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolde
         EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath()));
         std::filesystem::remove_all(r.expected);
     }
+}
+
+TEST_F(StoreTest, GameKitFolderIsMadePrivateWithItsParentsHoweverItsNameEnds) {
+    struct Row {
+        const char* name;
+        std::string asked;
+    };
+    const std::string made = folders.root() + "/parent/gamekit";
+    for (const Row& r : {Row{"plain", made}, Row{"trailing slash", made + "/"}, Row{"trailing slashes", made + "//"}}) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(folders.root() + "/parent");
+        LogCapture log;
+        EXPECT_TRUE(GameKitFolders::ensurePrivateDirectory(r.asked));
+        EXPECT_TRUE(log.lines().empty());
+        struct stat st {};
+        ASSERT_EQ(lstat(made.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // A slash at the end would have a link to a private folder followed.
+    ASSERT_EQ(chmod(made.c_str(), 0700), 0);
+    const std::string link = folders.root() + "/parent/link";
+    std::filesystem::create_directory_symlink(made, link);
+    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", false));
+    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", true));
 }
 
 TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
