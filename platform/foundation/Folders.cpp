@@ -1,13 +1,17 @@
 #include "platform/foundation/Folders.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -66,18 +70,99 @@ std::string groupName(gid_t gid) {
         .value_or("with gid " + std::to_string(gid));
 }
 
+// Whether any account but this one has `gid` as its primary group: such a member is found in the
+// password database, not in the group's member list.
+bool othersHavePrimaryGroup(gid_t gid) {
+    static std::mutex enumeration;  // getpwent walks one process-wide cursor
+    std::lock_guard lock(enumeration);
+    bool found = false;
+    ::setpwent();
+    std::vector<char> buffer(16384);
+    for (;;) {
+        passwd entry {};
+        passwd* next = nullptr;
+        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &next);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !next) break;
+        if (next->pw_gid == gid && next->pw_uid != ::getuid()) {
+            found = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
 // Whether `gid` is a group of this user's alone, as systems that give each user a group of the
-// user's own name make it: no one else is in it, so its write access is this user's.
+// user's own name make it: no one else is in it, listed or by their primary group, so its write
+// access is this user's.
 bool isOwnGroup(gid_t gid) {
     if (gid != ::getgid()) return false;
     const auto me = Folders::userName(::getuid());
-    return lookUp(::getgrgid_r, gid, [&](const group& g) -> std::optional<std::string> {
-               if (!g.gr_name || g.gr_name != me) return std::nullopt;
-               for (char** member = g.gr_mem; member && *member; ++member) {
-                   if (*member != me) return std::nullopt;
-               }
-               return me;
-           }).has_value();
+    const bool listedAlone = lookUp(::getgrgid_r, gid, [&](const group& g) -> std::optional<std::string> {
+                                 if (!g.gr_name || g.gr_name != me) return std::nullopt;
+                                 for (char** member = g.gr_mem; member && *member; ++member) {
+                                     if (*member != me) return std::nullopt;
+                                 }
+                                 return me;
+                             }).has_value();
+    return listedAlone && !othersHavePrimaryGroup(gid);
+}
+
+// The entries of a POSIX access list as the kernel keeps it in "system.posix_acl_access": a
+// version word (2), then entries of a 16-bit tag, 16-bit permissions and a 32-bit id, all little
+// endian.
+constexpr uint32_t kAclVersion = 2;
+enum AclTag : uint16_t { AclUser = 0x02, AclGroupObj = 0x04, AclGroup = 0x08, AclMask = 0x10 };
+constexpr uint16_t kAclWrite = 0x02;
+
+uint32_t littleEndian(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Who besides the owner may write into the folder open at `fd` (described by `st`), in words
+// ("other users", "other users of the group staff", "the user bob"); nullopt when no one. An
+// access list, where there is one, decides for the group: the mode's group bits then show only
+// its mask.
+std::optional<std::string> othersWhoCanWrite(int fd, const struct stat& st) {
+    if (st.st_mode & S_IWOTH) return std::string("other users");
+    unsigned char acl[4096];
+    const ssize_t size = ::getxattr(Folders::throughDescriptor(fd, "").c_str(), "system.posix_acl_access", acl, sizeof acl);
+    if (size < 0) {
+        if (errno != ENODATA && errno != EOPNOTSUPP) return "perhaps other users (its access list cannot be read: " + std::string(std::strerror(errno)) + ")";
+        if ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)) return "other users of the group " + groupName(st.st_gid);
+        return std::nullopt;
+    }
+    if (size < 4 || (size - 4) % 8 != 0 || littleEndian(acl, 4) != kAclVersion) return std::string("perhaps other users (its access list cannot be read)");
+    const size_t count = static_cast<size_t>(size - 4) / 8;
+    uint16_t mask = 0x07;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* e = acl + 4 + 8 * i;
+        if (littleEndian(e, 2) == AclMask) mask = static_cast<uint16_t>(littleEndian(e + 2, 2));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* e = acl + 4 + 8 * i;
+        const auto tag = static_cast<uint16_t>(littleEndian(e, 2));
+        const auto id = littleEndian(e + 4, 4);
+        if (!(littleEndian(e + 2, 2) & mask & kAclWrite)) continue;
+        if (tag == AclUser && id != ::getuid()) return "the user " + Folders::userName(id);
+        if (tag == AclGroup && !isOwnGroup(id)) return "other users of the group " + groupName(id);
+        if (tag == AclGroupObj && !isOwnGroup(st.st_gid)) return "other users of the group " + groupName(st.st_gid);
+    }
+    return std::nullopt;
+}
+
+// The folder open at `fd` by a name, for messages; the descriptor, not this name, is what is used.
+std::string nameOfFolder(int fd) {
+    char name[4096];
+    const ssize_t n = ::readlink(Folders::throughDescriptor(fd, "").c_str(), name, sizeof name);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof name) return "a folder";
+    return std::string(name, static_cast<size_t>(n));
 }
 
 std::string appFolderIn(const std::string& folder) { return folder.empty() ? folder : folder + "/" + Folders::kAppFolder; }
@@ -96,13 +181,62 @@ std::string Folders::userName(unsigned uid) {
         .value_or("the user with uid " + std::to_string(uid));
 }
 
-std::optional<std::string> Folders::whyNotOwnFolder(const struct stat& st) {
+std::optional<std::string> Folders::whyNotTrusted(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return "it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+    if (!S_ISDIR(st.st_mode)) return "it is " + kindOfFile(st.st_mode);
+    if (st.st_nlink == 0) return std::string("it was removed");
     if (st.st_uid != ::getuid()) return "it belongs to " + userName(st.st_uid);
-    if (st.st_mode & S_IWOTH) return std::string("other users can write into it");
-    if ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)) {
-        return "other users of the group " + groupName(st.st_gid) + " can write into it";
+    if (auto who = othersWhoCanWrite(folder, st)) return *who + " can write into it";
+    // Up through the folders that hold this one, as they are now, whatever names led here.
+    OwnedFd here(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    struct stat child = st;
+    while (here) {
+        OwnedFd parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up {};
+        if (!parent || ::fstat(parent.get(), &up) != 0) {
+            return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+        }
+        if (up.st_dev == child.st_dev && up.st_ino == child.st_ino) return std::nullopt;  // the root
+        if (up.st_uid != 0 && up.st_uid != ::getuid()) {
+            return "the folder " + nameOfFolder(parent.get()) + " above it belongs to " + userName(up.st_uid);
+        }
+        // In a sticky folder only an entry's owner (or the folder's, or root) may rename or remove it.
+        const bool entryKept = (up.st_mode & S_ISVTX) && (child.st_uid == ::getuid() || child.st_uid == 0);
+        if (auto who = othersWhoCanWrite(parent.get(), up); who && !entryKept) {
+            return *who + " can write into the folder " + nameOfFolder(parent.get()) + " above it";
+        }
+        child = up;
+        here = std::move(parent);
     }
-    return std::nullopt;
+    return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+}
+
+std::string Folders::throughDescriptor(int folder, const std::string& entry) {
+    std::string name = "/proc/self/fd/" + std::to_string(folder);
+    return entry.empty() ? name : name + "/" + entry;
+}
+
+std::string Folders::normalPath(const std::string& path) {
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            parts.push_back(part);
+        } else if (!parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (!absolute) {
+            parts.push_back(part);  // above where a relative path starts; "/.." is "/"
+        }
+    }
+    std::string normal = absolute ? "/" : "";
+    for (const auto& part : parts) normal += (normal.empty() || normal == "/" ? "" : "/") + part;
+    return normal.empty() ? "." : normal;
 }
 
 std::optional<std::string> Folders::chooseHome(const char* home, const std::optional<std::string>& recorded) {
@@ -138,26 +272,53 @@ bool Folders::settingsWritable() { return settingsWritableFlag; }
 
 namespace {
 
-bool makeDirectories(std::string path, mode_t lastMode) {
-    // "dir/" names the folder "dir": with the slash kept, the last step would be taken for a
-    // parent, made with a parent's mode, and the folder itself then found there already.
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.empty()) return false;
-    for (size_t pos = 1;; ++pos) {
-        pos = path.find('/', pos);
-        std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), pos == std::string::npos ? lastMode : 0755) != 0 && errno != EEXIST) return false;
-        if (pos == std::string::npos) break;
+// The folder at `path` (as normalPath gives it), opened (O_PATH) one level at a time from where the
+// path starts, each missing level made with `mode` when `create`; empty with errno set when a level
+// cannot be had. A level is looked up in the one opened before it, so what is made is the folder
+// that is then opened, wherever the path's names lead by then.
+OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return {};
     }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string normal = Folders::normalPath(path);
+    OwnedFd at(::open(normal.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (size_t start = normal.find_first_not_of('/'); at && start < normal.size();) {
+        size_t end = normal.find('/', start);
+        if (end == std::string::npos) end = normal.size();
+        const std::string part = normal.substr(start, end - start);
+        start = end + 1;
+        OwnedFd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next && errno == ENOENT && create) {
+            if (::mkdirat(at.get(), part.c_str(), mode) != 0 && errno != EEXIST) return {};
+            next.reset(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        at = std::move(next);
+    }
+    return at;
 }
 
 }  // namespace
 
-bool Folders::ensureDirectory(const std::string& path) { return makeDirectories(path, 0755); }
+bool Folders::ensureDirectory(const std::string& path) { return static_cast<bool>(openFolderPath(path, true, 0755)); }
 
-bool Folders::ensurePrivateDirectory(const std::string& path) { return makeDirectories(path, 0700); }
+bool Folders::ensurePrivateDirectory(const std::string& path) {
+    return static_cast<bool>(openFolderPath(path, true, 0700));
+}
+
+OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::string& why) {
+    OwnedFd folder = openFolderPath(path, create, 0700);
+    if (!folder) {
+        why = std::string(create && errno != EACCES ? "cannot be created (" : "cannot be opened (") +
+              std::strerror(errno) + ")";
+        return {};
+    }
+    if (auto notTrusted = whyNotTrusted(folder.get())) {
+        why = "is not this user's own (" + *notTrusted + ")";
+        return {};
+    }
+    return folder;
+}
 
 std::string Folders::kindOfFile(unsigned mode) {
     switch (mode & S_IFMT) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/OwnedFd.h"
+
 namespace platform {
 
 class Folders {
@@ -29,11 +31,32 @@ public:
     static std::optional<std::string> chooseHome(const char* home, const std::optional<std::string>& recorded);
     // A folder that exists and that no user but this one (or root) can write into.
     static bool isPrivateFolder(const std::string& path);
-    // Why a folder (as stat describes it) is not this user's own to keep the game in, in words
-    // ("it belongs to alice", "other users can write into it"); nullopt when it is. Another user who
-    // can write into the data folder could hold its lock or put a store or a link there. Write
-    // access for a group of this user's alone, as some systems give each user, is this user's.
-    static std::optional<std::string> whyNotOwnFolder(const struct stat& st);
+
+    // A folder the game writes into (the data folder, the settings folder, the rendezvous folder)
+    // is trusted only along its whole path: it is this user's own, it and every folder above it
+    // belong to root or this user, and no other user can write any of them, by their mode bits,
+    // an access list, or a group that other users share (its listed members or those whose
+    // primary group it is). A sticky folder on the way (/tmp) is fine where the entry in it is
+    // this user's or root's, since no one else may rename or remove that entry. Otherwise another
+    // user could rename a folder on the way and put one of their own, or a link to one of ours,
+    // in its place while the game writes there.
+    //
+    // The folder at `path`, opened (O_PATH) and checked; every level that had to be made (when
+    // `create`) is made for this user alone (0700). Empty, with the reason in words in `why` ("the
+    // folder /x above it belongs to alice"), when it cannot be had or is not to be trusted. What
+    // the game then opens, writes or moves aside in the folder it reaches through this descriptor,
+    // never by the path again: the path may lead elsewhere by then.
+    static OwnedFd openTrustedFolder(const std::string& path, bool create, std::string& why);
+    // Why the folder open at `folder` is not to be trusted (see openTrustedFolder); nullopt when it is.
+    static std::optional<std::string> whyNotTrusted(int folder);
+    // A name that reaches `entry` in the folder open at `folder` through that descriptor, for the
+    // libraries that open files by name only (SQLite): "/proc/self/fd/<folder>/<entry>". Valid as
+    // long as the descriptor stays open.
+    static std::string throughDescriptor(int folder, const std::string& entry);
+    // `path` with "." and empty parts dropped and each ".." taken with the part before it, as the
+    // user means it ("d/a//b/../c/./" is "d/a/c"); a leading ".." of a relative path stays.
+    static std::string normalPath(const std::string& path);
+
     // The account name of `uid`, or words with its number when there is none.
     static std::string userName(unsigned uid);
     // Set once at start from --data-dir; empty restores the default.
@@ -47,10 +70,11 @@ public:
     static void setSettingsWritable(bool writable);
     static bool settingsWritable();
 
-    // Creates the folder and its parents; true when it exists afterwards.
+    // Creates the folder and its parents (the path taken as normalPath gives it); true when it
+    // exists afterwards.
     static bool ensureDirectory(const std::string& path);
-    // The same, except that a folder it makes last (the data folder itself) is for this user
-    // alone (0700); one that exists keeps its mode.
+    // The same, except that every folder it makes is for this user alone (0700); one that exists
+    // keeps its mode.
     static bool ensurePrivateDirectory(const std::string& path);
     // What a file of `mode` (st_mode) is, in words: "a folder", "a pipe", "a device", ...
     static std::string kindOfFile(unsigned mode);

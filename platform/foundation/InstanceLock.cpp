@@ -35,8 +35,8 @@ std::string notALockFile(const std::string& path, unsigned mode) {
 
 }  // namespace
 
-InstanceLock::InstanceLock(OwnedFd fd, std::string folder)
-    : fd_(std::move(fd)), folder_(std::move(folder)), path_(folder_ + "/" + kLockFileName) {
+InstanceLock::InstanceLock(OwnedFd fd, OwnedFd dir, std::string folder)
+    : fd_(std::move(fd)), dir_(std::move(dir)), folder_(std::move(folder)), path_(folder_ + "/" + kLockFileName) {
     std::lock_guard lock(registryMutex());
     registry().push_back(this);
 }
@@ -49,27 +49,26 @@ InstanceLock::~InstanceLock() {
     ::flock(fd_.get(), LOCK_UN);
 }
 
-OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
+OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attempt& attempt) {
     attempt.outcome = Outcome::Unavailable;
-    if (!Folders::ensurePrivateDirectory(folder)) {
-        attempt.reason = "the data folder " + folder + " cannot be created";
+    // The folder that was checked is the one used: the lock file, and whatever the game keeps
+    // beside it, is reached through this descriptor (Folders::openTrustedFolder).
+    std::string why;
+    if (!dir) {
+        dir = Folders::openTrustedFolder(folder, true, why);
+    } else if (const auto notTrusted = Folders::whyNotTrusted(dir.get())) {
+        dir.reset();
+        why = "is not this user's own (" + *notTrusted + ")";
+    }
+    if (!dir) {
+        attempt.reason = "the data folder " + folder + " " + why;
         return {};
     }
-    // Looked at through one descriptor, which the lock file is then opened in, so the folder that
-    // was checked is the one used. O_PATH needs no right to read the folder: that is asked next.
-    const OwnedFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const std::string self = Folders::throughDescriptor(dir.get(), "");
     struct stat st {};
-    if (!dir || ::fstat(dir.get(), &st) != 0) {
-        attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
-        return {};
-    }
-    if (const auto why = Folders::whyNotOwnFolder(st)) {
-        attempt.reason = "the data folder " + folder + " is not this user's own (" + *why + ")";
-        return {};
-    }
     // A folder that cannot be entered keeps the stored game in it from being read as well: the
     // folder is the cause to name, not the lock file.
-    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, self.c_str(), X_OK, AT_EACCESS) != 0) {
         attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
         return {};
     }
@@ -101,7 +100,7 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
     if ((st.st_mode & 077) != 0) ::fchmod(fd.get(), 0600);  // left by an earlier version
     // A lock file left in a folder that is now read-only still opens and locks; the folder itself
     // tells whether the store beside it can be written.
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0) {
         error = errno;
         attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(error) + ")";
         return {};
@@ -121,27 +120,37 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, Attempt& attempt) {
 
 InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
     Attempt attempt;
-    if (OwnedFd fd = openLocked(folder, attempt)) attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), folder));
+    OwnedFd dir;
+    if (OwnedFd fd = openLocked(folder, dir, attempt)) {
+        attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), std::move(dir), folder));
+    }
     return attempt;
 }
 
 InstanceLock::Confirmation InstanceLock::confirmHeld() {
     struct stat held {};
     struct stat there {};
-    if (::fstat(fd_.get(), &held) == 0 && ::lstat(path_.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
-        held.st_ino == there.st_ino) {
-        return {Hold::Held, {}};
+    struct stat folder {};
+    if (::fstat(fd_.get(), &held) == 0 && ::fstatat(dir_.get(), kLockFileName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+        return {Hold::Held, {}, folderCopy()};
     }
-    // The file at the path is not ours any more: whoever locks the file there owns the folder.
+    // The file in the folder is not ours any more: whoever locks the file there owns the folder. A
+    // folder that was removed is made and checked again from its path.
+    OwnedFd dir;
+    if (::fstat(dir_.get(), &folder) == 0 && folder.st_nlink > 0) dir.reset(::fcntl(dir_.get(), F_DUPFD_CLOEXEC, 0));
     Attempt attempt;
-    OwnedFd fd = openLocked(folder_, attempt);
+    OwnedFd fd = openLocked(folder_, dir, attempt);
     if (!fd) {
-        return {attempt.outcome == Outcome::HeldElsewhere ? Hold::HeldElsewhere : Hold::Unavailable, attempt.reason};
+        return {attempt.outcome == Outcome::HeldElsewhere ? Hold::HeldElsewhere : Hold::Unavailable, attempt.reason, {}};
     }
     ::flock(fd_.get(), LOCK_UN);
     fd_ = std::move(fd);
-    return {Hold::Retaken, {}};
+    dir_ = std::move(dir);
+    return {Hold::Retaken, {}, folderCopy()};
 }
+
+OwnedFd InstanceLock::folderCopy() const { return OwnedFd(::fcntl(dir_.get(), F_DUPFD_CLOEXEC, 0)); }
 
 InstanceLock::Confirmation InstanceLock::confirm(const std::string& folder) {
     std::lock_guard lock(registryMutex());

@@ -6,10 +6,12 @@
 // clean-up or sync tool), the next copy makes a new one and locks that. So the holder confirms,
 // before it writes, that the file at the path is still the one it holds (confirm()).
 //
-// The lock binds only the users who can write into the folder, so a folder another user can write
-// into, or that is another user's, is not taken (Unavailable, with the reason). The lock file is
-// this user's alone (0600) and never a link: another user's link there would have the lock made
-// or taken wherever its maker chose.
+// The lock binds only the users who can write into the folder, so a folder that is not to be
+// trusted (Folders::openTrustedFolder: another user's, or one that another user can write into or
+// rename along its path) is not taken (Unavailable, with the reason). The folder is held open, and
+// the lock file reached through it, so the folder that was checked is the one locked, whatever
+// its path leads to later. The lock file is this user's alone (0600) and never a link: another
+// user's link there would have the lock made or taken wherever its maker chose.
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,17 +53,21 @@ public:
     struct Confirmation {
         Hold hold = Hold::NotHeld;
         std::string reason;
+        OwnedFd folder;  // Held or Retaken: the folder the lock is in (a descriptor of the caller's own)
     };
     // Whether this process still holds the lock of `folder` (see above). Thread-safe.
     static Confirmation confirm(const std::string& folder);
 
 private:
-    InstanceLock(OwnedFd fd, std::string folder);
-    // Opens and locks the folder's lock file: the descriptor, or none with the outcome and reason.
-    static OwnedFd openLocked(const std::string& folder, Attempt& attempt);
+    InstanceLock(OwnedFd fd, OwnedFd dir, std::string folder);
+    // Opens and locks the lock file in the folder open at `dir`, opening and checking the folder
+    // first when `dir` is empty: the descriptor, or none with the outcome and reason.
+    static OwnedFd openLocked(const std::string& folder, OwnedFd& dir, Attempt& attempt);
     Confirmation confirmHeld();
+    OwnedFd folderCopy() const;
 
     OwnedFd fd_;
+    OwnedFd dir_;  // the checked folder, O_PATH
     std::string folder_;
     std::string path_;
 };

@@ -26,15 +26,14 @@ inline bool becomeUser(uid_t user) {
 // Whether the child runs as another account than the test (so the test must hand it its files).
 inline bool ordinaryUserIsAnotherAccount() { return ::geteuid() == 0; }
 
-// The bytes `body` wrote into the descriptor it is given; nothing when the child could not switch
-// accounts or did not end normally.
-inline std::optional<std::string> outputAsOrdinaryUser(const std::function<void(int out)>& body) {
+// The bytes `body`, run in a forked child, wrote into the descriptor it is given; nothing when the
+// child did not end normally (a body that cannot go on leaves with _exit and a status other than 0).
+inline std::optional<std::string> outputOfChild(const std::function<void(int out)>& body) {
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        if (ordinaryUserIsAnotherAccount() && !becomeUser(kNobody)) ::_exit(99);
         body(fds[1]);
         ::_exit(0);
     }
@@ -47,6 +46,14 @@ inline std::optional<std::string> outputAsOrdinaryUser(const std::function<void(
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return out;
+}
+
+// The same as an account that file modes bind; nothing when the child could not switch accounts.
+inline std::optional<std::string> outputAsOrdinaryUser(const std::function<void(int out)>& body) {
+    return outputOfChild([&](int out) {
+        if (ordinaryUserIsAnotherAccount() && !becomeUser(kNobody)) ::_exit(99);
+        body(out);
+    });
 }
 
 // Text cut into its lines (the last one may lack its line feed).

@@ -54,7 +54,7 @@ TEST_F(ClaimDataFolderTest, AFolderThatCannotBeLockedStartsTheGameUnsavedWithOne
     EXPECT_EQ(lock, nullptr);
     EXPECT_TRUE(alerts_.empty());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("cannot be created; the game runs without saving"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("cannot be created (Not a directory); the game runs without saving"), std::string::npos);
     EXPECT_EQ(log.lines()[0].find("another copy"), std::string::npos);
     EXPECT_FALSE(Folders::dataWritable());
 }

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +113,11 @@ TEST(Folders, ADataFolderNamedWithTrailingSlashesIsMadePrivate) {
         {"/slash/", "/slash"},
         {"/slashes//", "/slashes"},
         {"/missing/parents/data/", "/missing/parents/data"},
+        // "..", "." and doubled slashes are what the user means by them: no level made is left for
+        // others to read, and the folder named before ".." is not made.
+        {"/d/a//b/../c/./", "/d/a/c"},
+        {"/d/a//b/../c/./", "/d/a"},
+        {"/d/a//b/../c/./", "/d"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.given);
@@ -118,6 +126,118 @@ TEST(Folders, ADataFolderNamedWithTrailingSlashesIsMadePrivate) {
         struct stat st {};
         ASSERT_EQ(::stat((temp.path() + row.made).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/d/a/b"));
+}
+
+TEST(Folders, NormalPathsTakeDotsAsTheUserMeansThem) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"d/a//b/../c/./", "d/a/c"}, {"/x/../../y", "/y"}, {"../up/./here/", "../up/here"},
+        {"a/..", "."},               {"/", "/"},          {"a/../../b", "../b"},
+    };
+    for (const auto& [given, normal] : rows) EXPECT_EQ(Folders::normalPath(given), normal) << given;
+}
+
+namespace {
+
+// The ACL "u::rwx,u:<user>:rwx,g::---,m::rwx,o::---" set on `path`, as the kernel keeps it.
+bool grantWriteTo(const std::string& path, uint32_t user) {
+    const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string e(8, '\0');
+        for (int i = 0; i < 2; ++i) e[i] = static_cast<char>(tag >> (8 * i)), e[2 + i] = static_cast<char>(perm >> (8 * i));
+        for (int i = 0; i < 4; ++i) e[4 + i] = static_cast<char>(id >> (8 * i));
+        return e;
+    };
+    const std::string acl = std::string("\x02\0\0\0", 4) + entry(0x01, 7, ~0u) + entry(0x02, 7, user) +
+                            entry(0x04, 0, ~0u) + entry(0x10, 7, ~0u) + entry(0x20, 0, ~0u);
+    return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
+
+}  // namespace
+
+// Another user who can rename a folder on the way to the data folder can put a folder of theirs,
+// or a link to one of ours, in its place while the game runs: the whole path is checked, by owner,
+// mode bits and access list, and a sticky folder is fine where the entry in it is ours.
+TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& above)> make;  // makes what holds `above`/data; false to skip
+        const char* why;                                      // nullopt-like: nullptr when trusted
+    } rows[] = {
+        {"own folders", [](const std::string&) { return true; }, nullptr},
+        {"in another user's folder",
+         [&](const std::string& above) { return root && ::chown(above.c_str(), testsupport::kNobody, testsupport::kNobody) == 0; },
+         "above it belongs to nobody"},
+        {"in a folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 0777) == 0; },
+         "other users can write into the folder "},
+        {"in a sticky folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 01777) == 0; },
+         nullptr},
+        {"in a folder whose access list lets another user write",
+         [](const std::string& above) { return grantWriteTo(above, testsupport::kNobody); },
+         "the user nobody can write into the folder "},
+        {"with an access list that lets another user write",
+         [](const std::string& above) { return grantWriteTo(above + "/data", testsupport::kNobody); },
+         "the user nobody can write into it"},
+        {"through a link in another user's folder",
+         [&](const std::string& above) {
+             fs::create_directories(above + "/theirs/real");
+             fs::rename(above + "/data", above + "/theirs/real/data");
+             fs::create_symlink("theirs/real/data", above + "/data");
+             return root && ::chown((above + "/theirs").c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+         },
+         "/theirs above it belongs to nobody"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string above = temp.path() + "/" + row.name;
+        ASSERT_TRUE(Folders::ensurePrivateDirectory(above + "/data"));
+        ASSERT_EQ(::chmod(above.c_str(), 0755), 0);
+        if (!row.make(above)) continue;
+        const auto attempt = InstanceLock::tryAcquire(above + "/data");
+        EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why == nullptr) << attempt.reason;
+        if (row.why) EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
+    }
+}
+
+// A group of this user's name with no one else listed in it is still shared when another account
+// has it as its primary group: that account can write wherever the group may.
+TEST(Folders, AGroupThatIsAnotherAccountsPrimaryGroupIsShared) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to stand another account database in";
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+    const std::string folder = temp.path() + "/data";
+    ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
+    // daemon (1:1) has a group of its own name that lists no one; "intruder" joins it by its primary group.
+    ASSERT_EQ(::chown(folder.c_str(), 1, 1), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+    std::string accounts;
+    for (passwd* e; (e = ::getpwent());)
+        accounts += std::string(e->pw_name) + ":x:" + std::to_string(e->pw_uid) + ":" + std::to_string(e->pw_gid) + "::/:/bin/sh\n";
+    ::endpwent();
+    if (accounts.find("daemon:x:1:1:") == std::string::npos) GTEST_SKIP() << "no daemon account with a group of its own";
+    temp.write("passwd", accounts);
+    temp.write("passwd-shared", accounts + "intruder:x:4242:1::/:/bin/sh\n");
+    for (const char* file : {"passwd", "passwd-shared"}) {
+        SCOPED_TRACE(file);
+        const auto out = testsupport::outputOfChild([&](int fd) {
+            // A mount namespace of the child's own stands the account database in.
+            const bool ready = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                               ::mount(temp.file(file).c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+                               testsupport::becomeUser(1);
+            if (!ready) {
+                writeAll(fd, "unready");
+                return;
+            }
+            const auto attempt = InstanceLock::tryAcquire(folder);
+            writeAll(fd, attempt.outcome == InstanceLock::Outcome::Acquired ? "acquired" : attempt.reason);
+        });
+        if (out == "unready") GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(out.value_or("the child failed"), file == std::string("passwd")
+                           ? "acquired"
+                           : "the data folder " + folder + " is not this user's own (other users of the group daemon can write into it)");
     }
 }
 
@@ -128,6 +248,32 @@ TEST(InstanceLock, OnlyOneHolderAtATime) {
     EXPECT_EQ(InstanceLock::acquire(temp.path() + "/data"), nullptr);
     first.reset();
     EXPECT_NE(InstanceLock::acquire(temp.path() + "/data"), nullptr);
+}
+
+// The folder that was checked is the one locked: a folder put at its path later (by a rename, or
+// a link to another folder of this user's) is not, while a folder that was removed is made and
+// checked again from its path.
+TEST(InstanceLock, TheFolderCheckedIsTheOneLockedWhateverItsPathLeadsToLater) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string folder = temp.path() + "/data", other = temp.path() + "/other";
+    auto lock = InstanceLock::acquire(folder);
+    ASSERT_NE(lock, nullptr);
+    fs::create_directories(other);
+    fs::rename(folder, temp.path() + "/moved");
+    fs::create_directory_symlink(other, folder);
+    auto confirmation = InstanceLock::confirm(folder);
+    EXPECT_EQ(confirmation.hold, InstanceLock::Hold::Held);
+    EXPECT_FALSE(fs::exists(other + "/.instance.lock"));
+    struct stat held {};
+    ASSERT_EQ(::fstatat(confirmation.folder.get(), ".instance.lock", &held, AT_SYMLINK_NOFOLLOW), 0);
+
+    fs::remove_all(temp.path() + "/moved");
+    fs::remove(folder);
+    confirmation = InstanceLock::confirm(folder);
+    EXPECT_EQ(confirmation.hold, InstanceLock::Hold::Retaken) << confirmation.reason;
+    EXPECT_TRUE(fs::is_regular_file(folder + "/.instance.lock"));
+    EXPECT_FALSE(fs::exists(other + "/.instance.lock"));
 }
 
 // Only a lock someone holds means another copy; a folder or lock file that cannot be had is a
