@@ -401,7 +401,7 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         const char* middle;  // when set, the link names temp/middle.json, a link with this text
         const char* target;  // the file finally written, below temp
         const char* text;    // what that file holds at the start; none when it is not there
-        const char* users;   // when set, a file of the user's own beside that one, below temp
+        const char* users = nullptr;  // when set, a file of the user's own beside that one, below temp
     } rows[] = {
         {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", good},
         {"link to a file beside the user's own .tmp", "../dotfiles/standard.json", nullptr, "dotfiles/standard.json",
@@ -432,7 +432,9 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         auto defaults = UserDefaults::standard();
         EXPECT_EQ(defaults->integerValue("DesignMode"),
                   row.text && !damaged ? std::optional<int64_t>(1) : std::nullopt);
-        if (row.users) EXPECT_TRUE(fs::exists(temp.file(row.users))) << "after the load";
+        if (row.users) {
+            EXPECT_TRUE(fs::exists(temp.file(row.users))) << "after the load";
+        }
         std::vector<std::string> aside;
         for (const auto& name : entriesOf(temp.path() + "/chess")) {
             if (name.starts_with("standard.json.damaged-")) aside.push_back(name);
