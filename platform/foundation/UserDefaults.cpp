@@ -287,9 +287,21 @@ void UserDefaults::load() {
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || refuseUnlessRegularLocked(st)) return;
+    // A file far bigger than settings ever are would cost the start its time and memory, and a
+    // copy of it on the disk when it is damaged. The size it gives decides before anything is
+    // read; the read stops one byte past the bound for a file that grows meanwhile (or whose
+    // size says less than it holds).
+    const std::string bound = "the bound of " + std::to_string(kMaxFileBytes) + " bytes for settings";
+    const std::string size = std::to_string(st.st_size) + " bytes";
+    if (static_cast<uintmax_t>(st.st_size) > kMaxFileBytes) {
+        keepAsItIsLocked("is " + size + ", over " + bound + ", so the settings start from their defaults");
+        return;
+    }
     std::string text;
     char buffer[8192];
-    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+    while (text.size() <= kMaxFileBytes) {
+        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, kMaxFileBytes + 1 - text.size()));
+        if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             // Part of a file is no reason to call it damaged and set it aside.
@@ -299,6 +311,11 @@ void UserDefaults::load() {
         text.append(buffer, static_cast<size_t>(n));
     }
     fd.reset();
+    if (text.size() > kMaxFileBytes) {
+        keepAsItIsLocked("holds more than " + bound + " though its size said " + size +
+                         ", so the settings start from their defaults");
+        return;
+    }
     if (auto parsed = parse(text)) {
         values_ = std::move(*parsed);
         return;

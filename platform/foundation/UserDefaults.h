@@ -6,10 +6,11 @@
 // than settings ever are included, is set aside and read as empty (behind a link, its text is
 // copied aside and the next save writes the defaults through the link). Only a file that is not there
 // is made: anything at the path that is not a regular file (or a link to one), a FIFO or a folder,
-// and a file that cannot be read, reads as empty without blocking and is left as it is, and the
-// values then live in memory for this run. A link stays a link: a save writes the file it names,
+// a file that cannot be read and one over kMaxFileBytes, reads as empty without blocking and is
+// left as it is, and the values then live in memory for this run. A link stays a link: a save writes the file it names,
 // or makes it there when it names no file yet.
 // Thread-safe.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,10 @@ public:
     // Forgets the opened stores, so the next call reads the files again from the current config
     // folder (tests point XDG_CONFIG_HOME at a temporary folder first).
     static void resetAll();
+
+    // Settings are a few hundred bytes: a file over this many is no settings file, and reading or
+    // copying it whole would cost the start its time and memory. It is never read past this.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
     // A store on an explicit file; an empty path keeps the values in memory only.
     explicit UserDefaults(std::string path);

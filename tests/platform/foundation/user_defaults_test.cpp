@@ -401,7 +401,7 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         const char* middle;  // when set, the link names temp/middle.json, a link with this text
         const char* target;  // the file finally written, below temp
         const char* text;    // what that file holds at the start; none when it is not there
-        const char* users;   // when set, a file of the user's own beside that one, below temp
+        const char* users = nullptr;  // when set, a file of the user's own beside that one, below temp
     } rows[] = {
         {"relative link to a file", "../dotfiles/chess.json", nullptr, "dotfiles/chess.json", good},
         {"link to a file beside the user's own .tmp", "../dotfiles/standard.json", nullptr, "dotfiles/standard.json",
@@ -432,7 +432,9 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
         auto defaults = UserDefaults::standard();
         EXPECT_EQ(defaults->integerValue("DesignMode"),
                   row.text && !damaged ? std::optional<int64_t>(1) : std::nullopt);
-        if (row.users) EXPECT_TRUE(fs::exists(temp.file(row.users))) << "after the load";
+        if (row.users) {
+            EXPECT_TRUE(fs::exists(temp.file(row.users))) << "after the load";
+        }
         std::vector<std::string> aside;
         for (const auto& name : entriesOf(temp.path() + "/chess")) {
             if (name.starts_with("standard.json.damaged-")) aside.push_back(name);
@@ -476,6 +478,84 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
 
         UserDefaults::resetAll();
         EXPECT_EQ(UserDefaults::standard()->integerValue("DesignMode"), 2);
+    }
+}
+
+// Settings are a few hundred bytes. A file over the bound is neither read nor copied aside: it
+// stays as it is, with one line naming it, its size and the bound, the settings start from their
+// defaults and no save of this run writes it, whether it is at the path or behind a link. The
+// bound holds for what is read too, not only for the size the file gives (a file of the kernel's
+// says 0 bytes and holds megabytes). The files over the bound are holes, so the test writes next
+// to nothing.
+TEST_F(UserDefaultsTest, AFileOverTheBoundIsNeitherReadNorCopiedNorWritten) {
+    namespace fs = std::filesystem;
+    constexpr uintmax_t bound = UserDefaults::kMaxFileBytes;
+    const std::string start = R"({"DesignMode": 1})";
+    const struct {
+        const char* name;
+        const char* target;  // the file behind the settings path, below temp unless absolute
+        bool linked;
+        uintmax_t size;  // the file's size: holes, or padded JSON where it is read; 0 for the system's
+        bool read;
+    } rows[] = {
+        {"a file over the bound", "chess/standard.json", false, bound + 1, false},
+        {"a link to a file over the bound", "dotfiles/chess.json", true, 300'000'000, false},
+        {"a file exactly at the bound", "chess/standard.json", false, bound, true},
+        // Last, as the test ends here on a system that does not show the file.
+        {"a link to a file longer than its size says", "/proc/kallsyms", true, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(temp.path() + "/chess");
+        fs::remove_all(temp.path() + "/dotfiles");
+        ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
+        ASSERT_TRUE(fs::create_directories(temp.path() + "/dotfiles"));
+        const std::string target = row.target[0] == '/' ? row.target : temp.file(row.target);
+        if (row.size == 0) {
+            std::error_code error;
+            if (fs::file_size(target, error) != 0 || error) GTEST_SKIP() << target << " is not there";
+        } else if (row.read) {
+            temp.write(row.target, start + std::string(row.size - start.size(), ' '));
+        } else {
+            temp.write(row.target, "");
+            fs::resize_file(target, row.size);
+        }
+        if (row.linked) fs::create_symlink(target, storeFile());
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), row.read ? std::optional<int64_t>(1) : std::nullopt);
+        EXPECT_EQ(entriesOf(temp.path() + "/chess"), std::vector<std::string>{"standard.json"});
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        if (row.read) {
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(UserDefaults::parse(temp.read(row.target)), nlohmann::json({{"DesignMode", 2}}));
+            continue;
+        }
+        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        const std::string line = log.lines().empty() ? "" : log.lines()[0];
+        EXPECT_TRUE(line.starts_with("Settings file " + storeFile() + " ")) << line;
+        for (const auto& part :
+             {std::to_string(bound) + " bytes", std::string("settings start from their defaults"),
+              std::string("left as it is"), std::string("not saved this run")})
+            EXPECT_NE(line.find(part), std::string::npos) << line;
+        if (row.size > 0) {
+            EXPECT_NE(line.find(std::to_string(row.size)), std::string::npos) << line;
+        }
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(fs::is_symlink(storeFile()), row.linked);
+        EXPECT_EQ(entriesOf(temp.path() + "/chess"), std::vector<std::string>{"standard.json"});
+        EXPECT_EQ(entriesOf(temp.path() + "/dotfiles"),
+                  row.target == std::string("dotfiles/chess.json") ? std::vector<std::string>{"chess.json"}
+                                                                  : std::vector<std::string>{});
     }
 }
 
