@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "platform/data/Statement.h"
@@ -53,10 +54,47 @@ size_t Database::maxPathLength() {
     return vfs && static_cast<size_t>(vfs->mxPathname) > suffix ? static_cast<size_t>(vfs->mxPathname) - suffix : 0;
 }
 
+namespace {
+
+constexpr const char* kThroughDescriptor = "/proc/self/fd/";
+constexpr const char* kVfsName = "unix-through-descriptor";
+
+sqlite3_vfs* gUnix = nullptr;
+
+// SQLite makes a file's name absolute by reading every link on its way, and names the journal
+// and the write-ahead log after the path it read. A folder reached through its descriptor
+// (Folders::throughDescriptor) would so become the path it has at that moment, and the journal
+// would go wherever that path leads later. Such a name is kept as it is.
+int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    if (std::strncmp(name, kThroughDescriptor, std::strlen(kThroughDescriptor)) != 0) {
+        return gUnix->xFullPathname(gUnix, name, size, out);
+    }
+    if (std::strlen(name) >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
+    return SQLITE_OK;
+}
+
+// SQLite's own file layer, with the names above kept; nullptr when it is missing.
+const char* descriptorVfs() {
+    static sqlite3_vfs vfs;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gUnix = sqlite3_vfs_find("unix");
+        if (!gUnix) return;
+        vfs = *gUnix;
+        vfs.zName = kVfsName;
+        vfs.xFullPathname = fullPathname;
+        if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) gUnix = nullptr;
+    });
+    return gUnix ? kVfsName : nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,
                                                   Failure* failure) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, descriptorVfs());
     SqliteDatabasePtr owned(db);  // a failed open still leaves a connection to close
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

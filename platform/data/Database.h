@@ -27,7 +27,9 @@ public:
     static size_t maxPathLength();
 
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
-    // its kind in `failure`.
+    // its kind in `failure`. A name that reaches the file through its folder's descriptor
+    // (Folders::throughDescriptor) is kept as it is, so the store and its journal stay in the
+    // folder that descriptor holds.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
                                           Failure* failure = nullptr);
     // The file as it stands, read without touching it or anything beside it: a copy (with its

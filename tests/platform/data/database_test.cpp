@@ -1,9 +1,14 @@
 #include "platform/data/Database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/data/Statement.h"
 #include "platform/data/Transaction.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/OwnedFd.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
@@ -89,4 +94,32 @@ TEST(DatabaseOpen, FailsCleanlyWhereNoFileCanBe) {
     // SQLite opens lazily; the damage shows at the first read.
     ASSERT_NE(db, nullptr);
     EXPECT_FALSE(db->isIntact());
+}
+
+// A store opened through its folder's descriptor stays in that folder with its journal, whatever
+// the folder's path leads to later: SQLite must not turn the name into the path it reads then.
+TEST(DatabaseOpen, AStoreOpenedThroughItsFoldersDescriptorStaysInThatFolder) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string folder = temp.file("data"), moved = temp.file("moved");
+    fs::create_directories(folder);
+    const OwnedFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir);
+    auto db = Database::open(Folders::throughDescriptor(dir.get(), "store.sqlite"), true);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->execute("CREATE TABLE t (n INTEGER)"));
+    fs::rename(folder, moved);
+    fs::create_directories(folder);
+    ASSERT_TRUE(db->begin());
+    ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+    EXPECT_TRUE(fs::exists(moved + "/store.sqlite-journal"));
+    EXPECT_TRUE(fs::is_empty(folder));
+    ASSERT_TRUE(db->commit());
+    EXPECT_TRUE(fs::is_empty(folder));
+    db.reset();
+    auto reopened = Database::open(moved + "/store.sqlite", false);
+    ASSERT_NE(reopened, nullptr);
+    auto count = reopened->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(count && count->step() == Statement::Step::Row);
+    EXPECT_EQ(count->int64At(0), 1);
 }
