@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "platform/data/Statement.h"
@@ -59,34 +58,54 @@ namespace {
 constexpr const char* kThroughDescriptor = "/proc/self/fd/";
 constexpr const char* kVfsName = "unix-through-descriptor";
 
-sqlite3_vfs* gUnix = nullptr;
+bool throughDescriptor(const char* name) {
+    return name && std::strncmp(name, kThroughDescriptor, std::strlen(kThroughDescriptor)) == 0;
+}
 
-// SQLite makes a file's name absolute by reading every link on its way, and names the journal
-// and the write-ahead log after the path it read. A folder reached through its descriptor
+// The file layer that this one stands in front of: the default one, which tests may replace to
+// make a disk fail.
+sqlite3_vfs* base() { return sqlite3_vfs_find(nullptr); }
+
+// SQLite makes a file's name absolute by reading every link on its way, and names the journal and
+// the write-ahead log after the path it read. A folder reached through its descriptor
 // (Folders::throughDescriptor) would so become the path it has at that moment, and the journal
-// would go wherever that path leads later. Such a name is kept as it is.
+// would go wherever that path leads later. Such a name is kept as it is; everything else is the
+// default layer's.
 int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    if (std::strncmp(name, kThroughDescriptor, std::strlen(kThroughDescriptor)) != 0) {
-        return gUnix->xFullPathname(gUnix, name, size, out);
-    }
+    if (!throughDescriptor(name)) return base()->xFullPathname(base(), name, size, out);
     if (std::strlen(name) >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
     std::strcpy(out, name);
     return SQLITE_OK;
 }
 
-// SQLite's own file layer, with the names above kept; nullptr when it is missing.
+int openFile(sqlite3_vfs* self, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    sqlite3_vfs* under = base();
+    if (under->szOsFile > self->szOsFile) return SQLITE_CANTOPEN;
+    return under->xOpen(under, name, file, flags, outFlags);
+}
+
+int deleteFile(sqlite3_vfs*, const char* name, int syncDir) { return base()->xDelete(base(), name, syncDir); }
+
+int access(sqlite3_vfs*, const char* name, int flags, int* result) {
+    return base()->xAccess(base(), name, flags, result);
+}
+
+// Registered once, beside the default layer; nullptr when SQLite has no file layer to copy.
 const char* descriptorVfs() {
     static sqlite3_vfs vfs;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gUnix = sqlite3_vfs_find("unix");
-        if (!gUnix) return;
-        vfs = *gUnix;
+    static bool registered = [] {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        if (!unix) return false;
+        vfs = *unix;
         vfs.zName = kVfsName;
+        vfs.pAppData = nullptr;
+        vfs.xOpen = openFile;
+        vfs.xDelete = deleteFile;
+        vfs.xAccess = access;
         vfs.xFullPathname = fullPathname;
-        if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) gUnix = nullptr;
-    });
-    return gUnix ? kVfsName : nullptr;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? kVfsName : nullptr;
 }
 
 }  // namespace
@@ -94,7 +113,8 @@ const char* descriptorVfs() {
 std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,
                                                   Failure* failure) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, descriptorVfs());
+    const char* vfs = throughDescriptor(path.c_str()) ? descriptorVfs() : nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, vfs);
     SqliteDatabasePtr owned(db);  // a failed open still leaves a connection to close
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
