@@ -99,7 +99,30 @@ std::shared_ptr<DataManager>& sharedManager() {
     return m;
 }
 
+std::mutex& storeStepMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void()>& storeStepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void storeStepDone() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(storeStepMutex());
+        hook = storeStepHook();
+    }
+    if (hook) hook();
+}
+
 }  // namespace
+
+void DataManager::setStoreStepHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(storeStepMutex());
+    storeStepHook() = std::move(hook);
+}
 
 std::shared_ptr<DataManager> DataManager::instance() {
     std::lock_guard lock(instanceMutex());
@@ -406,6 +429,7 @@ bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std
             moved = false;
         }
     }
+    storeStepDone();
     return moved;
 }
 

@@ -23,6 +23,7 @@
 // says so. All operations are serialised by the manager's lock.
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,10 @@ public:
 
     void setDelegate(std::weak_ptr<DataManagerDelegate> delegate);
     std::weak_ptr<DataManagerDelegate> delegate() const;
+
+    // Runs `hook` after each step that moves a store aside or into its place (tests end the
+    // process there, as a kill could); nullptr for none.
+    static void setStoreStepHookForTesting(std::function<void()> hook);
 
 private:
     bool save(const std::shared_ptr<GameState>& state);
