@@ -587,6 +587,9 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
         // A change made on another thread while the transaction ran is still to be written.
         if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
     }
+    // No statement holds the file now (see fileChangeCounter); a write by another copy moves the
+    // counter on from here.
+    storeCounter_ = platform::Database::fileChangeCounter(storePath());
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -642,7 +645,7 @@ bool DataManager::confirmFolder() {
             return false;
         }
     }
-    const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
+    const bool storeGone = !folderGone && storeFile_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
     const auto lock = platform::InstanceLock::confirm(folder_);
     switch (lock.hold) {
         case platform::InstanceLock::Hold::HeldElsewhere:
@@ -673,13 +676,16 @@ bool DataManager::confirmFolder() {
                       " was removed while the game ran; it is made again and the whole game is stored in it";
         reopenLater();
         writeAllAnew();
-    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && storeReplaced()) {
-        // The connection still writes the removed file (SQLite refuses that as a read-only
-        // database). The store that copy left holds its own game: it is kept aside, and this
-        // copy's game, the one on screen, is stored whole in a new store, so the next start
+    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && (storeReplaced() || storeWrittenElsewhere())) {
+        // The store that copy left holds its own game (in a file of its own, which the connection
+        // cannot write, or in this one, written over this copy's record): it is kept aside, and
+        // this copy's game, the one on screen, is stored whole in a new store, so the next start
         // restores it and neither game is lost.
-        const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran "
-                                 "(its lock file and stored game were replaced)";
+        const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran (" +
+                                 (storeReplaced() ? "its lock file and stored game were replaced"
+                                                  : "its lock file was replaced and that copy wrote its own game into "
+                                                    "the stored game") +
+                                 ")";
         std::string aside;
         std::string why;
         if (platform::Folders::fileExists(storePath()) && !moveStoreAside("other-copy", aside, why)) {
@@ -702,12 +708,17 @@ void DataManager::noteStoreFile() {
     } else {
         storeFile_.reset();
     }
+    storeCounter_ = platform::Database::fileChangeCounter(storePath());
 }
 
 bool DataManager::storeReplaced() const {
     if (!storeFile_) return false;
     struct stat st {};
     return ::stat(storePath().c_str(), &st) != 0 || std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
+}
+
+bool DataManager::storeWrittenElsewhere() const {
+    return storeFile_ && platform::Database::fileChangeCounter(storePath()) != storeCounter_;
 }
 
 // The store is opened anew by the next write (see retryWriting).

@@ -23,6 +23,7 @@
 // says so. All operations are serialised by the manager's lock.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,8 @@ private:
     void noteStoreFile();
     // Whether the file at the store path is no longer the one this run opened.
     bool storeReplaced() const;
+    // Whether the store was written since this run opened it or last wrote it: by another copy.
+    bool storeWrittenElsewhere() const;
     void reopenLater();
     void runUnsaved();
     bool hasChanges() const;
@@ -143,6 +146,7 @@ private:
     // What to say once the next write has stored the whole game in a folder or store made again.
     std::optional<std::string> remadeLine_;
     std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened on
+    std::optional<uint32_t> storeCounter_;              // its change counter then, or after this run's last write
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;
