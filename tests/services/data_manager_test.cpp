@@ -1335,3 +1335,57 @@ TEST_F(DataManagerTest, AStoreOnlyReadWhenAnotherCopyCameAndWentIsKeptAsideAsWel
         EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3]");
     }
 }
+
+// A copy taking the folder back from another copy that came and went (replacing the store, or
+// writing into it) may be killed at any step: the next start still finds a store at its name,
+// holding a whole game, and says nothing. That is the other copy's game, or this copy's with the
+// other copy's kept aside: the other copy's game is never lost.
+TEST_F(DataManagerTest, ACopyKilledWhileTakingTheFolderBackLeavesAStoreAtItsName) {
+    namespace fs = std::filesystem;
+    const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    const std::string otherGame = "W[d2>d4]";
+    for (bool replaced : {true, false}) {
+        // Killed at the first step, then at the second, and so on, until a save ends unkilled.
+        for (int killAt = 1;; ++killAt) {
+            SCOPED_TRACE(std::string(replaced ? "the store replaced" : "the store written") + ", killed at step " +
+                         std::to_string(killAt));
+            ASSERT_LE(killAt, 10) << "the save never ends";
+            TempFolder root;
+            const Folder folder(root.file("data"));
+            const pid_t child = ::fork();
+            if (child == 0) {
+                RunningCopy copy(folder.path());
+                if (replaced) {
+                    fs::remove_all(folder.path());
+                    platform::Folders::ensurePrivateDirectory(folder.path());
+                } else {
+                    fs::remove(folder.file(".instance.lock"));
+                }
+                if (!copy.saved || !anotherCopyCameAndWent(folder, otherGame)) ::_exit(2);
+                int steps = 0;
+                DataManager::setStoreStepHookForTesting([&] {
+                    if (++steps == killAt) ::raise(SIGKILL);
+                });
+                copy.game->setMoves(thisGame);
+                ::_exit(copy.manager.saveGameState(copy.game) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+
+            platform::LogCapture log;
+            DataManager next(folder.path());
+            const auto loaded = next.loadGameState();
+            ASSERT_NE(loaded, nullptr) << "no store at its name";
+            const auto aside = otherCopyStores(folder);
+            if (loaded->moves() != otherGame) {
+                EXPECT_EQ(loaded->moves(), thisGame);
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(storedMoves(aside[0]), otherGame);
+            }
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            if (!killed) break;
+        }
+    }
+}
