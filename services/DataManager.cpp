@@ -87,6 +87,12 @@ size_t absolutePathLength(const std::string& path) {
     return path.size() + 1 + (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : PATH_MAX);
 }
 
+// The store's file and the files SQLite keeps beside it: its journal, its log and their index.
+constexpr const char* kStoreFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+// Where a whole new store is written before it takes the store's name.
+constexpr const char* kNewStoreSuffix = ".new";
+
 // Why a database is set aside though SQLite reads it well.
 constexpr const char* kForeignDatabase = "it holds other tables and no GameState";
 
@@ -99,7 +105,30 @@ std::shared_ptr<DataManager>& sharedManager() {
     return m;
 }
 
+std::mutex& storeStepMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void()>& storeStepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void storeStepDone() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(storeStepMutex());
+        hook = storeStepHook();
+    }
+    if (hook) hook();
+}
+
 }  // namespace
+
+void DataManager::setStoreStepHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(storeStepMutex());
+    storeStepHook() = std::move(hook);
+}
 
 std::shared_ptr<DataManager> DataManager::instance() {
     std::lock_guard lock(instanceMutex());
@@ -125,7 +154,7 @@ using Failure = platform::Database::Failure;
 // when each is a regular file, a link to one, or absent. A pipe would block the open or the
 // first read for as long as nobody writes into it.
 std::optional<std::string> DataManager::notAStore() const {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    for (const char* suffix : kStoreFileSuffixes) {
         const std::string path = storePath() + suffix;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;  // nothing there, or no folder to hold it
@@ -340,7 +369,7 @@ Failure DataManager::tryOpen(std::string& error) {
     failure = db->checkIntegrity(&error);
     if (failure != Failure::None) return failure;
     db_ = std::move(db);
-    failure = migrate(error);
+    failure = migrate(*db_, error);
     if (failure != Failure::None) {
         db_.reset();
         return failure;
@@ -353,21 +382,21 @@ Failure DataManager::tryOpen(std::string& error) {
 // Brings a store of any older version up to date by adding the attributes it lacks, keeping
 // every stored value; a store that is already current is left untouched (so a read-only file
 // still loads).
-Failure DataManager::migrate(std::string& error) {
+Failure DataManager::migrate(platform::Database& db, std::string& error) {
     // The reason and its kind are taken before a rollback replaces them.
     auto fail = [&] {
-        error = db_->lastError();
-        return db_->lastFailure();
+        error = db.lastError();
+        return db.lastFailure();
     };
-    int version = db_->userVersion();
+    int version = db.userVersion();
     if (version < 0) return fail();
-    auto exists = db_->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
+    auto exists = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
     if (!exists) return fail();
     std::vector<std::string> changes;
     if (exists->step() != platform::Statement::Step::Row) {
         // A database of other tables is some other program's (or was planted here as a link to
         // one): it is never written, and is set aside like a damaged store.
-        auto others = db_->prepare("SELECT 1 FROM sqlite_master WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+        auto others = db.prepare("SELECT 1 FROM sqlite_master WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'");
         if (!others) return fail();
         auto step = others->step();
         if (step == platform::Statement::Step::Error) return fail();
@@ -380,33 +409,45 @@ Failure DataManager::migrate(std::string& error) {
         changes.push_back(create + ")");
     } else {
         for (const auto& c : kColumns) {
-            if (!db_->hasColumn("GameState", c.name)) {
+            if (!db.hasColumn("GameState", c.name)) {
                 changes.push_back(std::string("ALTER TABLE GameState ADD COLUMN ") + c.name + " " + c.type);
             }
         }
     }
     if (changes.empty() && version >= kSchemaVersion) return Failure::None;
-    platform::Transaction tx(*db_);
+    platform::Transaction tx(db);
     bool ok = tx.active();
-    for (const auto& sql : changes) ok = ok && db_->execute(sql);
-    if (ok && version < kSchemaVersion) ok = db_->setUserVersion(kSchemaVersion);
+    for (const auto& sql : changes) ok = ok && db.execute(sql);
+    if (ok && version < kSchemaVersion) ok = db.setUserVersion(kSchemaVersion);
     ok = ok && tx.commit();
     return ok ? Failure::None : fail();
 }
 
-bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std::string& why) {
-    std::string path = storePath();
+bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
+                                 const std::string& replacement) {
+    const std::string path = storePath();
     aside = platform::Folders::asideName(path, tag);
     bool moved = true;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        std::string from = path + suffix;
+    for (const char* suffix : kStoreFileSuffixes) {
+        const std::string from = path + suffix;
+        const std::string to = aside + suffix;
         if (!platform::Folders::fileExists(from)) continue;
-        if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0) {
+        // A store to be replaced keeps its name too (where the file system has links) until the
+        // replacement takes it. Its journal and log go: they would be paired with the replacement.
+        const bool linked = !replacement.empty() && !*suffix && ::link(from.c_str(), to.c_str()) == 0;
+        if (!linked && std::rename(from.c_str(), to.c_str()) != 0) {
             if (moved) why = from + ": " + std::strerror(errno);
             moved = false;
         }
     }
-    return moved;
+    storeStepDone();
+    if (!moved || replacement.empty()) return moved;
+    if (std::rename(replacement.c_str(), path.c_str()) != 0) {
+        why = replacement + ": " + std::strerror(errno);
+        return false;
+    }
+    storeStepDone();
+    return true;
 }
 
 // The attributes for a SELECT: a store opened for reading keeps its older schema, whose missing
@@ -469,20 +510,20 @@ std::shared_ptr<GameState> DataManager::createGameState() {
     return record;
 }
 
-bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
+bool DataManager::writeRecords(platform::Database& db, const std::vector<std::shared_ptr<GameState>>& changed,
                                std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds,
                                std::string& error, Failure& failure) {
     // The reason is taken before the transaction's rollback replaces it.
     auto fail = [&] {
-        error = db_->lastError();
-        failure = db_->lastFailure();
+        error = db.lastError();
+        failure = db.lastFailure();
         return false;
     };
-    platform::Transaction tx(*db_);
+    platform::Transaction tx(db);
     if (!tx.active()) return fail();
-    auto insert = db_->prepare("INSERT INTO GameState (" + columnList() + ") VALUES (" + placeholders(1) + ")");
-    auto update = db_->prepare("UPDATE GameState SET (" + columnList() + ") = (" + placeholders(1) +
-                               ") WHERE rowid = ?" + std::to_string(kColumnCount + 1));
+    auto insert = db.prepare("INSERT INTO GameState (" + columnList() + ") VALUES (" + placeholders(1) + ")");
+    auto update = db.prepare("UPDATE GameState SET (" + columnList() + ") = (" + placeholders(1) +
+                             ") WHERE rowid = ?" + std::to_string(kColumnCount + 1));
     if (!insert || !update) return fail();
     for (const auto& record : changed) {
         std::optional<int64_t> rowId;
@@ -497,12 +538,12 @@ bool DataManager::writeRecords(const std::vector<std::shared_ptr<GameState>>& ch
                 return fail();
             }
             // A row removed behind our back is written anew.
-            if (db_->changes() == 0) rowId.reset();
+            if (db.changes() == 0) rowId.reset();
         }
         if (!rowId) {
             insert->reset();
             if (!bindValues(*insert, written.back(), 1) || !insert->run()) return fail();
-            rowId = db_->lastInsertRowId();
+            rowId = db.lastInsertRowId();
         }
         rowIds.push_back(*rowId);
     }
@@ -547,7 +588,7 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
     std::string error;
     Failure failure = Failure::None;
     const auto changed = changedRecords();
-    if (!retryWriting(error) || !writeRecords(changed, written, rowIds, error, failure)) {
+    if (!retryWriting(error) || !writeRecords(*db_, changed, written, rowIds, error, failure)) {
         // The records keep their changes, so the next save writes them again; a store that turned
         // unwritable (its file or folder protected, its disk full) is opened anew by that save.
         if (failure == Failure::Unwritable) {
@@ -557,12 +598,10 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
         reportSaveFailure("the stored game " + storePath() + " cannot be written (" + error + ")");
         return false;
     }
-    for (size_t i = 0; i < changed.size(); ++i) {
-        std::lock_guard recordLock(changed[i]->mutex_);
-        changed[i]->rowId_ = rowIds[i];
-        // A change made on another thread while the transaction ran is still to be written.
-        if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
-    }
+    noteWritten(changed, written, rowIds);
+    // No statement holds the file now (see fileChangeCounter); a write by another copy moves the
+    // counter on from here.
+    storeCounter_ = platform::Database::fileChangeCounter(storePath());
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -571,6 +610,16 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
         platform::Log("The stored game " + storePath() + " can be written again; the whole game is stored");
     }
     return true;
+}
+
+void DataManager::noteWritten(const std::vector<std::shared_ptr<GameState>>& changed,
+                              const std::vector<GameStateValues>& written, const std::vector<int64_t>& rowIds) {
+    for (size_t i = 0; i < changed.size(); ++i) {
+        std::lock_guard recordLock(changed[i]->mutex_);
+        changed[i]->rowId_ = rowIds[i];
+        // A change made on another thread while the transaction ran is still to be written.
+        if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
+    }
 }
 
 bool DataManager::hasChanges() const {
@@ -618,7 +667,7 @@ bool DataManager::confirmFolder() {
             return false;
         }
     }
-    const bool storeGone = !folderGone && writable_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
+    const bool storeGone = !folderGone && storeFile_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
     const auto lock = platform::InstanceLock::confirm(folder_);
     switch (lock.hold) {
         case platform::InstanceLock::Hold::HeldElsewhere:
@@ -649,25 +698,64 @@ bool DataManager::confirmFolder() {
                       " was removed while the game ran; it is made again and the whole game is stored in it";
         reopenLater();
         writeAllAnew();
-    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && storeReplaced()) {
-        // The connection still writes the removed file (SQLite refuses that as a read-only
-        // database). The store that copy left holds its own game: it is kept aside, and this
-        // copy's game, the one on screen, is stored whole in a new store, so the next start
+        otherCopyStore_.reset();  // nothing is left to keep aside
+    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && (storeReplaced() || storeWrittenElsewhere())) {
+        // The store that copy left holds its own game (in a file of its own, which the connection
+        // cannot write, or in this one, written over this copy's record): it is kept aside, and
+        // this copy's game, the one on screen, is stored whole in its place, so the next start
         // restores it and neither game is lost.
-        const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran "
-                                 "(its lock file and stored game were replaced)";
-        std::string aside;
-        std::string why;
-        if (platform::Folders::fileExists(storePath()) && !moveStoreAside("other-copy", aside, why)) {
-            reportSaveFailure("the " + used + ", and the game that copy stored cannot be moved aside (" + why + ")");
-            return false;
-        }
-        remadeLine_ = "The " + used + "; that copy has ended, so " +
-                      (aside.empty() ? std::string() : "the game it stored is kept as " + aside + ", and ") +
-                      "this copy takes the folder back and stores its whole game in it";
-        reopenLater();
-        writeAllAnew();
+        otherCopyStore_ = storeReplaced() ? "its lock file and stored game were replaced"
+                                          : "its lock file was replaced and that copy wrote its own game into the "
+                                            "stored game";
     }
+    // Until that is done, no save writes the store.
+    return !otherCopyStore_ || takeFolderBack();
+}
+
+// The new store is written whole under another name first and only then takes the store's name,
+// which the store that copy left keeps until then: a kill at any step leaves a store at the name,
+// that copy's, or this copy's with that copy's kept aside.
+bool DataManager::takeFolderBack() {
+    const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran (" +
+                             *otherCopyStore_ + ")";
+    reopenLater();  // the connection may be on the file about to be moved aside
+    const bool stored = platform::Folders::fileExists(storePath());
+    std::string error;
+    if (!writeNewStore(storePath() + kNewStoreSuffix, error)) {
+        writeAllAnew();
+        reportSaveFailure("the " + used + ", and this copy's game cannot be stored anew beside the game that copy "
+                          "stored (" + error + ")");
+        return false;
+    }
+    storeStepDone();
+    std::string aside;
+    if (!moveStoreAside("other-copy", aside, error, storePath() + kNewStoreSuffix)) {
+        writeAllAnew();
+        reportSaveFailure("the " + used + ", and the game that copy stored cannot be moved aside (" + error + ")");
+        return false;
+    }
+    remadeLine_ = "The " + used + "; that copy has ended, so " +
+                  (stored ? "the game it stored is kept as " + aside + ", and " : std::string()) +
+                  "this copy takes the folder back and stores its whole game in it";
+    otherCopyStore_.reset();
+    return true;
+}
+
+// Whatever a copy killed while writing at `path` left there goes first: a journal of that file
+// must never be rolled back into the new one.
+bool DataManager::writeNewStore(const std::string& path, std::string& error) {
+    for (const char* suffix : kStoreFileSuffixes) ::unlink((path + suffix).c_str());
+    Failure failure = Failure::None;
+    auto db = platform::Database::open(path, true, &error, &failure);
+    if (!db) return false;
+    applyBusyWait(*db);
+    if (migrate(*db, error) != Failure::None) return false;
+    writeAllAnew();
+    const auto changed = changedRecords();
+    std::vector<GameStateValues> written;
+    std::vector<int64_t> rowIds;
+    if (!writeRecords(*db, changed, written, rowIds, error, failure)) return false;
+    noteWritten(changed, written, rowIds);
     return true;
 }
 
@@ -678,12 +766,17 @@ void DataManager::noteStoreFile() {
     } else {
         storeFile_.reset();
     }
+    storeCounter_ = platform::Database::fileChangeCounter(storePath());
 }
 
 bool DataManager::storeReplaced() const {
     if (!storeFile_) return false;
     struct stat st {};
     return ::stat(storePath().c_str(), &st) != 0 || std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
+}
+
+bool DataManager::storeWrittenElsewhere() const {
+    return storeFile_ && platform::Database::fileChangeCounter(storePath()) != storeCounter_;
 }
 
 // The store is opened anew by the next write (see retryWriting).

@@ -17,12 +17,18 @@
 // a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
 // never write one store. Only then does it make a removed folder or store again (the records in
 // memory hold the whole game); a lock taken back from a copy that has ended keeps the store that
-// copy left aside and stores this game whole in a new one. Something put in the folder's place is
+// copy left aside and stores this game whole in a new one, whether that copy made a store of its
+// own or wrote into this one (its change counter moved on since this run last wrote it). The new
+// store is written as "Checkers.sqlite.new" and then renamed over the store, which keeps its name
+// until then, so a kill at any step leaves a store at the name; such a file left by a kill is
+// never read, and the next one written replaces it. Something put in the folder's place is
 // left alone, and nothing is saved while it is there. Each trouble is logged once, naming the
 // file, its cause and what follows; a save that fails stays quiet until one writes again, which
 // says so. All operations are serialised by the manager's lock.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +94,10 @@ public:
     void setDelegate(std::weak_ptr<DataManagerDelegate> delegate);
     std::weak_ptr<DataManagerDelegate> delegate() const;
 
+    // Runs `hook` after each step that moves a store aside or into its place (tests end the
+    // process there, as a kill could); nullptr for none.
+    static void setStoreStepHookForTesting(std::function<void()> hook);
+
 private:
     bool save(const std::shared_ptr<GameState>& state);
     void ensureOpen();
@@ -98,10 +108,12 @@ private:
     std::optional<std::string> deniedStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
-    platform::Database::Failure migrate(std::string& error);
+    platform::Database::Failure migrate(platform::Database& db, std::string& error);
     // Renames the store, with its journal and log, to "<store>.<tag>-<time>" (`aside`); why not in
-    // `why`.
-    bool moveStoreAside(const std::string& tag, std::string& aside, std::string& why);
+    // `why`. A `replacement` (a whole store beside it) then takes the store's name, and a store
+    // stands at the name at every step.
+    bool moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
+                        const std::string& replacement = {});
     void recoverFromDamage(const std::string& cause);
     void writeAllAnew();
     void openForReading();
@@ -109,10 +121,17 @@ private:
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     bool confirmFolder();
+    // Keeps the store another copy left aside and stores this copy's whole game in its place;
+    // false when that could not be done yet.
+    bool takeFolderBack();
+    // Writes every record, as new, into a new store at `path`.
+    bool writeNewStore(const std::string& path, std::string& error);
     // Remembers which file is at the store path now, the one this run opened (storeFile_).
     void noteStoreFile();
     // Whether the file at the store path is no longer the one this run opened.
     bool storeReplaced() const;
+    // Whether the store was written since this run opened it or last wrote it: by another copy.
+    bool storeWrittenElsewhere() const;
     void reopenLater();
     void runUnsaved();
     bool hasChanges() const;
@@ -122,9 +141,12 @@ private:
                            const std::string& retried = "the game is not saved now, and each later save tries again");
     std::optional<std::string> writeHistoryCopy(const std::string& moves);
     std::string selectList();
-    bool writeRecords(const std::vector<std::shared_ptr<GameState>>& changed,
+    bool writeRecords(platform::Database& db, const std::vector<std::shared_ptr<GameState>>& changed,
                       std::vector<GameStateValues>& written, std::vector<int64_t>& rowIds, std::string& error,
                       platform::Database::Failure& failure);
+    // The records `changed` are stored as `written`, in rows `rowIds`.
+    void noteWritten(const std::vector<std::shared_ptr<GameState>>& changed,
+                     const std::vector<GameStateValues>& written, const std::vector<int64_t>& rowIds);
 
     mutable std::mutex mutex_;
     std::string folder_;
@@ -137,7 +159,11 @@ private:
     bool ending_ = false;         // the save at the end runs
     // What to say once the next write has stored the whole game in a folder or store made again.
     std::optional<std::string> remadeLine_;
+    // How another copy left its game in the store, which is still to be kept aside before this
+    // copy's game is stored.
+    std::optional<std::string> otherCopyStore_;
     std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened on
+    std::optional<uint32_t> storeCounter_;              // its change counter then, or after this run's last write
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -251,19 +252,42 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::s
     return inMemory;
 }
 
-std::optional<int> Database::fileUserVersion(const std::string& path) {
-    // The header: 16 bytes of magic, and the user version big-endian at offset 60.
+namespace {
+
+// The start of a database file's header, up to the user version; nullopt when the file is no
+// SQLite database or cannot be read.
+using Header = std::array<unsigned char, 64>;
+std::optional<Header> readHeader(const std::string& path) {
+    // 16 bytes of magic begin it.
     static constexpr char kMagic[] = "SQLite format 3";
-    unsigned char header[64];
+    Header header;
     const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return std::nullopt;
     struct stat st {};
     const bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::pread(fd.get(), header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    if (!ok || std::memcmp(header, kMagic, sizeof kMagic) != 0) return std::nullopt;
-    uint32_t version = (uint32_t{header[60]} << 24) | (uint32_t{header[61]} << 16) | (uint32_t{header[62]} << 8) |
-                       uint32_t{header[63]};
-    return static_cast<int>(static_cast<int32_t>(version));
+                    ::pread(fd.get(), header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+    if (!ok || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+    return header;
+}
+
+// The header's numbers are big-endian.
+uint32_t headerNumber(const Header& header, size_t offset) {
+    return (uint32_t{header[offset]} << 24) | (uint32_t{header[offset + 1]} << 16) |
+           (uint32_t{header[offset + 2]} << 8) | uint32_t{header[offset + 3]};
+}
+
+}  // namespace
+
+std::optional<int> Database::fileUserVersion(const std::string& path) {
+    const auto header = readHeader(path);
+    if (!header) return std::nullopt;
+    return static_cast<int>(static_cast<int32_t>(headerNumber(*header, 60)));
+}
+
+std::optional<uint32_t> Database::fileChangeCounter(const std::string& path) {
+    const auto header = readHeader(path);
+    if (!header) return std::nullopt;
+    return headerNumber(*header, 24);
 }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {

@@ -41,7 +41,12 @@ public:
                                                   Failure* failure = nullptr);
     // The user_version in the header of the database file at `path`, read without SQLite (so a
     // hot journal is not touched); nullopt when the file is no SQLite database or cannot be read.
+    // Read while no connection of this process is in a transaction on the file: closing the
+    // descriptor read through ends every POSIX lock the process holds on it.
     static std::optional<int> fileUserVersion(const std::string& path);
+    // Likewise the file change counter, which each transaction that writes the file moves on (in
+    // the rollback-journal mode the game's stores use).
+    static std::optional<uint32_t> fileChangeCounter(const std::string& path);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 

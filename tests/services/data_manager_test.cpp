@@ -814,6 +814,30 @@ struct RunningCopy {
     bool saved = false;
 };
 
+// Another copy of the game that starts on `folder` while a copy runs whose lock file has gone: it
+// takes a lock file of its own, restores the game stored there (when there is one), stores `moves`
+// and ends. It names the folder "<folder>/.", so that this process's register of locks tells the
+// two copies apart as two processes would be. Whether it stored its game.
+bool anotherCopyCameAndWent(const Folder& folder, const std::string& moves) {
+    const std::string sameFolder = folder.path() + "/.";
+    const auto lock = platform::InstanceLock::acquire(sameFolder);
+    DataManager other(sameFolder);
+    auto game = other.loadGameState();
+    if (!game) game = other.createGameState();
+    game->setMoves(moves);
+    game->setInitialDuration1(6.8);
+    return lock && other.saveGameState(game);
+}
+
+// The stores another copy left that are kept beside the store.
+std::vector<std::string> otherCopyStores(const Folder& folder) {
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside.push_back(entry.path());
+    }
+    return aside;
+}
+
 }  // namespace
 
 // Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
@@ -1135,8 +1159,9 @@ TEST_F(DataManagerTest, TheSaveAtTheEndWaitsForABusyStoreAlsoAfterAStop) {
 // and the whole game stored. Replaced by a file or a link that leads nowhere: it is left as it is
 // and nothing is saved.
 // Taken by another copy that still runs: this copy stops saving and makes nothing in the folder.
-// Used by another copy that has ended since: this copy takes the folder back, keeps the store that
-// copy left aside (its game is that copy's player's) and stores its own whole game in a new one.
+// Used by another copy that has ended since (the store replaced, or written in place when the lock
+// file alone went): this copy takes the folder back, keeps the store that copy left aside (its game
+// is that copy's player's) and stores its own whole game in a new one.
 TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
     namespace fs = std::filesystem;
     const std::string otherGame = "W[d2>d4]";
@@ -1198,6 +1223,15 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
          {"The data folder {folder} was used by another copy of the game while this one ran (its lock file and stored "
           "game were replaced); that copy has ended, so the game it stored is kept as {aside}, and this copy takes "
           "the folder back and stores its whole game in it"}},
+        {"written by another copy that has ended, the lock file alone removed",
+         [&](const Folder& f) {
+             ASSERT_TRUE(fs::remove(f.file(".instance.lock")));
+             ASSERT_TRUE(anotherCopyCameAndWent(f, otherGame));
+         },
+         true,
+         {"The data folder {folder} was used by another copy of the game while this one ran (its lock file was "
+          "replaced and that copy wrote its own game into the stored game); that copy has ended, so the game it "
+          "stored is kept as {aside}, and this copy takes the folder back and stores its whole game in it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1221,9 +1255,9 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
         // What another copy stored is kept beside the store, never written over.
         std::string aside;
         if (fs::is_directory(folder.path())) {
-            for (const auto& entry : fs::directory_iterator(folder.path())) {
-                if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside = entry.path();
-            }
+            const auto kept = otherCopyStores(folder);
+            EXPECT_LE(kept.size(), 1u);
+            if (!kept.empty()) aside = kept.front();
         }
         if (!aside.empty()) {
             EXPECT_EQ(storedMoves(aside), otherGame);
@@ -1252,49 +1286,106 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
     }
 }
 
-// The same, for a copy that could only read its store (a write-protected file) while another copy
-// came, stored a game of its own in the folder and ended: that game is set aside too before this
-// copy's game is stored, never written over.
+// The same, for a copy that could only read its store (a write-protected file) while the folder was
+// removed and made again: a store another copy left there is set aside too before this copy's game
+// is stored, never written over; with none there, the store was removed, and the line says so.
 TEST_F(DataManagerTest, AStoreOnlyReadWhenAnotherCopyCameAndWentIsKeptAsideAsWell) {
     namespace fs = std::filesystem;
-    TempFolder root;
-    const Folder folder(root.file("data"));
-    {
-        RunningCopy earlier(folder.path());
-        ASSERT_TRUE(earlier.saved);
-    }
-    FaultyDisk disk;
-    disk.readOnly = true;
-    auto lock = platform::InstanceLock::acquire(folder.path());
-    ASSERT_TRUE(lock);
-    DataManager manager(folder.path());
-    auto game = manager.loadGameState();
-    ASSERT_NE(game, nullptr);
+    for (bool otherStore : {true, false}) {
+        SCOPED_TRACE(otherStore ? "another copy left its store" : "no store was left");
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        {
+            RunningCopy earlier(folder.path());
+            ASSERT_TRUE(earlier.saved);
+        }
+        FaultyDisk disk;
+        disk.readOnly = true;
+        auto lock = platform::InstanceLock::acquire(folder.path());
+        ASSERT_TRUE(lock);
+        DataManager manager(folder.path());
+        auto game = manager.loadGameState();
+        ASSERT_NE(game, nullptr);
 
-    // The folder goes; another copy makes it again with a lock file of its own, stores its game
-    // and ends.
-    disk.readOnly = false;
-    TempFolder elsewhere;
-    {
-        DataManager other(elsewhere.path());
-        auto otherGame = other.createGameState();
-        otherGame->setMoves("W[d2>d4]");
-        ASSERT_TRUE(other.saveGameState(otherGame));
-    }
-    fs::remove_all(folder.path());
-    ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
-    folder.write(".instance.lock", "");
-    folder.write("Checkers.sqlite", elsewhere.read("Checkers.sqlite"));
+        // The folder goes; it is made again with a lock file of another copy's, which ends.
+        disk.readOnly = false;
+        fs::remove_all(folder.path());
+        ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
+        folder.write(".instance.lock", "");
+        if (otherStore) {
+            ASSERT_TRUE(anotherCopyCameAndWent(folder, "W[d2>d4]"));
+        }
 
-    game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
-    EXPECT_TRUE(manager.saveGameState(game));
+        platform::LogCapture log;
+        game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+        EXPECT_TRUE(manager.saveGameState(game));
 
-    std::vector<std::string> aside;
-    for (const auto& entry : fs::directory_iterator(folder.path())) {
-        if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside.push_back(entry.path());
+        const auto aside = otherCopyStores(folder);
+        ASSERT_EQ(aside.size(), otherStore ? 1u : 0u);
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        if (otherStore) {
+            EXPECT_EQ(storedMoves(aside[0]), "W[d2>d4]");
+            EXPECT_EQ(linesContaining(log.lines(), "the game it stored is kept as " + aside[0] + ",").size(), 1u);
+        } else {
+            EXPECT_EQ(log.lines()[0], "The stored game " + store(folder) +
+                                          " was removed while the game ran; it is made again and the whole game is "
+                                          "stored in it");
+        }
+        EXPECT_EQ(records(folder), 1);
+        EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3]");
     }
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(storedMoves(aside[0]), "W[d2>d4]");
-    EXPECT_EQ(records(folder), 1);
-    EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3]");
+}
+
+// A copy taking the folder back from another copy that came and went (replacing the store, or
+// writing into it) may be killed at any step: the next start still finds a store at its name,
+// holding a whole game, and says nothing. That is the other copy's game, or this copy's with the
+// other copy's kept aside: the other copy's game is never lost.
+TEST_F(DataManagerTest, ACopyKilledWhileTakingTheFolderBackLeavesAStoreAtItsName) {
+    namespace fs = std::filesystem;
+    const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    const std::string otherGame = "W[d2>d4]";
+    for (bool replaced : {true, false}) {
+        // Killed at the first step, then at the second, and so on, until a save ends unkilled.
+        for (int killAt = 1;; ++killAt) {
+            SCOPED_TRACE(std::string(replaced ? "the store replaced" : "the store written") + ", killed at step " +
+                         std::to_string(killAt));
+            ASSERT_LE(killAt, 10) << "the save never ends";
+            TempFolder root;
+            const Folder folder(root.file("data"));
+            const pid_t child = ::fork();
+            if (child == 0) {
+                RunningCopy copy(folder.path());
+                if (replaced) {
+                    fs::remove_all(folder.path());
+                    platform::Folders::ensurePrivateDirectory(folder.path());
+                } else {
+                    fs::remove(folder.file(".instance.lock"));
+                }
+                if (!copy.saved || !anotherCopyCameAndWent(folder, otherGame)) ::_exit(2);
+                int steps = 0;
+                DataManager::setStoreStepHookForTesting([&] {
+                    if (++steps == killAt) ::raise(SIGKILL);
+                });
+                copy.game->setMoves(thisGame);
+                ::_exit(copy.manager.saveGameState(copy.game) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+
+            platform::LogCapture log;
+            DataManager next(folder.path());
+            const auto loaded = next.loadGameState();
+            ASSERT_NE(loaded, nullptr) << "no store at its name";
+            const auto aside = otherCopyStores(folder);
+            if (loaded->moves() != otherGame) {
+                EXPECT_EQ(loaded->moves(), thisGame);
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(storedMoves(aside[0]), otherGame);
+            }
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            if (!killed) break;
+        }
+    }
 }
