@@ -57,7 +57,10 @@ nlohmann::json readDirectory() {
 
 }  // namespace
 
-std::string Rendezvous::lobbyPath() { return GameKitFolders::rendezvousDirectory() + "/lobby.json"; }
+std::string Rendezvous::lobbyPath(size_t place) {
+    const std::string name = place == 0 ? "lobby" : "lobby-" + std::to_string(place);
+    return GameKitFolders::rendezvousDirectory() + "/" + name + ".json";
+}
 
 std::string Rendezvous::invitePath(const std::string& recipientID) {
     // Hex keeps any identifier a plain file name inside the folder.
