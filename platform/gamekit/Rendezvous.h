@@ -34,10 +34,11 @@ public:
     // Publishes the entry only when the place is free; false when taken or not writable.
     static bool publish(const std::string& path, const Invite& entry);
     // The entry at `path`, or nothing when missing, not trusted or unreadable. An entry of this
-    // user's own that cannot be read as one (empty, malformed, too long, or no regular file at all:
-    // a link, a pipe, a folder) is taken away on the way, with a line, so that a new entry can take
-    // its place: a link itself, never what it names; a folder that holds anything is moved aside
-    // under a name of its own rather than destroyed.
+    // user's own that cannot be read as one (empty, malformed, too long, open to other users'
+    // writes, or no regular file at all: a link, a pipe, a folder) is taken away on the way, once,
+    // with a line, so that a new entry can take its place: a link itself, never what it names; a
+    // folder that holds anything is kept aside under the entry's name and ".aside" rather than
+    // destroyed, one at a time (another stays where it is while one is kept).
     static std::optional<Invite> read(const std::string& path);
     // Removes the entry when it still holds `token` (a newer entry of another copy stays).
     static void withdraw(const std::string& path, const std::string& token);
