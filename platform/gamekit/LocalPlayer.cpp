@@ -126,10 +126,14 @@ bool LocalPlayer::checkForInvitations() {
     }
     if (listeners.empty()) return false;
     const std::string path = Rendezvous::invitePath(id);
-    const auto invite = Rendezvous::read(path);
-    if (!invite) return false;
-    // An invitation is taken once; the inviting copy keeps waiting on its socket.
-    Rendezvous::withdraw(path, invite->token);
+    std::optional<Invite> invite;
+    {
+        const LimitedLogScope limited(watchLog_);
+        invite = Rendezvous::read(path);
+        if (!invite) return false;
+        // An invitation is taken once; the inviting copy keeps waiting on its socket.
+        Rendezvous::withdraw(path, invite->token);
+    }
     PlayerDirectory::remember(invite->sender);
     const auto self = shared_from_this();
     for (const auto& l : listeners) l->player(self, *invite);

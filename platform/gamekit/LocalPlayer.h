@@ -3,13 +3,16 @@
 // the "GameKitPlayerID" / "GameKitPlayerAlias" user defaults when set, else made from the user
 // name and the data folder, so two copies with their own data folders are two players. Signing in
 // always succeeds and hands over no sign-in screen. Once a listener is registered, the rendezvous
-// folder is looked at every second for an invitation to this player; one found is accepted.
+// folder is looked at every second for an invitation to this player; one found is accepted. The
+// lines those looks cause go through a LogLimiter of the player's own: what lies at the
+// invitation's place is any process's of this user to put there, again and again.
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gamekit/GameKitScreen.h"
 #include "platform/gamekit/GameKitTypes.h"
@@ -52,6 +55,7 @@ private:
     bool authenticated_ = false;
     std::vector<std::weak_ptr<LocalPlayerListener>> listeners_;
     RunLoop::TaskId watchTimer_ = 0;
+    const std::shared_ptr<LogLimiter> watchLog_ = std::make_shared<LogLimiter>("what lies at the invitation's place");
 };
 
 }  // namespace platform

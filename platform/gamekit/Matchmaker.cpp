@@ -103,8 +103,8 @@ private:
     // Whether the search is over before its time: cancelled, or a stop was asked for.
     bool ended() const { return cancelled_.load() || stopRequested(); }
     Joined connectTo(const Invite& entry, const PlayerRecord& local, PlayerRecord& peer);
-    // The peer's connection, or none; `retry` when another copy published its entry first.
-    OwnedFd hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry);
+    // The peer's connection, or none; `retry` when another copy published its entry at `path` first.
+    OwnedFd hostAndWait(const MatchRequest& request, const std::string& path, PlayerRecord& peer, bool& retry);
     OwnedFd acceptPeer(int listener, const std::string& token, const MatchRequest& request, PlayerRecord& peer);
     void finish(const Completion& completion, OwnedFd fd, const PlayerRecord& peer, std::optional<GameKitError> error);
 
@@ -206,22 +206,34 @@ void Matchmaker::Search::find(const MatchRequest& request, const Completion& com
         return;
     }
     PlayerRecord peer;
+    // The tokens of hosts that did not take this search's connection. Tried again each round, a
+    // copy that is stopped would spend all of them, and two copies searching at once would never
+    // meet: the search looks past them, to the lobby's next place.
+    std::vector<std::string> passedOver;
+    const auto isPassedOver = [&](const Invite& entry) {
+        return std::find(passedOver.begin(), passedOver.end(), entry.token) != passedOver.end();
+    };
     // A few rounds: a lobby entry left by a copy that is gone is cleared and taken over.
     for (int round = 0; round < 4 && !ended(); ++round) {
+        std::string path =
+            request.recipients.empty() ? Rendezvous::lobbyPath() : Rendezvous::invitePath(request.recipients.front());
         if (request.recipients.empty()) {
-            const auto entry = Rendezvous::read(Rendezvous::lobbyPath());
+            auto entry = Rendezvous::read(path);
+            for (size_t place = 1; entry && isPassedOver(*entry) && place <= passedOver.size(); ++place)
+                entry = Rendezvous::read(path = Rendezvous::lobbyPath(place));
             if (entry && entry->sender.playerID != local.playerID) {
                 auto joined = connectTo(*entry, local, peer);
                 if (joined.fd) return finish(completion, std::move(joined.fd), peer, std::nullopt);
                 // Only an entry nobody waits for any more is known to be left over; a host that
-                // was slow or busy this time keeps its place in the lobby.
-                if (joined.stale) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
+                // was slow or busy this time keeps its place in the lobby, passed over by this search.
+                if (joined.stale) Rendezvous::withdraw(path, entry->token);
+                else passedOver.push_back(entry->token);
                 continue;
             }
-            if (entry) Rendezvous::withdraw(Rendezvous::lobbyPath(), entry->token);
+            if (entry) Rendezvous::withdraw(path, entry->token);
         }
         bool retry = false;
-        auto fd = hostAndWait(request, peer, retry);
+        auto fd = hostAndWait(request, path, peer, retry);
         if (fd) return finish(completion, std::move(fd), peer, std::nullopt);
         if (!retry) break;  // waited in vain or cancelled
     }
@@ -240,14 +252,13 @@ void Matchmaker::Search::join(const Invite& invite, const Completion& completion
     finish(completion, {}, {}, MakeGameKitError(GameKitErrorMatchFailed, "The invitation is no longer valid"));
 }
 
-// Waits on a socket published in the rendezvous folder. Returns the peer's socket; none with
-// `retry` when the entry could not be published (another copy was faster), none without it when
-// nobody came in time.
-OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, PlayerRecord& peer, bool& retry) {
+// Waits on a socket published at `path` in the rendezvous folder. Returns the peer's socket; none
+// with `retry` when the entry could not be published (another copy was faster), none without it
+// when nobody came in time.
+OwnedFd Matchmaker::Search::hostAndWait(const MatchRequest& request, const std::string& path, PlayerRecord& peer,
+                                        bool& retry) {
     retry = false;
     const Invite entry{player_->record(), Rendezvous::newToken()};
-    const std::string path =
-        request.recipients.empty() ? Rendezvous::lobbyPath() : Rendezvous::invitePath(request.recipients.front());
     if (!request.recipients.empty()) Rendezvous::withdraw(path, Rendezvous::read(path).value_or(Invite{}).token);
     std::shared_ptr<HostedEntry> hosted;
     {

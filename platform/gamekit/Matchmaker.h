@@ -9,9 +9,10 @@
 // waits on its socket any more.
 // A joining copy gives a host kConnectLimit to take its connection and then kHelloLimit for the
 // host's whole hello; a host that takes longer (stopped, frozen, or trickling its bytes) is not
-// answering, as a host that refuses is. Every wait of a search, joining or waiting, also ends at
-// once at cancel() and when a stop is asked of the program (StopRequest): a search that a stop
-// ended reports nothing, as a cancelled one.
+// answering, as a host that refuses is. Such a host keeps its entry, and the search passes it over
+// from then on, meeting or waiting in the lobby's next place instead. Every wait of a search,
+// joining or waiting, also ends at once at cancel() and when a stop is asked of the program
+// (StopRequest): a search that a stop ended reports nothing, as a cancelled one.
 // The lines about connections a waiting copy turns away go through a LogLimiter of the search's
 // own: another process can cause them at will.
 // The work runs on a thread of its own; the completion comes on the main thread, never after

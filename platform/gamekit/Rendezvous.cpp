@@ -57,7 +57,10 @@ nlohmann::json readDirectory() {
 
 }  // namespace
 
-std::string Rendezvous::lobbyPath() { return GameKitFolders::rendezvousDirectory() + "/lobby.json"; }
+std::string Rendezvous::lobbyPath(size_t place) {
+    const std::string name = place == 0 ? "lobby" : "lobby-" + std::to_string(place);
+    return GameKitFolders::rendezvousDirectory() + "/" + name + ".json";
+}
 
 std::string Rendezvous::invitePath(const std::string& recipientID) {
     // Hex keeps any identifier a plain file name inside the folder.
@@ -87,28 +90,42 @@ struct Found {
     std::optional<GameKitFolders::OwnFile> file;
 };
 
-// Takes the entry at the place out of the way when it is one of this user's own but no regular file
-// (a link, a pipe, a folder): no copy makes such a thing, and left there it would keep every entry
-// from its place for good. Only the entry looked at goes (GameKitFolders::moveAside checks it). A
-// link is removed itself, never what it names; a folder is removed only when empty, else left aside
-// (the line says where), since what it holds is not ours to destroy. True when the entry was taken
-// away.
+// Takes the entry at the place out of the way when it is one of this user's own that no copy makes:
+// no regular file (a link, a pipe, a folder), or a file other users may write, whose text could be
+// anyone's. Left there it would keep every entry from its place for good. Only the entry looked at
+// goes (GameKitFolders::moveAside checks it). A link is removed itself, never what it names; a
+// folder is removed only when empty, else kept aside under one name beside the entry (the line says
+// where), since what it holds is not ours to destroy. Only one is kept: a folder that comes while
+// one is kept stays where it is, untold, so one that keeps coming back leaves no trail of folders
+// and no line at every look. True when the entry is one of these, and so nothing to read.
 bool clearOddEntry(const Place& place) {
     const int folder = place.folder.get();
     struct stat st {};
-    if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode) ||
-        st.st_uid != getuid())
+    if (fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != getuid() ||
+        (S_ISREG(st.st_mode) && (st.st_mode & 022) == 0))
         return false;
+    const bool link = S_ISLNK(st.st_mode), directory = S_ISDIR(st.st_mode), regular = S_ISREG(st.st_mode);
+    const std::string what = "Rendezvous entry " + place.path +
+                             (link        ? " is a link"
+                              : directory ? " is a folder"
+                              : regular   ? " may be written by other users"
+                                          : " is not a regular file");
+    const std::string kept = place.name + ".aside";
+    if (directory && faccessat(folder, kept.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Whatever folder has the name now, only an empty one goes.
+        if (unlinkat(folder, place.name.c_str(), AT_REMOVEDIR) == 0) Log(what + "; removed");
+        return true;
+    }
     const auto aside = GameKitFolders::moveAside(folder, place.name, st.st_dev, st.st_ino);
     if (!aside) return false;
-    const bool link = S_ISLNK(st.st_mode), directory = S_ISDIR(st.st_mode);
-    const std::string what = "Rendezvous entry " + place.path +
-                             (link ? " is a link" : directory ? " is a folder" : " is not a regular file");
     if (unlinkat(folder, aside->c_str(), directory ? AT_REMOVEDIR : 0) == 0) {
         Log(what + (link ? "; the link removed" : "; removed"));
-    } else {
+    } else if (renameat2(folder, aside->c_str(), folder, kept.c_str(), RENAME_NOREPLACE) == 0) {
         const std::string folderPath = place.path.substr(0, place.path.size() - place.name.size());
-        Log(what + "; moved aside as " + folderPath + *aside);
+        Log(what + "; moved aside as " + folderPath + kept);
+    } else {
+        // Another was kept meanwhile: this one goes back, unless a newer entry has taken its place.
+        renameat2(folder, aside->c_str(), folder, place.name.c_str(), RENAME_NOREPLACE);
     }
     return true;
 }

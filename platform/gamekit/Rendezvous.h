@@ -1,9 +1,9 @@
 #pragma once
 // How two copies of this user's program find each other: the copy that waits listens on a
 // Unix-domain socket in the private rendezvous folder and publishes a small entry beside it (its
-// player and a one-time token, which also names the socket), "lobby.json" for whoever comes or
-// "invite-<hex of the recipient>.json" for one invited player. The other copy reads the entry,
-// connects to the socket and shows the token. Only this user may enter the folder, so no other
+// player and a one-time token, which also names the socket), in one of the lobby's places for
+// whoever comes or "invite-<hex of the recipient>.json" for one invited player. The other copy reads
+// the entry, connects to the socket and shows the token. Only this user may enter the folder, so no other
 // user can reach a waiting copy, nor bind the name of one that has gone; both ends also have the
 // system confirm that the peer runs as this user. A socket whose copy has gone refuses every
 // connection, so a left-over entry is recognised as such, never taken for a waiting copy, and
@@ -23,7 +23,10 @@ public:
     static constexpr const char* kMagic = "chess-gamekit-1";
     static constexpr size_t kMaxEntryBytes = 2048;
 
-    static std::string lobbyPath();
+    // The lobby's places: "lobby.json", where every search looks first, then "lobby-1.json" and on,
+    // where a search goes past the entries of hosts that did not take its connection (a copy that is
+    // stopped keeps its entry, and would otherwise keep every search from meeting another).
+    static std::string lobbyPath(size_t place = 0);
     static std::string invitePath(const std::string& recipientID);
 
     // Each of these opens the entry's folder once, checks that open folder and reaches the entry
@@ -31,10 +34,11 @@ public:
     // Publishes the entry only when the place is free; false when taken or not writable.
     static bool publish(const std::string& path, const Invite& entry);
     // The entry at `path`, or nothing when missing, not trusted or unreadable. An entry of this
-    // user's own that cannot be read as one (empty, malformed, too long, or no regular file at all:
-    // a link, a pipe, a folder) is taken away on the way, with a line, so that a new entry can take
-    // its place: a link itself, never what it names; a folder that holds anything is moved aside
-    // under a name of its own rather than destroyed.
+    // user's own that cannot be read as one (empty, malformed, too long, open to other users'
+    // writes, or no regular file at all: a link, a pipe, a folder) is taken away on the way, once,
+    // with a line, so that a new entry can take its place: a link itself, never what it names; a
+    // folder that holds anything is kept aside under the entry's name and ".aside" rather than
+    // destroyed, one at a time (another stays where it is while one is kept).
     static std::optional<Invite> read(const std::string& path);
     // Removes the entry when it still holds `token` (a newer entry of another copy stays).
     static void withdraw(const std::string& path, const std::string& token);

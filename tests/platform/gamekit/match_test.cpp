@@ -106,6 +106,15 @@ std::vector<OwnedFd> fillQueue(const std::string& path) {
     return queued;
 }
 
+// Reads the hello a joining copy sends on `fd` once connected (within a few seconds of real time);
+// from then on, its limit for the host's hello runs.
+bool readJoinersHello(int fd) {
+    char header[MatchWire::kHeaderBytes];
+    if (!MatchWire::readExact(fd, header, sizeof header, 5000)) return false;
+    std::string theirs(MatchWire::frameLength(header), '\0');
+    return MatchWire::readExact(fd, theirs.data(), theirs.size(), 5000);
+}
+
 // Waits until the other side has read all that was sent on `fd`, or has closed it.
 bool takenOrClosed(int fd) {
     for (int i = 0; i < 20000; ++i) {
@@ -298,8 +307,11 @@ TEST_F(MatchTest, JoiningCopyRemovesOnlyALobbyEntryWhoseSocketNobodyListensOn) {
         const auto bob = matchmaker(signedIn("bob"));
         bob->findMatch(MatchRequest{}, b.completion());
         if (r.listening) {
-            ASSERT_TRUE(pumpUntil([&] { return b.done; }));
-            EXPECT_FALSE(b.match);
+            EXPECT_TRUE(pumpUntil([&] {
+                const auto next = Rendezvous::read(Rendezvous::lobbyPath(1));
+                return next && next->sender.playerID == "bob";
+            })) << "the joining copy passes the host over and waits in the lobby's next place";
+            EXPECT_FALSE(b.done);
             const auto kept = Rendezvous::read(Rendezvous::lobbyPath());
             ASSERT_TRUE(kept) << "a host that may only be slow keeps its entry";
             EXPECT_EQ(kept->token, entry.token);
@@ -361,6 +373,40 @@ TEST_F(MatchTest, JoiningCopyIsHeldNoLongerThanItsLimitByAHostThatTakesNoConnect
     }
 }
 
+// A host that takes no connection (stopped while its queue still had room: the system takes the
+// connection and the hello, and nothing comes back) costs a search one round: two copies searching
+// at once pass over it afterwards and meet each other, and the host keeps its entry.
+TEST_F(MatchTest, SearchersPassOverAHostThatTakesNoConnectionAndMeetEachOther) {
+    ScopedVirtualClock clock;  // only the test moves it: a limit passes once both searchers wait on the host
+    const Invite entry{{"host", "host"}, Rendezvous::newToken()};
+    const OwnedFd host = entrySocket(entry, true);
+    ASSERT_TRUE(Rendezvous::publish(Rendezvous::lobbyPath(), entry));
+    Outcome a, b;
+    matchmaker(signedIn("alice"))->findMatch(MatchRequest{}, a.completion());
+    matchmaker(signedIn("bob"))->findMatch(MatchRequest{}, b.completion());
+    // The test takes each connection only to see that its searcher waits for the host's hello, and
+    // never answers; each searcher waits on one connection at a time.
+    const auto connectionCame = [&] {
+        pollfd p{host.get(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    };
+    std::vector<OwnedFd> unanswered;
+    while (pumpUntil([&] { return (a.done && b.done) || connectionCame(); }) && !(a.done && b.done)) {
+        unanswered.emplace_back(accept4(host.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        ASSERT_TRUE(readJoinersHello(unanswered.back().get()));
+        if (unanswered.size() % 2 == 0) clock->advance(Matchmaker::kHelloLimit);
+    }
+    ASSERT_TRUE(a.done && b.done);
+    matches = {a.match, b.match};
+    ASSERT_TRUE(a.match && b.match) << "alice: " << (a.error ? a.error->localizedDescription : "")
+                                    << "; bob: " << (b.error ? b.error->localizedDescription : "");
+    EXPECT_EQ(a.match->players().front().playerID, "bob");
+    EXPECT_EQ(unanswered.size(), 2u) << "each searcher tried the host once";
+    const auto kept = Rendezvous::read(Rendezvous::lobbyPath());
+    ASSERT_TRUE(kept) << "a host that may only be slow keeps its entry";
+    EXPECT_EQ(kept->token, entry.token);
+}
+
 // The joining copy's limit is on the host's whole hello, not on each pause between its bytes: a
 // host that trickles it a byte at a time, each sooner than any poll step, is given up at the limit.
 TEST_F(MatchTest, JoiningCopyGivesUpOnAHelloThatIsNotWholeWithinItsLimit) {
@@ -375,10 +421,7 @@ TEST_F(MatchTest, JoiningCopyGivesUpOnAHelloThatIsNotWholeWithinItsLimit) {
     const OwnedFd fd(accept(host.get(), nullptr, nullptr));
     ASSERT_TRUE(fd);
     // The joiner's own hello: its limit for ours runs from before it was sent.
-    char header[MatchWire::kHeaderBytes];
-    ASSERT_TRUE(MatchWire::readExact(fd.get(), header, sizeof header, 5000));
-    std::string theirs(MatchWire::frameLength(header), '\0');
-    ASSERT_TRUE(MatchWire::readExact(fd.get(), theirs.data(), theirs.size(), 5000));
+    ASSERT_TRUE(readJoinersHello(fd.get()));
 
     const double start = clock->now();
     constexpr double kByteStep = 0.045;

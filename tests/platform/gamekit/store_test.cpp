@@ -7,8 +7,10 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogLimiter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gamekit/GameKitFolders.h"
 #include "platform/gamekit/Leaderboard.h"
@@ -216,6 +218,9 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     struct Row {
         const char* name;
         std::function<void()> plant;  // after a good entry was published at both paths
+        // The line when the entry, this user's own but none a copy makes, is taken away; none when
+        // it is refused and left alone.
+        const char* removed = nullptr;
     };
     const auto chmodBoth = [&](mode_t mode) {
         for (const auto& p : {lobby, invite}) chmod(p.c_str(), mode);
@@ -223,8 +228,8 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     const Row rows[] = {
         {"folder open to others", [&] { chmod(folder.c_str(), 0755); }},
         {"folder writable by the group", [&] { chmod(folder.c_str(), 0770); }},
-        {"entries writable by others", [&] { chmodBoth(0666); }},
-        {"entries writable by the group", [&] { chmodBoth(0620); }},
+        {"entries writable by others", [&] { chmodBoth(0666); }, "may be written by other users; removed"},
+        {"entries writable by the group", [&] { chmodBoth(0620); }, "may be written by other users; removed"},
         {"folder is a link to a private folder",
          [&] {
              fs::rename(folder, folder + "-real");
@@ -236,7 +241,8 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
                  fs::rename(p, p + "-real");
                  fs::create_symlink(p + "-real", p);
              }
-         }},
+         },
+         "is a link; the link removed"},
         {"entries belong to another account",
          [&] {
              for (const auto& p : {lobby, invite}) EXPECT_EQ(chown(p.c_str(), 65534, 65534), 0);
@@ -256,12 +262,13 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         LogCapture log;
         EXPECT_FALSE(Rendezvous::read(lobby));
         EXPECT_FALSE(Rendezvous::read(invite)) << "a planted invitation is never accepted";
-        if (std::string(r.name) == "entries are links to private files") {
-            // A link of this user's own in the private folder is no entry: the link goes, never the
-            // file it names.
-            EXPECT_TRUE(log.contains("is a link; the link removed"));
+        if (r.removed) {
+            // A link or a file open to others' writes, of this user's own in the private folder, is
+            // no entry: it goes, once, and a link never with the file it names.
+            EXPECT_TRUE(log.contains(r.removed));
             EXPECT_FALSE(fs::exists(fs::symlink_status(lobby)));
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lobby + "-real")));
+            const bool link = std::string(r.removed).find("link") != std::string::npos;
+            EXPECT_EQ(fs::is_regular_file(fs::symlink_status(lobby + "-real")), link) << "what a link names stays";
             continue;
         }
         EXPECT_TRUE(log.contains("not used")) << "the refusal is logged";
@@ -269,6 +276,77 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     }
     std::error_code ignored;
     fs::remove_all(folder + "-real", ignored);
+}
+
+// The invitation watcher looks at the player's invitation place every second. An entry of this
+// user's own there that is no acceptable one is dealt with once rather than told of at every look,
+// a folder that keeps coming back leaves no trail of folders moved aside, and the lines that entries
+// coming back faster still can cause are bounded.
+TEST_F(StoreTest, InvitationWatcherDealsWithAnUnacceptableEntryOnce) {
+    namespace fs = std::filesystem;
+    struct Listener : LocalPlayerListener {
+        void player(const std::shared_ptr<LocalPlayer>&, const Invite&) override { ++invites; }
+        int invites = 0;
+    };
+    const auto writableByOthers = [](const std::string& p) {
+        const Invite entry{{"mallory", "Mallory"}, std::string(32, 'e')};
+        Folder(fs::path(p).parent_path().string()).write(fs::path(p).filename().string(), Rendezvous::toJson(entry));
+        ASSERT_EQ(chmod(p.c_str(), 0666), 0);
+    };
+    const auto folderHoldingAFile = [](const std::string& p) {
+        ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+        Folder(p).write("inside", "kept");
+    };
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+        bool again;       // planted again whenever it has gone from its place
+        int rounds;       // seconds of the watcher's looks
+        int looks;        // looks in each second, the watcher's own one (at its end) among them
+        size_t mostLines;
+    };
+    const Row rows[] = {
+        {"own entry writable by others", writableByOthers, false, 30, 1, 1},
+        {"folder planted again and again", folderHoldingAFile, true, 30, 1, 1},
+        {"own entry writable by others, planted again at each of many looks in one second", writableByOthers, true,
+         1, 3 * LogLimiter::kLinesPerSecond, LogLimiter::kLinesPerSecond + 2},  // and the count, and the next second's
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScopedVirtualClock clock;
+        const std::string folder = GameKitFolders::rendezvousDirectory();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(folder));
+        const auto bob = gamekittest::signedIn("bob");
+        const auto listener = std::make_shared<Listener>();
+        bob->registerListener(listener);
+        const std::string path = Rendezvous::invitePath("bob");
+        int planted = 0;
+        const auto plant = [&] {
+            if ((planted > 0 && !r.again) || fs::exists(fs::symlink_status(path))) return;
+            r.plant(path);
+            ++planted;
+        };
+        LogCapture log;
+        for (int round = 0; round < r.rounds; ++round) {
+            for (int look = 1; look < r.looks; ++look) {
+                plant();
+                bob->checkForInvitations();
+            }
+            plant();
+            RunLoop::main().runFor(1.0);  // the watcher's own look, and the second's end
+        }
+        bob->unregisterAllListeners();
+        size_t leftOver = 0;
+        for (const auto& e : fs::directory_iterator(folder)) leftOver += e.path() != path;
+        EXPECT_LE(log.lines().size(), r.mostLines) << planted << " planted";
+        EXPECT_LE(leftOver, 1u) << "left beside the entry's place; " << planted << " planted";
+        EXPECT_EQ(listener->invites, 0);
+        if (!r.again) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the entry is dealt with";
+        }
+    }
 }
 
 }  // namespace
