@@ -29,7 +29,9 @@ void AppDelegate::willEnterForeground() {
     if (mainViewController_) mainViewController_->restoreTimers();
 }
 
-// Closing the window and a stop asked for end here alike; no save follows this one.
+// Closing the window and a stop asked for end here alike. A computer move still being thought
+// over may land during the wind-down that follows (background work is waited for before the
+// process ends) and is saved then, as every move is.
 void AppDelegate::willTerminate() {
     if (mainViewController_) mainViewController_->saveGameStateAtEnd();
 }
