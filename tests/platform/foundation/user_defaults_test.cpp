@@ -637,12 +637,11 @@ TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
 TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten) {
     namespace fs = std::filesystem;
     const bool root = ::geteuid() == 0;
-    const std::string good = R"({"DesignMode": 1})";
     const std::string secret = temp.path() + "/private/secret.json";
     // Another user's link at the settings path, to the private file.
     const auto plant = [&](const std::string& chess) {
-        fs::create_symlink(secret, chess + "/standard.json");
         const std::string link = chess + "/standard.json";
+        fs::create_symlink(secret, link);
         return !root || ::lchown(link.c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
     };
     const struct {
