@@ -667,8 +667,10 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
          "chess", "it belongs to nobody"},
         {"with an access list letting another user write",
          [&](const std::string& home) {
+             // Given to nobody, who must then be another account than the one running the test.
              const std::string chess = home + "/chess";
-             return testsupport::grantWriteTo(chess, testsupport::kNobody) && plant(chess);
+             return ::getuid() != testsupport::kNobody && testsupport::grantWriteTo(chess, testsupport::kNobody) &&
+                    plant(chess);
          },
          "chess", "the user nobody can write into it"},
         {"with a link into a folder others can write",
