@@ -306,15 +306,19 @@ bool Folders::ensurePrivateDirectory(const std::string& path) {
     return static_cast<bool>(openFolderPath(path, true, 0700));
 }
 
-OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::string& why) {
+OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::string& why,
+                                   OwnedFd* untrusted) {
     OwnedFd folder = openFolderPath(path, create, 0700);
     if (!folder) {
-        why = std::string(create && errno != EACCES ? "cannot be created (" : "cannot be opened (") +
-              std::strerror(errno) + ")";
+        const int error = errno;
+        why = std::string(create && error != EACCES ? "cannot be created (" : "cannot be opened (") +
+              std::strerror(error) + ")";
+        errno = error;
         return {};
     }
     if (auto notTrusted = whyNotTrusted(folder.get())) {
         why = "is not this user's own (" + *notTrusted + ")";
+        if (untrusted) *untrusted = std::move(folder);
         return {};
     }
     return folder;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,11 +66,12 @@ constexpr const char* kTemporaryTag = ".tmp-";
 
 std::atomic<unsigned> temporaryCounter {0};
 
-// Creates a temporary file no one else uses; none when the folder refuses it.
-OwnedFd openTemporary(const std::string& path, std::string& name) {
+// Creates a temporary file no one else uses beside `file` in the folder open at `folder`, named
+// in `name`; none when the folder refuses it.
+OwnedFd openTemporary(int folder, const std::string& file, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-        OwnedFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        name = file + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+        OwnedFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (fd || errno != EEXIST) return fd;
     }
     return {};
@@ -78,37 +79,79 @@ OwnedFd openTemporary(const std::string& path, std::string& name) {
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
 // remove those of processes that are gone. Files of running writers stay untouched.
-void removeAbandonedTemporaries(const std::string& path) {
+void removeAbandonedTemporaries(int folder, const std::string& file) {
     namespace fs = std::filesystem;
-    const fs::path store(path);
-    const std::string prefix = store.filename().string() + kTemporaryTag;
+    const std::string prefix = file + kTemporaryTag;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(store.parent_path(), error)) {
+    for (const auto& entry : fs::directory_iterator(Folders::throughDescriptor(folder, ""), error)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;
         const std::string rest = name.substr(prefix.size());
         char* end = nullptr;
         long pid = std::strtol(rest.c_str(), &end, 10);
         if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), error);
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlinkat(folder, name.c_str(), 0);
     }
 }
 
-// The file a save replaces: the path itself or, when it is a link (or a chain of links), the file
-// the last one names, there or not. A save that put a plain file in the link's place would cut
-// the link to settings kept elsewhere (a repository of dotfiles). nullopt for a chain with no end.
-std::optional<std::string> fileBehind(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::string current = path;
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string nameIn(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save replaces: the settings file itself or, when it is a link (or a chain of links),
+// the file the last one names, there or not. A save that put a plain file in the link's place
+// would cut the link to settings kept elsewhere (a repository of dotfiles). The save writes into
+// the folder the last link leads into, so that folder is opened and checked as the settings folder
+// is, and so is every folder on the way that holds a link, since its links steer the save.
+struct Behind {
+    enum Reach { Reached, NotTrusted, CannotBeHad, NoEnd } reach = Reached;
+    OwnedFd folder;          // the folder that holds the file, checked; empty unless reached
+    std::string name;        // the file's name in it
+    std::string path;        // the file as lines show it: each link read from where it is
+    std::string folderPath;  // the last folder opened, for lines
+    std::string why;         // why that folder is not to be trusted, or cannot be had
+    bool linked = false;
+};
+
+// `path` (its folder open at `folder`, checked) followed to its end; folders the links lead into
+// are made when `create` and missing.
+Behind fileBehind(int folder, const std::string& path, bool create) {
+    Behind behind;
+    behind.folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    behind.name = nameIn(path);
+    behind.path = path;
     for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit on links in a row
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(current, error))) return current;
-        const fs::path target = fs::read_symlink(current, error);
-        if (error) return current;
-        // A relative link is read from the folder that holds it.
-        current = target.is_absolute() ? target.string() : (fs::path(current).parent_path() / target).string();
+        char text[PATH_MAX];
+        const ssize_t size = ::readlinkat(behind.folder.get(), behind.name.c_str(), text, sizeof text);
+        if (size < 0) return behind;  // no link: the file itself, there or not
+        const std::string target(text, static_cast<size_t>(size));
+        behind.linked = true;
+        // A relative link is read from the folder that holds it, wherever that folder is now.
+        std::string holder = folderOf(behind.path);
+        char now[PATH_MAX];
+        const ssize_t length =
+            ::readlink(Folders::throughDescriptor(behind.folder.get(), "").c_str(), now, sizeof now);
+        if (length > 0 && now[0] == '/') holder.assign(now, static_cast<size_t>(length));
+        const bool absolute = target.starts_with('/');
+        behind.path = absolute ? target : folderOf(behind.path) + "/" + target;
+        behind.folderPath =
+            Folders::normalPath(absolute ? folderOf(target) : holder + "/" + folderOf(target));
+        OwnedFd untrusted;
+        behind.folder = Folders::openTrustedFolder(behind.folderPath, create, behind.why, &untrusted);
+        if (!behind.folder) {
+            behind.reach = untrusted ? Behind::NotTrusted : Behind::CannotBeHad;
+            return behind;
+        }
+        behind.name = nameIn(target);
     }
-    return std::nullopt;
+    behind.reach = Behind::NoEnd;
+    return behind;
 }
 
 // A path as a line shows it: "a/chess/../dotfiles/x.json" as the file it names, "a/dotfiles/x.json".
@@ -127,26 +170,27 @@ int writeAndClose(OwnedFd& fd, const std::string& text) {
     return error;
 }
 
-// Writes `text` to a new time-stamped file beside `path` (see Folders::asideName), with `mode`:
-// 0 and the file's name in `aside`, or the error.
-int copyAside(const std::string& path, const std::string& text, mode_t mode, std::string& aside) {
+// A time-stamped name for `file` set aside in the folder open at `folder` (see Folders::asideName).
+std::string damagedName(int folder, const std::string& file) {
+    return nameIn(Folders::asideName(Folders::throughDescriptor(folder, file), "damaged"));
+}
+
+// Writes `text` to a new time-stamped file beside `file` in the folder open at `folder`, with
+// `mode`: 0 and the new file's name in `aside`, or the error.
+int copyAside(int folder, const std::string& file, const std::string& text, mode_t mode, std::string& aside) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        aside = Folders::asideName(path, "damaged");
-        OwnedFd fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        aside = damagedName(folder, file);
+        OwnedFd fd(
+            ::openat(folder, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd) {
             if (errno == EEXIST) continue;  // made meanwhile by another copy
             return errno;
         }
         const int error = writeAndClose(fd, text);
-        if (error != 0) ::unlink(aside.c_str());
+        if (error != 0) ::unlinkat(folder, aside.c_str(), 0);
         return error;
     }
     return EEXIST;
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 // What is at a path that is no regular file, in plain words.
@@ -257,6 +301,13 @@ void UserDefaults::keepAsItIsLocked(const std::string& why) {
     keptAsItIs_ = true;
 }
 
+void UserDefaults::refuseFolderLocked(const std::string& folder, const std::string& why) {
+    if (!untrusted_)
+        Log("Settings folder " + folder + " " + why +
+            "; the settings are read from it but changes are not saved");
+    untrusted_ = true;
+}
+
 void UserDefaults::sayOnceLocked(const std::string& line) {
     if (!failureSaid_) Log(line);
     failureSaid_ = true;
@@ -264,19 +315,38 @@ void UserDefaults::sayOnceLocked(const std::string& line) {
 
 void UserDefaults::load() {
     if (path_.empty()) return;
-    const auto file = fileBehind(path_);
-    const bool linked = file && *file != path_;
-    if (Folders::settingsWritable()) {  // a run that writes nothing leaves them
+    const std::string folder = folderOf(path_), name = nameIn(path_);
+    // A folder that fails the check is still read from, as reading needs: the settings file is
+    // opened in it, following a link there, and nothing else in it is followed, written, moved or
+    // removed.
+    std::string why;
+    OwnedFd readOnly;
+    folder_ = Folders::openTrustedFolder(folder, false, why, &readOnly);
+    if (!folder_ && !readOnly) {
+        // No folder, so no file yet: the first save makes them.
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            keepAsItIsLocked(std::string("cannot be read (") + std::strerror(error) + ")");
+        return;
+    }
+    if (readOnly) refuseFolderLocked(folder, why);
+    Behind behind;
+    if (folder_) {
+        behind = fileBehind(folder_.get(), path_, false);
+        if (behind.reach == Behind::NotTrusted) refuseFolderLocked(behind.folderPath, behind.why);
+    }
+    if (folder_ && Folders::settingsWritable()) {  // a run that writes nothing leaves them
         // Earlier versions wrote through one shared "<path>.tmp", always beside the settings path
         // itself; beside the file a link names, a file of that name is the user's own.
-        std::error_code error;
-        std::filesystem::remove(path_ + ".tmp", error);
-        removeAbandonedTemporaries(path_);
-        if (linked) removeAbandonedTemporaries(*file);
+        ::unlinkat(folder_.get(), (name + ".tmp").c_str(), 0);
+        removeAbandonedTemporaries(folder_.get(), name);
+        if (behind.linked && behind.reach == Behind::Reached)
+            removeAbandonedTemporaries(behind.folder.get(), behind.name);
     }
     // Opened without blocking, then looked at: a FIFO (or a device) at the path must neither hold
     // the start nor be read. A link to a regular file is followed as usual.
-    OwnedFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OwnedFd fd(::openat(folder_ ? folder_.get() : readOnly.get(), name.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) {
         // Only a file that is not there may be made (a link to no file names where); one that is
         // there but cannot be read may hold the user's settings and is never written over.
@@ -321,28 +391,32 @@ void UserDefaults::load() {
         return;
     }
     const std::string damaged = "Settings file " + path_ + " is damaged; ";
-    if (!Folders::settingsWritable()) {
+    if (!Folders::settingsWritable() || untrusted_) {
         Log(damaged + "it is left as it is and the settings start from their defaults");
         return;
     }
-    if (linked) {
+    if (behind.linked) {
         // Moving the link aside would cut it, and no later save would reach the file it names. So
-        // the text is copied aside, and the next save writes the defaults through the link.
-        const std::string damagedBehind = "Settings file " + path_ + " (a link to " + shownPath(*file) + ") is damaged; ";
+        // the text is copied aside, beside the link, and the next save writes the defaults
+        // through the link.
+        const std::string damagedBehind =
+            "Settings file " + path_ + " (a link to " + shownPath(behind.path) + ") is damaged; ";
         std::string aside;
-        if (const int error = copyAside(path_, text, st.st_mode & 0777, aside); error != 0) {
+        if (const int error = copyAside(folder_.get(), name, text, st.st_mode & 0777, aside); error != 0) {
             keptAsItIs_ = true;
             Log(damagedBehind + "no copy of it can be made (" + std::strerror(error) + "), so it is left as it is; the "
                 "settings start from their defaults and " + kNotSaved);
             return;
         }
         dirty_ = true;
-        Log(damagedBehind + "a copy is kept as " + aside + " and the settings start from their defaults");
+        Log(damagedBehind + "a copy is kept as " + folder + "/" + aside +
+            " and the settings start from their defaults");
         return;
     }
-    std::string aside = Folders::asideName(path_, "damaged");
-    if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-        Log(damaged + "it is kept as " + aside + " and the settings start from their defaults");
+    const std::string aside = damagedName(folder_.get(), name);
+    if (::renameat(folder_.get(), name.c_str(), folder_.get(), aside.c_str()) == 0) {
+        Log(damaged + "it is kept as " + folder + "/" + aside +
+            " and the settings start from their defaults");
     } else {
         // Not kept aside, so not to be written over either.
         keptAsItIs_ = true;
@@ -431,40 +505,62 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    if (!Folders::settingsWritable() || path_.empty() || keptAsItIs_) return true;  // kept in memory for this run only
-    const auto file = fileBehind(path_);
-    if (!file) {
-        keepAsItIsLocked("cannot be read (" + std::string(std::strerror(ELOOP)) + ")");
-        return true;
+    // Kept in memory for this run only.
+    if (!Folders::settingsWritable() || path_.empty() || keptAsItIs_ || untrusted_) return true;
+    // The folder checked at the start is the one written, wherever its path leads by now; one that
+    // was not there (or was removed since) is made and checked from its path.
+    const std::string folder = folderOf(path_);
+    if (struct stat st{}; folder_ && (::fstat(folder_.get(), &st) != 0 || st.st_nlink == 0)) folder_.reset();
+    if (!folder_) {
+        std::string why;
+        OwnedFd untrusted;
+        folder_ = Folders::openTrustedFolder(folder, true, why, &untrusted);
+        if (untrusted) {
+            refuseFolderLocked(folder, why);
+            return true;
+        }
+        if (!folder_) {
+            sayOnceLocked("Settings folder " + folder + " " + why + "; " + kRetried);
+            return false;
+        }
     }
+    const Behind file = fileBehind(folder_.get(), path_, true);
+    switch (file.reach) {
+        case Behind::Reached:
+            break;
+        case Behind::NoEnd:
+            keepAsItIsLocked("cannot be read (" + std::string(std::strerror(ELOOP)) + ")");
+            return true;
+        case Behind::NotTrusted:
+            refuseFolderLocked(file.folderPath, file.why);
+            return true;
+        case Behind::CannotBeHad:
+            sayOnceLocked("Settings folder " + file.folderPath + " " + file.why + "; " + kRetried);
+            return false;
+    }
+    const int at = file.folder.get();
     // Whatever is at the path that is not a regular file is not ours to replace.
-    if (struct stat st {}; ::stat(file->c_str(), &st) == 0 && refuseUnlessRegularLocked(st)) return true;
-    const std::string folder = folderOf(*file);
-    if (!Folders::ensureDirectory(folder)) {
-        // EEXIST: the last step found something other than a folder in the folder's place.
-        const std::string why =
-            errno == EEXIST ? "something that is not a folder is in its place" : std::strerror(errno);
-        sayOnceLocked("Settings folder " + folder + " cannot be created (" + why + "); " + kRetried);
-        return false;
-    }
+    if (struct stat st{}; ::fstatat(at, file.name.c_str(), &st, 0) == 0 && refuseUnlessRegularLocked(st))
+        return true;
     // The text is made before any file is touched, so a failure there leaves nothing behind.
     const std::string text = values_.dump(2) + "\n";
     const auto cannotWrite = [&](int error) {
-        sayOnceLocked("Settings file " + *file + " cannot be written (" + std::strerror(error) + "); " + kRetried);
+        sayOnceLocked("Settings file " + file.path + " cannot be written (" + std::strerror(error) + "); " +
+                      kRetried);
         return false;
     };
     // The temporary file goes beside the file it replaces, so the rename stays in one folder.
     std::string temp;
-    OwnedFd fd = openTemporary(*file, temp);
+    OwnedFd fd = openTemporary(at, file.name, temp);
     if (!fd) return cannotWrite(errno);
     int error = writeAndClose(fd, text);
-    if (error == 0 && std::rename(temp.c_str(), file->c_str()) != 0) error = errno;
+    if (error == 0 && ::renameat(at, temp.c_str(), at, file.name.c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
+        ::unlinkat(at, temp.c_str(), 0);
         return cannotWrite(error);
     }
     // The rename itself reaches the disk only with its folder.
-    const OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OwnedFd dir(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());
     dirty_ = false;
     failureSaid_ = false;  // a later failure is news again

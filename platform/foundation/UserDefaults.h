@@ -9,6 +9,11 @@
 // a file that cannot be read and one over kMaxFileBytes, reads as empty without blocking and is
 // left as it is, and the values then live in memory for this run. A link stays a link: a save writes the file it names,
 // or makes it there when it names no file yet.
+// Only a folder this user alone can write along its whole path is written into
+// (Folders::openTrustedFolder): the settings folder, checked when the store opens (or made at the
+// first save), and the folder a link leads into. Each is reached through the descriptor that was
+// checked, never by its path again. From a folder that fails the check the settings are read, and
+// nothing in it is written, moved or removed; one line says so.
 // Thread-safe.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +27,8 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/foundation/OwnedFd.h"
 
 namespace platform {
 
@@ -82,6 +89,9 @@ private:
     bool refuseUnlessRegularLocked(const struct stat& st);
     // Leaves the file at the path as it is for the rest of the run, after one line giving `why`.
     void keepAsItIsLocked(const std::string& why);
+    // Reads but never writes the settings for the rest of the run, after one line saying that
+    // `folder` is not to be trusted and `why`.
+    void refuseFolderLocked(const std::string& folder, const std::string& why);
     // Says a failed write once until a write succeeds again.
     void sayOnceLocked(const std::string& line);
     void set(const std::string& key, nlohmann::json value);
@@ -89,8 +99,12 @@ private:
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_;
+    // The settings folder, opened and checked (Folders::openTrustedFolder); every file in it is
+    // reached through this descriptor. Empty until the folder is there and trusted.
+    OwnedFd folder_;
     bool dirty_ = false;
     bool keptAsItIs_ = false;   // the path holds what is not ours to replace
+    bool untrusted_ = false;    // a folder the settings would be written into is not to be trusted
     bool failureSaid_ = false;  // the last failed write has been said
 };
 

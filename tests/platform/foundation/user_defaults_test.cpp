@@ -15,6 +15,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
@@ -48,14 +49,20 @@ protected:
     void SetUp() override { UserDefaults::resetAll(); }
     void TearDown() override { UserDefaults::resetAll(); }
     std::string storeFile() const { return temp.path() + "/chess/standard.json"; }
-    // An empty settings folder, made afresh, that the account of linesAsOrdinaryUser reaches and
-    // may write into.
+    // An empty settings folder, made afresh, that is the own of the account of linesAsOrdinaryUser
+    // (the settings are written only into a folder of this user's own).
     void makeSharedSettingsFolder() const {
         namespace fs = std::filesystem;
         fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
         fs::remove_all(temp.path() + "/chess");
-        fs::create_directory(temp.path() + "/chess");
-        fs::permissions(temp.path() + "/chess", fs::perms::all);
+        makeOrdinaryUsersFolder(temp.path() + "/chess");
+    }
+    // A folder of the account of linesAsOrdinaryUser, for it alone to write into.
+    static void makeOrdinaryUsersFolder(const std::string& path) {
+        ASSERT_TRUE(std::filesystem::create_directories(path));
+        if (testsupport::ordinaryUserIsAnotherAccount()) {
+            ASSERT_EQ(::chown(path.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+        }
     }
 
     TempFolder temp;
@@ -575,7 +582,7 @@ TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
           "the settings start from their defaults"}},
         {"damaged behind a link, with no room for a copy beside the link",
          [&] {
-             fs::create_directories(temp.path() + "/dotfiles");
+             makeOrdinaryUsersFolder(temp.path() + "/dotfiles");
              temp.write("dotfiles/chess.json", "{\"DesignMode\": ");
              fs::create_symlink("../dotfiles/chess.json", storeFile());
              fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
@@ -596,7 +603,10 @@ TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
          {"Settings folder " + folder + " cannot be created (", "the settings stay in memory",
           "the next save tries again"}},
         {"file cannot be written",
-         [&] { fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec); },
+         [&] {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+         },
          {"Settings file " + storeFile() + " cannot be written (Permission denied)", "the settings stay in memory",
           "the next save tries again"}},
     };
@@ -616,5 +626,187 @@ TEST_F(UserDefaultsTest, SettingsLinesNameTheFileAndSayWhatHappensNextOnce) {
         });
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
         for (const auto& part : row.said) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    }
+}
+
+// Another user who can write into the settings folder, or into a folder on its path, can plant a
+// link there to a private file of this user's, or put a folder of theirs in its place while the
+// game runs. The settings are read from such a folder but never written, and one line names the
+// folder and why; nothing is copied or moved aside in it. The folder a settings link leads into is
+// where a save writes, so it is held to the same rule.
+TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten) {
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    const std::string secret = temp.path() + "/private/secret.json";
+    // Another user's link at the settings path, to the private file.
+    const auto plant = [&](const std::string& chess) {
+        const std::string link = chess + "/standard.json";
+        fs::create_symlink(secret, link);
+        return !root || ::lchown(link.c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& home)> make;  // fills XDG_CONFIG_HOME; false: skip
+        const char* refused;  // the folder the line names, below home; none where settings are written
+        const char* why = "";
+        const char* target = nullptr;  // the file behind the settings path, below home; else the private one
+        std::string text = R"({"DesignMode": 1})";  // what it holds
+    } rows[] = {
+        {"in a folder others can write, with another user's link",
+         [&](const std::string& home) { return ::chmod(home.c_str(), 0777) == 0 && plant(home + "/chess"); },
+         "chess", "other users can write into the folder "},
+        {"in a folder others can write, with another user's link to what is no settings file",
+         [&](const std::string& home) { return ::chmod(home.c_str(), 0777) == 0 && plant(home + "/chess"); },
+         "chess", "other users can write into the folder ", nullptr, "the user's own private text"},
+        {"another user's",
+         [&](const std::string& home) {
+             const std::string chess = home + "/chess";
+             return root && ::chown(chess.c_str(), testsupport::kNobody, testsupport::kNobody) == 0 &&
+                    plant(chess);
+         },
+         "chess", "it belongs to nobody"},
+        {"with an access list letting another user write",
+         [&](const std::string& home) {
+             // Given to nobody, who must then be another account than the one running the test.
+             const std::string chess = home + "/chess";
+             return ::getuid() != testsupport::kNobody && testsupport::grantWriteTo(chess, testsupport::kNobody) &&
+                    plant(chess);
+         },
+         "chess", "the user nobody can write into it"},
+        {"with a link into a folder others can write",
+         [&](const std::string& home) {
+             fs::create_directory(home + "/shared");
+             fs::create_symlink("../shared/chess.json", home + "/chess/standard.json");
+             return ::chmod((home + "/shared").c_str(), 0777) == 0;
+         },
+         "shared", "other users can write into it", "shared/chess.json"},
+        {"private", [](const std::string& home) { return ::chmod((home + "/chess").c_str(), 0700) == 0; },
+         nullptr, "", "chess/standard.json"},
+        {"in a sticky folder anyone may write",
+         [](const std::string& home) { return ::chmod(home.c_str(), 01777) == 0; }, nullptr, "",
+         "chess/standard.json"},
+        {"with a link into a private folder",
+         [](const std::string& home) {
+             fs::create_directory(home + "/dotfiles");
+             fs::create_symlink("../dotfiles/chess.json", home + "/chess/standard.json");
+             return ::chmod((home + "/dotfiles").c_str(), 0700) == 0;
+         },
+         nullptr, "", "dotfiles/chess.json"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string home = temp.path() + "/home" + std::to_string(++n);
+        const ScopedEnv configHome("XDG_CONFIG_HOME", home);
+        fs::remove_all(temp.path() + "/private");
+        ASSERT_TRUE(fs::create_directories(home + "/chess"));
+        ASSERT_TRUE(fs::create_directories(temp.path() + "/private"));
+        if (!row.make(home)) continue;
+        const std::string target = row.target ? home + "/" + row.target : secret;
+        Folder(fs::path(target).parent_path()).write(fs::path(target).filename(), row.text);
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const auto entries = entriesOf(home + "/chess");
+        UserDefaults::resetAll();
+
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        const bool settings = UserDefaults::parse(row.text).has_value();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), settings ? std::optional<int64_t>(1) : std::nullopt);
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(defaults->integerValue("DesignMode"), 2);
+        const std::string now = Folder(fs::path(target).parent_path()).read(fs::path(target).filename());
+        if (!row.refused) {
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            EXPECT_EQ(UserDefaults::parse(now), nlohmann::json({{"DesignMode", 2}}));
+            continue;
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(now, row.text);
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entriesOf(home + "/chess"), entries);  // nothing copied or moved aside there
+        const auto lines = log.lines();
+        EXPECT_EQ(lines.size(), settings ? 1u : 2u) << ::testing::PrintToString(lines);
+        if (lines.size() != (settings ? 1u : 2u)) continue;
+        const std::string folder = home + "/" + row.refused;
+        const std::string& line = lines[0];
+        EXPECT_TRUE(line.starts_with("Settings folder " + folder + " is not this user's own (")) << line;
+        EXPECT_NE(line.find(row.why), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("); the settings are read from it but changes are not saved")) << line;
+        if (!settings) {
+            EXPECT_EQ(lines[1], "Settings file " + home + "/chess/standard.json is damaged; it is left as it "
+                                "is and the settings start from their defaults");
+        }
+    }
+}
+
+// What is written goes into the settings folder that was checked, through the descriptor opened
+// then: a folder put at its path later (another folder, or a link to one) is not written.
+TEST_F(UserDefaultsTest, TheSettingsAreWrittenIntoTheFolderThatWasChecked) {
+    namespace fs = std::filesystem;
+    const std::string folder = temp.file("chess"), moved = temp.file("moved"), other = temp.file("other");
+    const struct {
+        const char* name;
+        std::function<void()> put;
+    } rows[] = {
+        {"another folder", [&] { fs::create_directory(folder); }},
+        {"a link to another folder", [&] { fs::create_directory_symlink(other, folder); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& f : {folder, moved, other}) fs::remove_all(f);
+        ASSERT_TRUE(fs::create_directories(folder));
+        ASSERT_TRUE(fs::create_directories(other));
+        temp.write("chess/standard.json", R"({"DesignMode": 1})");
+        UserDefaults::resetAll();
+        auto defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults->integerValue("DesignMode"), 1);
+
+        fs::rename(folder, moved);
+        row.put();
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(UserDefaults::parse(temp.read("moved/standard.json")), nlohmann::json({{"DesignMode", 2}}));
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{});
+        EXPECT_EQ(entriesOf(other), std::vector<std::string>{});
+    }
+}
+
+// A settings folder that is not there yet is made at the first save, for this user alone, and
+// checked as one that was there: in a folder others can write, nothing is written into it.
+TEST_F(UserDefaultsTest, ASettingsFolderMadeAtTheFirstSaveIsPrivateAndChecked) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        mode_t home;  // the mode of XDG_CONFIG_HOME
+        bool written;
+    } rows[] = {{"in a folder of this user's", 0755, true}, {"in a folder others can write", 0777, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(temp.file("chess"));
+        ASSERT_EQ(::chmod(temp.path().c_str(), row.home), 0);
+        UserDefaults::resetAll();
+        platform::LogCapture log;
+        auto defaults = UserDefaults::standard();
+        EXPECT_FALSE(fs::exists(temp.file("chess")));
+        defaults->setInteger(2, "DesignMode");
+        EXPECT_TRUE(defaults->synchronize());
+        struct stat st {};
+        ASSERT_EQ(::stat(temp.file("chess").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(fs::exists(storeFile()), row.written);
+        if (row.written) {
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.lines()[0], "Settings folder " + temp.file("chess") + " is not this user's own (other users "
+                                  "can write into the folder " + temp.path() + " above it); the settings are read "
+                                  "from it but changes are not saved");
     }
 }
