@@ -7,7 +7,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URLOpener.h"
 #include "platform/foundation/OwnedFd.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -138,23 +138,6 @@ TEST(Folders, NormalPathsTakeDotsAsTheUserMeansThem) {
     for (const auto& [given, normal] : rows) EXPECT_EQ(Folders::normalPath(given), normal) << given;
 }
 
-namespace {
-
-// The ACL "u::rwx,u:<user>:rwx,g::---,m::rwx,o::---" set on `path`, as the kernel keeps it.
-bool grantWriteTo(const std::string& path, uint32_t user) {
-    const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
-        std::string e(8, '\0');
-        for (int i = 0; i < 2; ++i) e[i] = static_cast<char>(tag >> (8 * i)), e[2 + i] = static_cast<char>(perm >> (8 * i));
-        for (int i = 0; i < 4; ++i) e[4 + i] = static_cast<char>(id >> (8 * i));
-        return e;
-    };
-    const std::string acl = std::string("\x02\0\0\0", 4) + entry(0x01, 7, ~0u) + entry(0x02, 7, user) +
-                            entry(0x04, 0, ~0u) + entry(0x10, 7, ~0u) + entry(0x20, 0, ~0u);
-    return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
-}
-
-}  // namespace
-
 // Another user who can rename a folder on the way to the data folder can put a folder of theirs,
 // or a link to one of ours, in its place while the game runs: the whole path is checked, by owner,
 // mode bits and access list, and a sticky folder is fine where the entry in it is ours.
@@ -176,10 +159,10 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         {"in a sticky folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 01777) == 0; },
          nullptr},
         {"in a folder whose access list lets another user write",
-         [](const std::string& above) { return grantWriteTo(above, testsupport::kNobody); },
+         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
          "the user nobody can write into the folder "},
         {"with an access list that lets another user write",
-         [](const std::string& above) { return grantWriteTo(above + "/data", testsupport::kNobody); },
+         [](const std::string& above) { return testsupport::grantWriteTo(above + "/data", testsupport::kNobody); },
          "the user nobody can write into it"},
         {"through a link in another user's folder",
          [&](const std::string& above) {
@@ -198,7 +181,9 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         if (!row.make(above)) continue;
         const auto attempt = InstanceLock::tryAcquire(above + "/data");
         EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why == nullptr) << attempt.reason;
-        if (row.why) EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
+        if (row.why) {
+            EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
+        }
     }
 }
 
