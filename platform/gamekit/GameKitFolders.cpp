@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -94,6 +93,14 @@ OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool creat
         Log("GameKit folder is not private to this user; not used");
         return {};
     }
+    // The folders above it are checked from this descriptor too, as they are now: another user who
+    // can write one of them could rename a folder on the way and put one of theirs in its place.
+    // The last level is opened without following a link, so a link another user left in a sticky
+    // folder holding it (/tmp) leads nowhere.
+    if (const auto why = Folders::whyNotTrusted(folder.get())) {
+        Log("GameKit folder is not private to this user; not used (" + *why + ")");
+        return {};
+    }
     std::function<void()> hook;
     {
         std::lock_guard lock(gMutex);
@@ -102,6 +109,8 @@ OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool creat
     if (hook) hook();
     return folder;
 }
+
+OwnedFd GameKitFolders::openStoreDirectory(bool create) { return openPrivateDirectory(storeDirectory(), create); }
 
 void GameKitFolders::setFolderCheckedHookForTesting(std::function<void()> hook) {
     std::lock_guard lock(gMutex);
@@ -161,17 +170,12 @@ namespace {
 bool writeAllAndSync(int fd, const std::string& text) { return writeAll(fd, text) && fsync(fd) == 0; }
 }  // namespace
 
-bool GameKitFolders::writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = uniqueTempName(path);
-    OwnedFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!fd) return false;
-    const bool written = writeAllAndSync(fd.get(), text);
-    // Closed before the file takes its name: a failed close can be the news of a failed write.
-    if (!fd.close() || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+bool GameKitFolders::writeFileAtomically(int folder, const std::string& name, const std::string& text) {
+    const std::string temp = uniqueTempName(name);
+    if (!writeNewFile(folder, temp, text)) return false;
+    if (renameat(folder, temp.c_str(), folder, name.c_str()) == 0) return true;
+    unlinkat(folder, temp.c_str(), 0);
+    return false;
 }
 
 bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std::string& text) {
@@ -181,18 +185,6 @@ bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std
     if (fd.close() && written) return true;
     unlinkat(folder, name.c_str(), 0);
     return false;
-}
-
-std::optional<std::string> GameKitFolders::readSmallFile(const std::string& path, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > maxBytes) return std::nullopt;
-    }
-    return text;
 }
 
 }  // namespace platform

@@ -23,14 +23,18 @@ public:
     static void setRendezvousDirectory(const std::string& path);
     static void setStoreDirectory(const std::string& path);
 
-    // Creates `path` with mode 0700 when missing and checks that it is a real folder owned by
-    // this user that nobody else may enter; false (with a log line) otherwise.
+    // Creates `path` with mode 0700 when missing and checks it as openPrivateDirectory does; false
+    // (with a log line) when it is not to be used.
     static bool ensurePrivateDirectory(const std::string& path);
-    // The folder at `path` (made 0700 first when `create`), opened once without following a link
-    // and checked on that descriptor: a real folder owned by this user that nobody else may enter.
-    // An empty descriptor otherwise (with a log line, except when the folder is missing). Files in
-    // it are reached relative to the descriptor, so a folder swapped after the check is never used.
+    // The folder at `path` (made 0700 first when `create`, with any missing folder above it),
+    // opened once without following a link and checked on that descriptor: a real folder owned by
+    // this user that nobody else may enter, on a path no other user can change
+    // (Folders::whyNotTrusted). An empty descriptor otherwise (with a log line, except when the
+    // folder is missing). Files in it are reached relative to the descriptor, so a folder swapped
+    // after the check is never used.
     static OwnedFd openPrivateDirectory(const std::string& path, bool create);
+    // The store folder, opened and checked so; its files are read and written through it.
+    static OwnedFd openStoreDirectory(bool create);
     // A file of this user's own, as read: its text (nothing when it holds more than the bytes asked
     // for, or cannot be read) and which file it was, so that exactly this file can be removed later.
     struct OwnFile {
@@ -55,16 +59,15 @@ public:
     static std::optional<std::string> moveAside(int folder, const std::string& name, dev_t device, ino_t inode);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
-    // Writes `text` to `path` through a private temporary file, fsync and rename.
-    static bool writeFileAtomically(const std::string& path, const std::string& text);
+    // Writes `text` as `name` in the open `folder` through a private temporary file beside it, fsync
+    // and rename.
+    static bool writeFileAtomically(int folder, const std::string& name, const std::string& text);
     // Creates `name` in the open `folder` (0600; never an existing file or a link) holding `text`,
     // synced to disk.
     static bool writeNewFile(int folder, const std::string& name, const std::string& text);
     // Runs `hook` once, the next time a folder has been opened and checked (tests change the
     // folder there, as a racing process could).
     static void setFolderCheckedHookForTesting(std::function<void()> hook);
-    // The whole file, or nothing when it cannot be read or exceeds `maxBytes`.
-    static std::optional<std::string> readSmallFile(const std::string& path, size_t maxBytes);
 };
 
 }  // namespace platform

@@ -14,10 +14,13 @@ namespace {
 
 std::mutex gMutex;
 
-nlohmann::json readScores() {
-    const auto text = GameKitFolders::readSmallFile(Leaderboard::path(), 4 << 20);
-    if (!text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+constexpr const char* kScoreFile = "scores.json";
+
+// The scores kept in the open store `folder` (none when there is no folder).
+nlohmann::json readScores(const OwnedFd& folder) {
+    const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kScoreFile, 4 << 20) : std::nullopt;
+    if (!file || !file->text) return nlohmann::json::object();
+    auto json = nlohmann::json::parse(*file->text, nullptr, false);
     if (!json.is_object()) {
         Log("Score file damaged; read as empty");
         return nlohmann::json::object();
@@ -35,17 +38,17 @@ std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& 
 
 }  // namespace
 
-std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/scores.json"; }
+std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/" + kScoreFile; }
 
 std::optional<int64_t> Leaderboard::scoreOf(const std::string& leaderboardID, const std::string& playerID) {
     std::lock_guard lock(gMutex);
-    return scoreIn(readScores(), leaderboardID, playerID);
+    return scoreIn(readScores(GameKitFolders::openStoreDirectory(false)), leaderboardID, playerID);
 }
 
 std::vector<std::pair<std::string, int64_t>> Leaderboard::entries(const std::string& leaderboardID) {
     std::vector<std::pair<std::string, int64_t>> out;
     std::lock_guard lock(gMutex);
-    const auto scores = readScores();
+    const auto scores = readScores(GameKitFolders::openStoreDirectory(false));
     const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return out;
     for (auto it = b->begin(); it != b->end(); ++it)
@@ -66,13 +69,14 @@ void Leaderboard::reportScore(const std::string& leaderboardID, const std::strin
     std::optional<GameKitError> error;
     {
         std::lock_guard lock(gMutex);
-        auto scores = readScores();
+        // Read and written in one folder, the one checked.
+        const OwnedFd folder = GameKitFolders::openStoreDirectory(true);
+        auto scores = readScores(folder);
         const auto old = scoreIn(scores, leaderboardID, playerID);
         if (!old || value > *old) {
             if (!scores[leaderboardID].is_object()) scores[leaderboardID] = nlohmann::json::object();
             scores[leaderboardID][playerID] = value;
-            if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()) ||
-                !GameKitFolders::writeFileAtomically(path(), scores.dump(1)))
+            if (!folder || !GameKitFolders::writeFileAtomically(folder.get(), kScoreFile, scores.dump(1)))
                 error = MakeGameKitError(GameKitErrorStorage, "The score could not be stored");
         }
     }

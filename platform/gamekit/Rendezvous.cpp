@@ -46,12 +46,13 @@ bool isPlainText(const std::string& s, size_t maxLength) {
 
 std::mutex gDirectoryMutex;
 
-std::string directoryPath() { return GameKitFolders::storeDirectory() + "/players.json"; }
+constexpr const char* kDirectoryFile = "players.json";
 
-nlohmann::json readDirectory() {
-    const auto text = GameKitFolders::readSmallFile(directoryPath(), 1 << 20);
-    if (!text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+// The players kept in the open store `folder` (none when there is no folder).
+nlohmann::json readDirectory(const OwnedFd& folder) {
+    const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kDirectoryFile, 1 << 20) : std::nullopt;
+    if (!file || !file->text) return nlohmann::json::object();
+    auto json = nlohmann::json::parse(*file->text, nullptr, false);
     return json.is_object() ? json : nlohmann::json::object();
 }
 
@@ -345,16 +346,16 @@ std::optional<Invite> Rendezvous::fromJson(const std::string& text) {
 void PlayerDirectory::remember(const PlayerRecord& player) {
     if (!isPlainText(player.playerID, 256)) return;
     std::lock_guard lock(gDirectoryMutex);
-    auto json = readDirectory();
+    const OwnedFd folder = GameKitFolders::openStoreDirectory(true);
+    auto json = readDirectory(folder);
     json[player.playerID] = player.alias;
-    if (!GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()) ||
-        !GameKitFolders::writeFileAtomically(directoryPath(), json.dump()))
+    if (!folder || !GameKitFolders::writeFileAtomically(folder.get(), kDirectoryFile, json.dump()))
         Log("Known players could not be stored");
 }
 
 std::optional<PlayerRecord> PlayerDirectory::find(const std::string& playerID) {
     std::lock_guard lock(gDirectoryMutex);
-    const auto json = readDirectory();
+    const auto json = readDirectory(GameKitFolders::openStoreDirectory(false));
     const auto it = json.find(playerID);
     if (it == json.end() || !it->is_string()) return std::nullopt;
     return PlayerRecord{playerID, it->get<std::string>()};

@@ -16,6 +16,8 @@
 #include "platform/gamekit/Leaderboard.h"
 #include "platform/gamekit/Rendezvous.h"
 #include "tests/platform/gamekit/GameKitTestSupport.h"
+#include "tests/support/AccessList.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -450,4 +452,96 @@ TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
     }
     std::error_code ignored;
     for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+}
+
+TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
+    // Another user who can rename a folder on the way to the rendezvous or the store folder could
+    // put a folder of theirs, or a link to one, in its place: neither is used then. A sticky folder
+    // on the way is fine where the entry in it is this user's.
+    namespace fs = std::filesystem;
+    const bool root = geteuid() == 0;
+    struct Row {
+        const char* name;
+        std::function<bool(const std::string& above)> make;  // false when it cannot be made here
+        const char* why;                                      // nullptr when the folders are used
+    };
+    const Row rows[] = {
+        {"in another user's folder",
+         [&](const std::string& above) {
+             return root && chown(above.c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+         },
+         "above it belongs to nobody"},
+        {"in a folder anyone may write", [](const std::string& above) { return chmod(above.c_str(), 0777) == 0; },
+         "other users can write into the folder "},
+        {"in a sticky folder anyone may write, as this user's entry",
+         [](const std::string& above) { return chmod(above.c_str(), 01777) == 0; }, nullptr},
+        {"under a folder whose access list lets another user write",
+         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
+         "the user nobody can write into the folder "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Two levels below the folder the row changes, so that more than the last level is checked.
+        const std::string above = folders.root() + "/" + r.name;
+        const std::string rendezvous = above + "/run/chess-gamekit", store = above + "/data/gamekit";
+        ASSERT_TRUE(Folders::ensurePrivateDirectory(above + "/run") && Folders::ensurePrivateDirectory(above + "/data"));
+        ASSERT_EQ(chmod(above.c_str(), 0755), 0);
+        if (!r.make(above)) continue;
+        GameKitFolders::setRendezvousDirectory(rendezvous);
+        GameKitFolders::setStoreDirectory(store);
+        LogCapture log;
+        const bool published = Rendezvous::publish(Rendezvous::lobbyPath(), Invite{{"alice", "Alice"}, std::string(32, 'a')});
+        std::optional<GameKitError> error;
+        bool reported = false;
+        Leaderboard::reportScore("wins", "alice", 5, [&](std::optional<GameKitError> e) { error = e, reported = true; });
+        ASSERT_TRUE(pumpUntil([&] { return reported; }));
+        PlayerDirectory::remember({"bob", "Bob"});
+        const bool used = r.why == nullptr;
+        EXPECT_EQ(published, used);
+        EXPECT_EQ(!error, used);
+        for (const auto& file : {rendezvous + "/lobby.json", store + "/scores.json", store + "/players.json"})
+            EXPECT_EQ(fs::exists(file), used) << file;
+        if (used) continue;
+        EXPECT_TRUE(log.contains("GameKit folder is not private to this user; not used"));
+        EXPECT_TRUE(log.contains(r.why));
+    }
+}
+
+TEST_F(StoreTest, StoreFolderSwappedAfterItsCheckIsNeverWritten) {
+    // Another copy of this user's program swaps the store folder for another folder right after
+    // the folder was checked; scores and known players still go into the checked folder.
+    namespace fs = std::filesystem;
+    const std::string store = GameKitFolders::storeDirectory(), checked = store + "-checked";
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"score",
+         [] {
+             bool done = false;
+             Leaderboard::reportScore("wins", "alice", 5, [&](std::optional<GameKitError> e) {
+                 EXPECT_FALSE(e);
+                 done = true;
+             });
+             ASSERT_TRUE(pumpUntil([&] { return done; }));
+         },
+         "scores.json"},
+        {"known player", [] { PlayerDirectory::remember({"bob", "Bob"}); }, "players.json"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::error_code ignored;
+        for (const auto& p : {store, checked}) fs::remove_all(p, ignored);
+        ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(store));
+        GameKitFolders::setFolderCheckedHookForTesting([&] {
+            fs::rename(store, checked);
+            ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+        });
+        r.act();
+        ASSERT_TRUE(fs::exists(checked)) << "the folder was swapped";
+        EXPECT_TRUE(fs::is_empty(store)) << "nothing is written into the folder put in its place";
+        EXPECT_TRUE(fs::exists(checked + "/" + r.file));
+    }
 }
