@@ -198,7 +198,9 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         if (!row.make(above)) continue;
         const auto attempt = InstanceLock::tryAcquire(above + "/data");
         EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why == nullptr) << attempt.reason;
-        if (row.why) EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
+        if (row.why) {
+            EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
+        }
     }
 }
 
