@@ -149,16 +149,26 @@ DataManager::~DataManager() = default;
 
 using Failure = platform::Database::Failure;
 
+std::string DataManager::storeName() const {
+    return platform::Folders::throughDescriptor(folderFd_.get(), kStoreFileName);
+}
+
+bool DataManager::hasEntry(const std::string& entry) const {
+    struct stat st {};
+    return ::fstatat(folderFd_.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Why the store path (or its journal, log or shared-memory file beside it) holds something SQLite
 // must not open: a folder, a pipe, a device, a link that leads nowhere or round in a loop; nullopt
 // when each is a regular file, a link to one, or absent. A pipe would block the open or the
 // first read for as long as nobody writes into it.
 std::optional<std::string> DataManager::notAStore() const {
     for (const char* suffix : kStoreFileSuffixes) {
+        const std::string entry = std::string(kStoreFileName) + suffix;
         const std::string path = storePath() + suffix;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;  // nothing there, or no folder to hold it
-        if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
+        if (!hasEntry(entry)) continue;  // nothing there, or no folder to hold it
+        if (::fstatat(folderFd_.get(), entry.c_str(), &st, 0) != 0) return path + ": " + std::strerror(errno);
         if (!S_ISREG(st.st_mode)) return path + " is " + platform::Folders::kindOfFile(st.st_mode);
     }
     return std::nullopt;
@@ -184,16 +194,37 @@ void DataManager::applyBusyWait(platform::Database& db) const {
 
 // Why the store cannot be read at all though it is there (its mode forbids this user), or nullopt.
 std::optional<std::string> DataManager::deniedStore() const {
-    const platform::OwnedFd fd(::open(storePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const platform::OwnedFd fd(::openat(folderFd_.get(), kStoreFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd || (errno != EACCES && errno != EPERM)) return std::nullopt;
     return std::string(std::strerror(errno));
 }
 
+// The folder's lock has checked the folder when this process holds it; otherwise a run that may
+// write checks it here as the lock would (and makes it when absent), and one that only reads
+// opens it as it is. Empty, with the reason in `why`, when a run that may write has no folder it
+// can trust.
+platform::OwnedFd DataManager::checkedFolder(std::string& why) const {
+    auto lock = platform::InstanceLock::confirm(folder_);
+    if (lock.folder) return std::move(lock.folder);
+    if (platform::Folders::dataWritable()) return platform::Folders::openTrustedFolder(folder_, true, why);
+    return platform::OwnedFd(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 void DataManager::openAtStart() {
+    std::string why;
+    folderFd_ = checkedFolder(why);
+    if (!folderFd_) {
+        // A run that only reads and finds no folder has no stored game to read.
+        if (platform::Folders::dataWritable()) {
+            platform::Log("Unresolved error: the data folder " + folder_ + " " + why +
+                          "; the game is not saved");
+        }
+        unsaved_ = true;
+        return;
+    }
     // A folder this user cannot enter hides whatever it holds: the stored game looks absent.
-    struct stat st {};
-    if (::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        ::faccessat(AT_FDCWD, folder_.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, platform::Folders::throughDescriptor(folderFd_.get(), "").c_str(), X_OK,
+                    AT_EACCESS) != 0) {
         platform::Log("Unresolved error: the stored game cannot be read, as the data folder " + folder_ +
                       " cannot be read (" + std::strerror(errno) + "); a new game is shown, and nothing is saved "
                       "this run");
@@ -220,7 +251,7 @@ void DataManager::openAtStart() {
         runUnsaved();
         return;
     }
-    if (platform::Database::fileUserVersion(storePath()).value_or(0) > kSchemaVersion) {
+    if (platform::Database::fileUserVersion(storeName()).value_or(0) > kSchemaVersion) {
         platform::Log("The stored game belongs to a newer version of the game and is kept as it is; this run does "
                       "not save");
         openSnapshot();
@@ -229,11 +260,6 @@ void DataManager::openAtStart() {
     }
     if (!platform::Folders::dataWritable()) {
         openSnapshot();
-        unsaved_ = true;
-        return;
-    }
-    if (!platform::Folders::ensurePrivateDirectory(folder_)) {
-        platform::Log("Unresolved error: the data folder " + folder_ + " cannot be made; the game is not saved");
         unsaved_ = true;
         return;
     }
@@ -276,10 +302,10 @@ void DataManager::runUnsaved() {
 void DataManager::openForReading() {
     db_.reset();
     writable_ = false;
-    if (!platform::Folders::fileExists(storePath())) return;
+    if (!hasEntry(kStoreFileName)) return;
     noteStoreFile();
     if (platform::Folders::dataWritable()) {
-        db_ = platform::Database::open(storePath(), false);
+        db_ = platform::Database::open(storeName(), false);
         if (db_) applyBusyWait(*db_);
         if (db_ && db_->checkIntegrity() == Failure::None) return;
     }
@@ -290,10 +316,10 @@ void DataManager::openForReading() {
 void DataManager::openSnapshot() {
     db_.reset();
     writable_ = false;
-    if (!platform::Folders::fileExists(storePath())) return;
+    if (!hasEntry(kStoreFileName)) return;
     std::string error;
     Failure failure = Failure::None;
-    db_ = platform::Database::openSnapshot(storePath(), &error, &failure);
+    db_ = platform::Database::openSnapshot(storeName(), &error, &failure);
     if (db_) failure = db_->checkIntegrity(&error);
     if (failure != Failure::None) {
         db_.reset();
@@ -359,7 +385,7 @@ Failure DataManager::tryOpen(std::string& error) {
     writable_ = false;
     storeFile_.reset();
     Failure failure = Failure::None;
-    auto db = platform::Database::open(storePath(), true, &error, &failure);
+    auto db = platform::Database::open(storeName(), true, &error, &failure);
     if (!db) return failure;
     applyBusyWait(*db);
     if (db->isReadOnly()) {
@@ -425,25 +451,27 @@ Failure DataManager::migrate(platform::Database& db, std::string& error) {
 
 bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
                                  const std::string& replacement) {
-    const std::string path = storePath();
-    aside = platform::Folders::asideName(path, tag);
+    const int folder = folderFd_.get();
+    const std::string asideEntry = platform::Folders::asideName(folder, kStoreFileName, tag);
+    aside = folder_ + "/" + asideEntry;
     bool moved = true;
     for (const char* suffix : kStoreFileSuffixes) {
-        const std::string from = path + suffix;
-        const std::string to = aside + suffix;
-        if (!platform::Folders::fileExists(from)) continue;
+        const std::string from = std::string(kStoreFileName) + suffix;
+        const std::string to = asideEntry + suffix;
+        if (!hasEntry(from)) continue;
         // A store to be replaced keeps its name too (where the file system has links) until the
         // replacement takes it. Its journal and log go: they would be paired with the replacement.
-        const bool linked = !replacement.empty() && !*suffix && ::link(from.c_str(), to.c_str()) == 0;
-        if (!linked && std::rename(from.c_str(), to.c_str()) != 0) {
-            if (moved) why = from + ": " + std::strerror(errno);
+        const bool linked =
+            !replacement.empty() && !*suffix && ::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0;
+        if (!linked && ::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
+            if (moved) why = storePath() + suffix + ": " + std::strerror(errno);
             moved = false;
         }
     }
     storeStepDone();
     if (!moved || replacement.empty()) return moved;
-    if (std::rename(replacement.c_str(), path.c_str()) != 0) {
-        why = replacement + ": " + std::strerror(errno);
+    if (::renameat(folder, replacement.c_str(), folder, kStoreFileName) != 0) {
+        why = folder_ + "/" + replacement + ": " + std::strerror(errno);
         return false;
     }
     storeStepDone();
@@ -601,7 +629,7 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
     noteWritten(changed, written, rowIds);
     // No statement holds the file now (see fileChangeCounter); a write by another copy moves the
     // counter on from here.
-    storeCounter_ = platform::Database::fileChangeCounter(storePath());
+    storeCounter_ = platform::Database::fileChangeCounter(storeName());
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -652,12 +680,16 @@ void DataManager::reportSaveFailure(const std::string& trouble, const std::strin
 // with it or alone, which lets another copy start on the folder. Before each write this finds out
 // what became of the folder and the store, then whose the folder is, and only then makes a removed
 // folder or store again from the records in memory; false when this save must not write. What is
-// said is said once the whole game is written, so it never tells of a store that was not.
+// said is said once the whole game is written, so it never tells of a store that was not. The
+// folder is the one that was checked, wherever it was renamed: the path tells only what took the
+// place of a folder that was removed, and where one is made again.
 bool DataManager::confirmFolder() {
     struct stat st {};
     const bool listed = ::lstat(folder_.c_str(), &st) == 0;
-    const bool folderGone = !listed && errno == ENOENT;
-    if (listed && !S_ISDIR(st.st_mode)) {
+    const bool nothingThere = !listed && errno == ENOENT;
+    struct stat held {};
+    const bool removed = !folderFd_ || ::fstat(folderFd_.get(), &held) != 0 || held.st_nlink == 0;
+    if (removed && listed && !S_ISDIR(st.st_mode)) {
         // A link to a folder serves as the folder. Anything else in its place (a file, a link that
         // leads nowhere) may be the user's own: it is never removed, and each save looks again.
         struct stat target {};
@@ -667,8 +699,8 @@ bool DataManager::confirmFolder() {
             return false;
         }
     }
-    const bool storeGone = !folderGone && storeFile_ && ::lstat(storePath().c_str(), &st) != 0 && errno == ENOENT;
-    const auto lock = platform::InstanceLock::confirm(folder_);
+    const bool folderGone = removed && nothingThere;
+    auto lock = platform::InstanceLock::confirm(folder_);
     switch (lock.hold) {
         case platform::InstanceLock::Hold::HeldElsewhere:
             // The copy whose lock is at the path keeps the folder: every copy started after it
@@ -688,18 +720,29 @@ bool DataManager::confirmFolder() {
         case platform::InstanceLock::Hold::Retaken:
             break;
     }
-    if (folderGone || storeGone) {
-        // The lock, taken again, may have made the folder already.
-        if (!platform::Folders::ensurePrivateDirectory(folder_)) {
-            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again");
+    // The lock has made and checked a removed folder again; without one it is done here, as at start.
+    platform::OwnedFd folder = std::move(lock.folder);
+    if (!folder && removed) {
+        std::string why;
+        folder = platform::Folders::openTrustedFolder(folder_, true, why);
+        if (!folder) {
+            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again (it " +
+                              why + ")");
             return false;
         }
+    }
+    const bool otherFolder = folder && useFolder(std::move(folder));
+    const bool storeGone = !folderGone && storeFile_ &&
+                           ::fstatat(folderFd_.get(), kStoreFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                           errno == ENOENT;
+    if (folderGone || storeGone) {
         remadeLine_ = (folderGone ? "The data folder " + folder_ : "The stored game " + storePath()) +
                       " was removed while the game ran; it is made again and the whole game is stored in it";
         reopenLater();
         writeAllAnew();
         otherCopyStore_.reset();  // nothing is left to keep aside
-    } else if (lock.hold == platform::InstanceLock::Hold::Retaken && (storeReplaced() || storeWrittenElsewhere())) {
+    } else if ((lock.hold == platform::InstanceLock::Hold::Retaken || otherFolder) &&
+               (storeReplaced() || storeWrittenElsewhere())) {
         // The store that copy left holds its own game (in a file of its own, which the connection
         // cannot write, or in this one, written over this copy's record): it is kept aside, and
         // this copy's game, the one on screen, is stored whole in its place, so the next start
@@ -707,9 +750,26 @@ bool DataManager::confirmFolder() {
         otherCopyStore_ = storeReplaced() ? "its lock file and stored game were replaced"
                                           : "its lock file was replaced and that copy wrote its own game into the "
                                             "stored game";
+    } else if (otherFolder) {
+        reopenLater();  // the connection was on the folder before
     }
     // Until that is done, no save writes the store.
     return !otherCopyStore_ || takeFolderBack();
+}
+
+// The store is reached through `folder` from now on; whether it is another folder than the one
+// so far. The connection, whose name reaches the store through the descriptor of the folder so
+// far, is closed before that descriptor is.
+bool DataManager::useFolder(platform::OwnedFd folder) {
+    struct stat now {};
+    struct stat was {};
+    if (folderFd_ && ::fstat(folderFd_.get(), &was) == 0 && ::fstat(folder.get(), &now) == 0 &&
+        now.st_dev == was.st_dev && now.st_ino == was.st_ino) {
+        return false;
+    }
+    db_.reset();
+    folderFd_ = std::move(folder);
+    return true;
 }
 
 // The new store is written whole under another name first and only then takes the store's name,
@@ -719,9 +779,10 @@ bool DataManager::takeFolderBack() {
     const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran (" +
                              *otherCopyStore_ + ")";
     reopenLater();  // the connection may be on the file about to be moved aside
-    const bool stored = platform::Folders::fileExists(storePath());
+    const bool stored = hasEntry(kStoreFileName);
+    const std::string newStore = std::string(kStoreFileName) + kNewStoreSuffix;
     std::string error;
-    if (!writeNewStore(storePath() + kNewStoreSuffix, error)) {
+    if (!writeNewStore(newStore, error)) {
         writeAllAnew();
         reportSaveFailure("the " + used + ", and this copy's game cannot be stored anew beside the game that copy "
                           "stored (" + error + ")");
@@ -729,7 +790,7 @@ bool DataManager::takeFolderBack() {
     }
     storeStepDone();
     std::string aside;
-    if (!moveStoreAside("other-copy", aside, error, storePath() + kNewStoreSuffix)) {
+    if (!moveStoreAside("other-copy", aside, error, newStore)) {
         writeAllAnew();
         reportSaveFailure("the " + used + ", and the game that copy stored cannot be moved aside (" + error + ")");
         return false;
@@ -743,10 +804,11 @@ bool DataManager::takeFolderBack() {
 
 // Whatever a copy killed while writing at `path` left there goes first: a journal of that file
 // must never be rolled back into the new one.
-bool DataManager::writeNewStore(const std::string& path, std::string& error) {
-    for (const char* suffix : kStoreFileSuffixes) ::unlink((path + suffix).c_str());
+bool DataManager::writeNewStore(const std::string& entry, std::string& error) {
+    for (const char* suffix : kStoreFileSuffixes) ::unlinkat(folderFd_.get(), (entry + suffix).c_str(), 0);
     Failure failure = Failure::None;
-    auto db = platform::Database::open(path, true, &error, &failure);
+    auto db = platform::Database::open(platform::Folders::throughDescriptor(folderFd_.get(), entry), true,
+                                       &error, &failure);
     if (!db) return false;
     applyBusyWait(*db);
     if (migrate(*db, error) != Failure::None) return false;
@@ -761,22 +823,23 @@ bool DataManager::writeNewStore(const std::string& path, std::string& error) {
 
 void DataManager::noteStoreFile() {
     struct stat st {};
-    if (::stat(storePath().c_str(), &st) == 0) {
+    if (::fstatat(folderFd_.get(), kStoreFileName, &st, 0) == 0) {
         storeFile_.emplace(st.st_dev, st.st_ino);
     } else {
         storeFile_.reset();
     }
-    storeCounter_ = platform::Database::fileChangeCounter(storePath());
+    storeCounter_ = platform::Database::fileChangeCounter(storeName());
 }
 
 bool DataManager::storeReplaced() const {
     if (!storeFile_) return false;
     struct stat st {};
-    return ::stat(storePath().c_str(), &st) != 0 || std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
+    return ::fstatat(folderFd_.get(), kStoreFileName, &st, 0) != 0 ||
+           std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
 }
 
 bool DataManager::storeWrittenElsewhere() const {
-    return storeFile_ && platform::Database::fileChangeCounter(storePath()) != storeCounter_;
+    return storeFile_ && platform::Database::fileChangeCounter(storeName()) != storeCounter_;
 }
 
 // The store is opened anew by the next write (see retryWriting).
@@ -797,19 +860,22 @@ std::optional<std::string> DataManager::keepUnreplayableHistory(const std::strin
     return path;
 }
 
+// Written into the folder the store is in; one removed since is made again by the next save
+// (confirmFolder), which then tries the copy again.
 std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
-    if (!platform::Folders::ensurePrivateDirectory(folder_)) return std::nullopt;
-    std::string path = platform::Folders::asideName(folder_ + "/Checkers", "unreplayable", ".txt");
-    platform::OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    const std::string entry =
+        platform::Folders::asideName(folderFd_.get(), "Checkers", "unreplayable", ".txt");
+    platform::OwnedFd fd(
+        ::openat(folderFd_.get(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd) return std::nullopt;
     // The record is overwritten by the next save, so the copy must be on the disk first.
     bool ok = platform::writeAll(fd.get(), moves) && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     if (!ok) {
-        ::unlink(path.c_str());
+        ::unlinkat(folderFd_.get(), entry.c_str(), 0);
         return std::nullopt;
     }
-    return path;
+    return folder_ + "/" + entry;
 }
 
 void DataManager::setDelegate(std::weak_ptr<DataManagerDelegate> delegate) {

@@ -13,6 +13,13 @@
 // or folder this user may not read, or a path longer than SQLite opens, is left alone and the run
 // goes unsaved.
 //
+// The store, and everything the manager reads, writes or moves aside beside it, is reached through
+// one descriptor of the data folder, never by its path again: the folder's lock's when this process
+// holds it (platform::InstanceLock::confirm: the folder it checked), else the folder opened here
+// once, checked as the lock checks it when the run may write (platform::Folders::openTrustedFolder).
+// A folder renamed while the game runs is still the one written; whatever is put at its path is
+// left alone. The path shows only in what is said.
+//
 // While the game runs, each save first confirms the folder's lock (platform::InstanceLock::confirm):
 // a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
 // never write one store. Only then does it make a removed folder or store again (the records in
@@ -37,6 +44,7 @@
 #include <vector>
 
 #include "platform/data/Database.h"
+#include "platform/foundation/OwnedFd.h"
 #include "services/GameState.h"
 
 
@@ -87,6 +95,7 @@ public:
     std::optional<std::string> keepUnreplayableHistory(const std::string& moves);
 
     std::string applicationDocumentsDirectory() const { return folder_; }
+    // The store's path, for what is said; the store is reached through the folder's descriptor.
     std::string storePath() const { return folder_ + "/" + kStoreFileName; }
     // False while the game runs without saving (no store could be opened or made).
     bool isPersistent();
@@ -104,14 +113,20 @@ private:
     // Gives a connection this manager's busy wait, and whether a stop ends it.
     void applyBusyWait(platform::Database& db) const;
     void openAtStart();
+    // The data folder to reach the store through, checked (see the .cpp).
+    platform::OwnedFd checkedFolder(std::string& why) const;
+    // The name SQLite and the header readers reach the store by, through the folder's descriptor.
+    std::string storeName() const;
+    // Whether the folder holds anything (a link included) named `entry`.
+    bool hasEntry(const std::string& entry) const;
     std::optional<std::string> notAStore() const;
     std::optional<std::string> deniedStore() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(platform::Database& db, std::string& error);
     // Renames the store, with its journal and log, to "<store>.<tag>-<time>" (`aside`); why not in
-    // `why`. A `replacement` (a whole store beside it) then takes the store's name, and a store
-    // stands at the name at every step.
+    // `why`. A `replacement` (the name of a whole store beside it) then takes the store's name, and
+    // a store stands at the name at every step.
     bool moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
                         const std::string& replacement = {});
     void recoverFromDamage(const std::string& cause);
@@ -121,11 +136,13 @@ private:
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     bool confirmFolder();
+    // Reaches the store through `folder` from now on; whether that is another folder.
+    bool useFolder(platform::OwnedFd folder);
     // Keeps the store another copy left aside and stores this copy's whole game in its place;
     // false when that could not be done yet.
     bool takeFolderBack();
-    // Writes every record, as new, into a new store at `path`.
-    bool writeNewStore(const std::string& path, std::string& error);
+    // Writes every record, as new, into a new store named `entry` in the folder.
+    bool writeNewStore(const std::string& entry, std::string& error);
     // Remembers which file is at the store path now, the one this run opened (storeFile_).
     void noteStoreFile();
     // Whether the file at the store path is no longer the one this run opened.
@@ -150,6 +167,9 @@ private:
 
     mutable std::mutex mutex_;
     std::string folder_;
+    // The data folder (O_PATH), through which the store is reached; it outlives db_, whose name
+    // holds its number.
+    platform::OwnedFd folderFd_;
     bool opened_ = false;
     std::unique_ptr<platform::Database> db_;
     bool writable_ = false;       // db_ is open for writing and its schema is current

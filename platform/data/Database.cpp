@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -67,15 +68,31 @@ bool throughDescriptor(const char* name) {
 // make a disk fail.
 sqlite3_vfs* base() { return sqlite3_vfs_find(nullptr); }
 
+// As many links as the system follows in one path.
+constexpr int kMaxLinks = 40;
+
 // SQLite makes a file's name absolute by reading every link on its way, and names the journal and
 // the write-ahead log after the path it read. A folder reached through its descriptor
 // (Folders::throughDescriptor) would so become the path it has at that moment, and the journal
 // would go wherever that path leads later. Such a name is kept as it is; everything else is the
-// default layer's.
+// default layer's. A link at the name itself is still followed here, as SQLite opens a file
+// without following one: one that stays in the folder keeps the name through the descriptor, one
+// to a path elsewhere leads where its maker chose.
 int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     if (!throughDescriptor(name)) return base()->xFullPathname(base(), name, size, out);
-    if (std::strlen(name) >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
-    std::strcpy(out, name);
+    std::string path = name;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target || links == kMaxLinks) return SQLITE_CANTOPEN;
+        const std::string leadsTo(target, static_cast<size_t>(n));
+        if (leadsTo.starts_with('/')) return base()->xFullPathname(base(), leadsTo.c_str(), size, out);
+        path = path.substr(0, path.rfind('/') + 1) + leadsTo;
+    }
+    if (path.size() >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+    std::strcpy(out, path.c_str());
     return SQLITE_OK;
 }
 

@@ -342,7 +342,11 @@ bool Folders::fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string Folders::asideName(const std::string& path, const std::string& tag, const std::string& extension) {
+namespace {
+
+template <typename Taken>
+std::string asideNameUnless(const std::string& path, const std::string& tag, const std::string& extension,
+                            Taken taken) {
     auto seconds = static_cast<std::time_t>(Clock::current()->wallTime());
     std::tm utc {};
     gmtime_r(&seconds, &utc);
@@ -350,8 +354,23 @@ std::string Folders::asideName(const std::string& path, const std::string& tag, 
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::string base = path + "." + tag + "-" + stamp;
     std::string name = base + extension;
-    for (int n = 1; fileExists(name); ++n) name = base + "-" + std::to_string(n) + extension;
+    for (int n = 1; taken(name); ++n) name = base + "-" + std::to_string(n) + extension;
     return name;
+}
+
+}  // namespace
+
+std::string Folders::asideName(const std::string& path, const std::string& tag,
+                               const std::string& extension) {
+    return asideNameUnless(path, tag, extension, fileExists);
+}
+
+std::string Folders::asideName(int folder, const std::string& entry, const std::string& tag,
+                               const std::string& extension) {
+    return asideNameUnless(entry, tag, extension, [folder](const std::string& name) {
+        struct stat st {};
+        return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
 }
 
 }  // namespace platform

@@ -85,6 +85,9 @@ public:
     // A time-stamped name beside `path` that no file has yet:
     // "<path>.<tag>-YYYYmmdd-HHMMSS[-n]<extension>".
     static std::string asideName(const std::string& path, const std::string& tag, const std::string& extension = "");
+    // The same for `entry` in the folder open at `folder`: the name of the entry beside it.
+    static std::string asideName(int folder, const std::string& entry, const std::string& tag,
+                                 const std::string& extension = "");
 };
 
 }  // namespace platform

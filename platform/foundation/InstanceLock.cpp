@@ -51,8 +51,8 @@ InstanceLock::~InstanceLock() {
 
 OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attempt& attempt) {
     attempt.outcome = Outcome::Unavailable;
-    // The folder that was checked is the one used: the lock file, and whatever the game keeps
-    // beside it, is reached through this descriptor (Folders::openTrustedFolder).
+    // The folder that was checked is the one used: the lock file is reached through this
+    // descriptor (Folders::openTrustedFolder), and the stored game through the copy confirm() gives.
     std::string why;
     if (!dir) {
         dir = Folders::openTrustedFolder(folder, true, why);

@@ -10,8 +10,10 @@
 // trusted (Folders::openTrustedFolder: another user's, or one that another user can write into or
 // rename along its path) is not taken (Unavailable, with the reason). The folder is held open, and
 // the lock file reached through it, so the folder that was checked is the one locked, whatever
-// its path leads to later. The lock file is this user's alone (0600) and never a link: another
-// user's link there would have the lock made or taken wherever its maker chose.
+// its path leads to later; confirm() hands out that folder, so that what is written beside the
+// lock (the stored game) is written in the same one. The lock file is this user's alone (0600)
+// and never a link: another user's link there would have the lock made or taken wherever its
+// maker chose.
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,7 +55,8 @@ public:
     struct Confirmation {
         Hold hold = Hold::NotHeld;
         std::string reason;
-        OwnedFd folder;  // Held or Retaken: the folder the lock is in (a descriptor of the caller's own)
+        OwnedFd folder;  // Held or Retaken: the folder the lock is in (a descriptor of the caller's own),
+                         // checked as at acquire; one made again after its removal is the new one
     };
     // Whether this process still holds the lock of `folder` (see above). Thread-safe.
     static Confirmation confirm(const std::string& folder);

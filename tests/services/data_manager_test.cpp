@@ -724,6 +724,12 @@ std::map<std::string, std::string> everyFile(const Folder& folder) {
     return files;
 }
 
+std::vector<std::string> namesOf(const std::map<std::string, std::string>& files) {
+    std::vector<std::string> names;
+    for (const auto& entry : files) names.push_back(entry.first);
+    return names;
+}
+
 }  // namespace
 
 // A run that may not write the folder reads the stored game as SQLite would restore it (the log
@@ -773,12 +779,7 @@ TEST_F(DataManagerTest, AReadingRunRestoresWalAndCrashedStoresWithoutTouchingThe
         }
         platform::Folders::setDataWritable(true);
         const auto after = everyFile(folder);
-        auto names = [](const std::map<std::string, std::string>& files) {
-            std::vector<std::string> list;
-            for (const auto& entry : files) list.push_back(entry.first);
-            return list;
-        };
-        EXPECT_EQ(names(after), names(before));
+        EXPECT_EQ(namesOf(after), namesOf(before));
         EXPECT_TRUE(after == before) << "a file's bytes changed";
     }
 }
@@ -801,12 +802,14 @@ std::optional<std::string> storedMoves(const std::string& store) {
 }
 
 // A copy of the game running on a data folder: it holds the folder's lock (and so has made the
-// folder) and has saved its game once.
+// folder), or, where `locked` is false, none, as a run of the tests may, and has saved its game once.
 struct RunningCopy {
-    explicit RunningCopy(const std::string& folder)
-        : lock(platform::InstanceLock::acquire(folder)), manager(folder), game(manager.createGameState()) {
+    explicit RunningCopy(const std::string& folder, bool locked = true)
+        : lock(locked ? platform::InstanceLock::acquire(folder) : nullptr),
+          manager(folder),
+          game(manager.createGameState()) {
         fillGame(*game);
-        saved = lock && manager.saveGameState(game);
+        saved = (lock || !locked) && manager.saveGameState(game);
     }
     std::unique_ptr<platform::InstanceLock> lock;
     DataManager manager;
@@ -887,14 +890,16 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
 
 // The data folder, or the store alone, removed while the game runs: the next save makes it again
 // (the folder private, as at start), stores the whole game from the record in memory and says so
-// once; the folder's lock is taken again.
+// once; the folder's lock, when the copy holds one, is taken again.
 TEST_F(DataManagerTest, AFolderOrStoreRemovedWhileTheGameRunsIsMadeAgainWithTheWholeGame) {
     namespace fs = std::filesystem;
-    for (bool wholeFolder : {true, false}) {
-        SCOPED_TRACE(wholeFolder ? "the data folder" : "the store");
+    for (auto [locked, wholeFolder] :
+         {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+        SCOPED_TRACE(std::string(wholeFolder ? "the data folder" : "the store") +
+                     (locked ? "" : ", no lock held"));
         TempFolder root;
         const Folder folder(root.file("data"));
-        RunningCopy copy(folder.path());
+        RunningCopy copy(folder.path(), locked);
         ASSERT_TRUE(copy.saved);
         EXPECT_EQ(fs::status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
         auto& manager = copy.manager;
@@ -915,13 +920,72 @@ TEST_F(DataManagerTest, AFolderOrStoreRemovedWhileTheGameRunsIsMadeAgainWithTheW
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(linesContaining(log.lines(), named + " was removed while the game ran; it is made again").size(), 1u);
         EXPECT_EQ(fs::status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
-        EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path()).outcome,
-                  platform::InstanceLock::Outcome::HeldElsewhere);
+        if (locked) {
+            EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path()).outcome,
+                      platform::InstanceLock::Outcome::HeldElsewhere);
+        }
         EXPECT_EQ(records(folder), 1);
         DataManager reopened(folder.path());
         auto loaded = reopened.loadGameState();
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->values(), game->values());
+    }
+}
+
+// The folder that was checked is the one written, whatever its path leads to later: the data
+// folder is renamed away (by this user) and a link to another data folder of this user's, which
+// holds a game of its own, put at its path, after the first save or between the lock's check of
+// the folder and the store's first opening. Every save goes on into the folder that was checked,
+// saying nothing, and the other folder keeps every file and every byte as they were: its game is
+// neither written over nor moved aside.
+TEST_F(DataManagerTest, TheFolderThatWasCheckedIsTheOneWrittenWhateverItsPathLeadsToLater) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool locked;
+        bool beforeTheFirstOpen;
+    };
+    for (Case c :
+         {Case{"after the first save", true, false}, Case{"after the first save, no lock held", false, false},
+          Case{"between the lock's check and the first open", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        const Folder checked(root.file("renamed"));
+        const Folder other(root.file("other"));
+        {
+            DataManager elsewhere(other.path());
+            auto game = elsewhere.createGameState();
+            game->setMoves("W[d2>d4]");
+            ASSERT_TRUE(elsewhere.saveGameState(game));
+        }
+        const auto otherFiles = everyFile(other);
+        auto swap = [&] {
+            fs::rename(folder.path(), checked.path());
+            fs::create_directory_symlink(other.path(), folder.path());
+        };
+        auto lock = c.locked ? platform::InstanceLock::acquire(folder.path()) : nullptr;
+        ASSERT_EQ(lock != nullptr, c.locked);
+        if (!c.locked) {
+            ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
+        }
+        if (c.beforeTheFirstOpen) swap();
+        DataManager manager(folder.path());
+        auto game = manager.createGameState();
+        fillGame(*game);
+        platform::LogCapture log;
+        ASSERT_TRUE(manager.saveGameState(game));
+        if (!c.beforeTheFirstOpen) swap();
+        for (const char* moves : {"W[e2>e4] B[e7>e5] W[g1>f3]", "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]"}) {
+            game->setMoves(moves);
+            EXPECT_TRUE(manager.saveGameState(game)) << moves;
+        }
+        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(storedMoves(store(checked)), "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
+        EXPECT_EQ(records(checked), 1);
+        const auto files = everyFile(other);
+        EXPECT_TRUE(files == otherFiles)
+            << "the other folder now holds " << ::testing::PrintToString(namesOf(files));
     }
 }
 

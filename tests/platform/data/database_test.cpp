@@ -123,3 +123,33 @@ TEST(DatabaseOpen, AStoreOpenedThroughItsFoldersDescriptorStaysInThatFolder) {
     ASSERT_TRUE(count && count->step() == Statement::Step::Row);
     EXPECT_EQ(count->int64At(0), 1);
 }
+
+// A store whose name in its folder is a link is the file the link leads to, as any name SQLite
+// opens is, with its journal beside that file: a link within the folder, or to a path elsewhere.
+TEST(DatabaseOpen, AStoreThatIsALinkOpenedThroughItsFoldersDescriptorIsTheFileItLeadsTo) {
+    namespace fs = std::filesystem;
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "a link to an absolute path" : "a link within the folder");
+        TempFolder temp;
+        const std::string folder = temp.file("data"), target = folder + "/kept/real.sqlite";
+        fs::create_directories(folder + "/kept");
+        fs::create_symlink(absolute ? target : "kept/real.sqlite", folder + "/store.sqlite");
+        const OwnedFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(dir);
+        std::string error;
+        auto db = Database::open(Folders::throughDescriptor(dir.get(), "store.sqlite"), true, &error);
+        ASSERT_NE(db, nullptr) << error;
+        ASSERT_TRUE(db->execute("CREATE TABLE t (n INTEGER)"));
+        ASSERT_TRUE(db->begin());
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
+        EXPECT_TRUE(fs::exists(target + "-journal"));
+        ASSERT_TRUE(db->commit());
+        db.reset();
+        EXPECT_TRUE(fs::is_symlink(folder + "/store.sqlite"));
+        auto reopened = Database::open(target, false);
+        ASSERT_NE(reopened, nullptr);
+        auto count = reopened->prepare("SELECT count(*) FROM t");
+        ASSERT_TRUE(count && count->step() == Statement::Step::Row);
+        EXPECT_EQ(count->int64At(0), 1);
+    }
+}
