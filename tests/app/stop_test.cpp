@@ -88,7 +88,9 @@ private:
 // file (errors()).
 class Program {
 public:
-    Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {})
+    // `childEndsIgnored`: started with SIGCHLD ignored, as some launchers leave it.
+    Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {},
+            bool childEndsIgnored = false)
         : errorsPath_(root + "/program-stderr") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -134,7 +136,12 @@ public:
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // An ignored signal stays ignored across exec, and posix_spawn has no way to ask for it.
+        struct sigaction ignore {}, previous{};
+        ignore.sa_handler = SIG_IGN;
+        if (childEndsIgnored) ::sigaction(SIGCHLD, &ignore, &previous);
         if (posix_spawn(&pid_, CHESS_PROGRAM, &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (childEndsIgnored) ::sigaction(SIGCHLD, &previous, nullptr);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
         if (pid_ > 0) ended_ = OwnedFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
@@ -292,6 +299,20 @@ private:
     std::string why_;
 };
 
+// The environment of a run on `display`, an X server of the test's own.
+EnvChanges onDisplay(const std::string& display) {
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+}
+
+// ... of one that opens its window there. SDL's X11 video leaves allocations of the system's
+// libraries behind (D-Bus's, and those of a driver unloaded by then), which the leak checker would
+// blame on the program; the program's own are checked by the runs on the dummy driver.
+EnvChanges windowOnDisplay(const std::string& display) {
+    EnvChanges env = onDisplay(display);
+    env["LSAN_OPTIONS"] = "detect_leaks=0";
+    return env;
+}
+
 // Watches the display for a top-level window being shown; begin watching before the program runs.
 class WindowWatch {
 public:
@@ -410,8 +431,7 @@ TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
     const auto first = platform::InstanceLock::acquire(data());
     ASSERT_NE(first, nullptr);
-    Program program(root_.path(), {"--data-dir", data()},
-                    {{"DISPLAY", x.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    Program program(root_.path(), {"--data-dir", data()}, onDisplay(x.name()));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the box never showed:\n" << program.errors();
     const Processes box = program.descendants();
@@ -466,6 +486,28 @@ TEST_F(ProgramTest, AWindowRunWithoutADisplaySaysSoAndEndsBeforeTakingTheDataFol
         EXPECT_FALSE(fs::exists(data() + "/.instance.lock")) << "the data folder was taken";
         EXPECT_FALSE(fs::exists(data() + "/Checkers.sqlite"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A launcher that leaves SIGCHLD ignored must not make the display that is there look absent: the
+// window is shown, and a stop ends the run as usual.
+TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
+    XServer x;
+    if (!x.ready()) GTEST_SKIP() << x.why();
+    WindowWatch watch(x.name());
+    ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
+    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), true);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
+    program.signal(SIGTERM);
+    const auto status = program.waitWithinLimit();
+
+    ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << describe(*status) << "\n"
+                                                                              << program.errors();
 }
 
 }  // namespace
