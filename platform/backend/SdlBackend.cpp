@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/backend/SdlPainter.h"
 #include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
@@ -185,6 +186,9 @@ int SdlBackend::run() {
         Log("The window could not be drawn");
         return 1;
     }
+    // Here, before the launch starts preparing the sounds on a thread of their own: SDL is started
+    // and quit on this thread only (AudioOutput.h).
+    AudioOutput::open();
     auto& app = Application::shared();
     app.launch();
     int status = 0;

@@ -210,8 +210,9 @@ private:
     std::optional<int> status_;
 };
 
-// Waits, on file system events, until an entry whose name starts with `prefix` appears in the
-// watched folder, or the program ends first (false).
+// Waits, on file system events, until the watch reports an entry whose name starts with `prefix`
+// (made in the watched folder, or opened there: what the watch asks for), or the program ends
+// first (false).
 bool waitForEntry(int watch, const Program& program, const std::string& prefix) {
     for (;;) {
         pollfd fds[2] = {{watch, POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
@@ -240,6 +241,19 @@ std::string describe(int status) {
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
     return "status " + std::to_string(status);
+}
+
+// Sends `sig` and waits: success when the program ends as a stopped run does, with 128 + the
+// signal, within the outer limit.
+::testing::AssertionResult endsWhenStopped(Program& program, int sig) {
+    program.signal(sig);
+    const auto status = program.waitWithinLimit();
+    if (!status)
+        return ::testing::AssertionFailure() << "still running " << kOuterLimitMs / 1000 << " s after "
+                                             << sigabbrev_np(sig);
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 128 + sig)
+        return ::testing::AssertionFailure() << describe(*status) << "\n" << program.errors();
+    return ::testing::AssertionSuccess();
 }
 
 // An X server of the test's own (Xvfb), on a display number that no other is using; ready() is
@@ -436,11 +450,7 @@ TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the box never showed:\n" << program.errors();
     const Processes box = program.descendants();
     ASSERT_FALSE(box.empty()) << "the box is shown by no process of the program's";
-    program.signal(sig);
-    const auto status = program.waitWithinLimit();
-
-    ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s after " << sigabbrev_np(sig);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + sig) << describe(*status) << "\n" << program.errors();
+    EXPECT_TRUE(endsWhenStopped(program, sig));
     EXPECT_EQ(box.survivors(), 0) << "the box outlived the program";
 }
 
@@ -502,12 +512,52 @@ TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
     Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), true);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
-    program.signal(SIGTERM);
-    const auto status = program.waitWithinLimit();
+    EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
+}
 
-    ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << describe(*status) << "\n"
-                                                                              << program.errors();
+}  // namespace
+
+namespace {
+
+// A window run whose sound device is tried and fails, stopped at moments all through its start-up,
+// the preparing of the sounds among them, ends the ordinary way every time. SDL's init and quit are
+// not safe across threads: a device tried on the preparing thread while the window's end quit SDL
+// left the program waiting inside SDL for good.
+TEST_F(ProgramTest, AWindowRunWhoseSoundDeviceFailsEndsWhenStoppedAtAnyMomentOfItsStartUp) {
+    // ALSA's whole configuration: the system's, with the default device on a card no machine has.
+    const std::string alsaConfig = root_.file("alsa.conf");
+    std::ofstream(alsaConfig) << "</usr/share/alsa/alsa.conf>\n"
+                                 "pcm.!default { type hw card 99 }\n"
+                                 "ctl.!default { type hw card 99 }\n";
+    const EnvChanges sound = {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", alsaConfig}};
+    const struct {
+        const char* what;
+        bool inDataFolder;  // a file made in the data folder, else the configuration read
+        const char* entry;
+    } moments[] = {
+        {"the data folder taken", true, ".instance.lock"},
+        {"the sound driver starting", false, "alsa.conf"},
+        {"the store made", true, "Checkers.sqlite"},
+        {"the store written", true, "Checkers.sqlite-journal"},
+    };
+    // The stop meets the sounds' preparation now and then only, so each moment is tried a few times.
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(moment.what) + ", round " + std::to_string(round));
+            const std::string folder = data() + "/" + std::to_string(round) + "-" + moment.entry;
+            fs::create_directory(folder);
+            OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            ASSERT_TRUE(watch);
+            ASSERT_GE(::inotify_add_watch(watch.get(), moment.inDataFolder ? folder.c_str() : root_.path().c_str(),
+                                          moment.inDataFolder ? IN_CREATE : IN_OPEN),
+                      0);
+            Program program(root_.path(), {"--data-dir", folder}, sound);
+            ASSERT_TRUE(program.started());
+            ASSERT_TRUE(waitForEntry(watch.get(), program, moment.entry)) << "the run ended first:\n" << program.errors();
+            ASSERT_TRUE(endsWhenStopped(program, SIGTERM));
+        }
+    }
 }
 
 }  // namespace
