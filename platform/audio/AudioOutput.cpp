@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -65,7 +66,7 @@ bool openDevice(OutputState& s, std::string& why) {
 bool AudioOutput::open() {
     OutputState& s = output();
     std::lock_guard lock(s.mutex);
-    if (!s.tried) {
+    if (!s.tried && RunLoop::isMainThread()) {
         s.tried = true;
         std::string why;
         s.open = openDevice(s, why);
@@ -81,6 +82,7 @@ void AudioOutput::forceNull() {
     OutputState& s = output();
     std::lock_guard lock(s.mutex);
     if (s.open) {
+        RunLoop::assertMainThread();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }

@@ -21,30 +21,6 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the whole file as interleaved 16-bit samples and converts it to the device's format.
-bool decodeForDevice(SNDFILE* file, const SF_INFO& info, std::vector<uint8_t>& out) {
-    std::vector<int16_t> pcm(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_count_t frames = sf_readf_short(file, pcm.data(), info.frames);
-    if (frames <= 0) return false;
-    pcm.resize(static_cast<size_t>(frames) * static_cast<size_t>(info.channels));
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(info.channels), info.samplerate, AUDIO_S16SYS,
-                          static_cast<Uint8>(AudioOutput::channels()), AudioOutput::frequency()) < 0) {
-        return false;
-    }
-    size_t bytes = pcm.size() * sizeof(int16_t);
-    std::vector<uint8_t> buffer(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(buffer.data(), pcm.data(), bytes);
-    if (cvt.needed) {
-        cvt.buf = buffer.data();
-        cvt.len = static_cast<int>(bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) return false;
-        buffer.resize(static_cast<size_t>(cvt.len_cvt));
-    }
-    out = std::move(buffer);
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::string* error) {
@@ -60,17 +36,40 @@ std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
     }
     double duration = static_cast<double>(info.frames) / info.samplerate;
     std::shared_ptr<AudioPlayer> player(new AudioPlayer(path, duration));
-    if (AudioOutput::open()) {
-        bool ok = decodeForDevice(file.get(), info, player->samples_);
-        if (ok)
-            player->chunk_.reset(
-                Mix_QuickLoad_RAW(player->samples_.data(), static_cast<Uint32>(player->samples_.size())));
-        if (!player->chunk_) {
-            if (error) *error = "The sound cannot be decoded";
-            return nullptr;
-        }
+    std::vector<int16_t>& pcm = player->decoded_;
+    pcm.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t frames = sf_readf_short(file.get(), pcm.data(), info.frames);
+    if (frames <= 0) {
+        if (error) *error = "The sound cannot be decoded";
+        return nullptr;
     }
+    pcm.resize(static_cast<size_t>(frames) * static_cast<size_t>(info.channels));
+    player->rate_ = info.samplerate;
+    player->channels_ = info.channels;
     return player;
+}
+
+bool AudioPlayer::convertForDevice() {
+    RunLoop::assertMainThread();
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels_), rate_, AUDIO_S16SYS,
+                          static_cast<Uint8>(AudioOutput::channels()), AudioOutput::frequency()) < 0) {
+        return false;
+    }
+    size_t bytes = decoded_.size() * sizeof(int16_t);
+    std::vector<uint8_t> buffer(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(buffer.data(), decoded_.data(), bytes);
+    if (cvt.needed) {
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(bytes);
+        if (SDL_ConvertAudio(&cvt) != 0) return false;
+        buffer.resize(static_cast<size_t>(cvt.len_cvt));
+    }
+    samples_ = std::move(buffer);
+    chunk_.reset(Mix_QuickLoad_RAW(samples_.data(), static_cast<Uint32>(samples_.size())));
+    if (!chunk_) return false;
+    decoded_ = {};
+    return true;
 }
 
 // The channel still playing the chunk is halted before the chunk (and then the samples behind it)
@@ -89,6 +88,7 @@ bool AudioPlayer::play() {
     std::lock_guard lock(mutex_);
     currentTime_ = 0;
     ++playCount_;
+    if (!chunk_ && AudioOutput::open() && !convertForDevice()) return false;
     if (chunk_) {
         if (ownsChannel()) Mix_HaltChannel(channel_);
         Mix_VolumeChunk(chunk_.get(), static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));

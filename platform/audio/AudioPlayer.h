@@ -1,6 +1,9 @@
 #pragma once
 // One loaded sound: decoded once (libsndfile, so ".caf" files play), then played, stopped and
-// restarted without touching the file again. Thread-safe.
+// restarted without touching the file again. Thread-safe. Made on any thread, it touches nothing of
+// SDL's; the first play on a device converts the clip for it, and plays belong on the main thread,
+// where the device lives (AudioOutput.h): the conversion uses SDL's audio, which the main thread
+// quits at the end.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,10 +47,15 @@ private:
     AudioPlayer(std::string path, double duration) : path_(std::move(path)), duration_(duration) {}
     bool ownsChannel() const;  // with mutex_ held
     void scheduleFinish();     // with mutex_ held
+    bool convertForDevice();   // with mutex_ held, on the main thread
 
     mutable std::mutex mutex_;
     std::string path_;
     double duration_;
+    // The clip as the file holds it (interleaved 16-bit samples), until it is converted.
+    std::vector<int16_t> decoded_;
+    int rate_ = 0;
+    int channels_ = 0;
     std::vector<uint8_t> samples_;  // device-format PCM behind chunk_
     MixChunkPtr chunk_;  // after samples_, so it is freed first
     int channel_ = -1;

@@ -1,5 +1,6 @@
 #include "platform/backend/ApplicationMain.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +66,9 @@ bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& l
 int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
     // First of all, so that a stop asked for at any later point ends the run the ordinary way.
     StopSignalHandlers stopSignals;
+    // A launcher may leave SIGCHLD ignored; then the kernel reaps every child at once and no
+    // child process (ChildProcess.h) can be waited for.
+    ::signal(SIGCHLD, SIG_DFL);
     SdlBackend::leaveSignalsAlone();
     LaunchOptions options;
     std::string error;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/backend/SdlPainter.h"
 #include "platform/foundation/ChildProcess.h"
 #include "platform/foundation/Clock.h"
@@ -109,7 +110,8 @@ bool SdlBackend::showMessage(const char* title, const char* text) {
     switch (outcome.end) {
         case ChildOutcome::End::Finished: return outcome.status == 0;
         case ChildOutcome::End::Stopped:
-        case ChildOutcome::End::TimedOut: return true;
+        case ChildOutcome::End::TimedOut:
+        case ChildOutcome::End::Lost: return true;  // the box's own wait ended; how is not known
         case ChildOutcome::End::NotStarted: break;
     }
     return false;
@@ -139,7 +141,8 @@ bool SdlBackend::findDisplay() {
             break;
         case ChildOutcome::End::TimedOut: break;
         case ChildOutcome::End::Stopped: return false;  // the run is ending anyway
-        case ChildOutcome::End::NotStarted: return true;  // not known, so the window is tried
+        case ChildOutcome::End::NotStarted:
+        case ChildOutcome::End::Lost: return true;  // not known, so the window is tried
     }
     Log("chess: no display can be reached to show the window on; for pictures without one, run with --headless");
     return false;
@@ -183,6 +186,9 @@ int SdlBackend::run() {
         Log("The window could not be drawn");
         return 1;
     }
+    // Here, before the launch starts preparing the sounds on a thread of their own: SDL is started
+    // and quit on this thread only (AudioOutput.h).
+    AudioOutput::open();
     auto& app = Application::shared();
     app.launch();
     int status = 0;

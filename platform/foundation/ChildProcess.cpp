@@ -73,9 +73,10 @@ ChildOutcome runInChildProcess(const std::function<int()>& work, double limitSec
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
             if (errno == EINTR) continue;
-            // Reaped already (SIGCHLD set to be ignored): nothing to kill or to wait for.
-            outcome.end = ChildOutcome::End::Finished;
-            outcome.status = -1;
+            // Reaped already (SIGCHLD set to be ignored): nothing to kill or to wait for, and its
+            // status is gone with it. Its group's number may be another's by now, so it is not
+            // killed either.
+            outcome.end = ChildOutcome::End::Lost;
             return outcome;
         }
         if (info.si_pid == pid) {

@@ -5,8 +5,12 @@
 // then the child goes with everything it started.
 //
 // The child is the leader of a process group of its own, which holds whatever it starts, and is
-// killed with it; it and every process it forks die with their parent, so nothing of it outlives
-// the program even when the program is killed.
+// killed with it. The kernel kills the child when the thread that called runInChildProcess ends
+// (the parent-death signal follows the forking thread, not its process), so the child does not
+// outlive the program even when the program is killed. What the work starts with fork() is tied
+// to the child the same way; what it starts with posix_spawn, vfork or clone is not (no fork
+// handler runs for those), so when the program and the child are killed outright such a process
+// may stay behind; an ordinary end, a stop or the bound still kills it with the group.
 #include <functional>
 
 namespace platform {
@@ -17,6 +21,8 @@ struct ChildOutcome {
         Stopped,     // a stop was asked for first; the child was killed
         TimedOut,    // the bound ran out first; the child was killed
         NotStarted,  // no child process could be made
+        Lost,        // the child ended but could not be waited for (SIGCHLD ignored, so the
+                     // kernel reaped it): how it ended is not known
     };
     End end = End::NotStarted;
     int status = 0;

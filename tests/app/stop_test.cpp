@@ -88,7 +88,9 @@ private:
 // file (errors()).
 class Program {
 public:
-    Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {})
+    // `childEndsIgnored`: started with SIGCHLD ignored, as some launchers leave it.
+    Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {},
+            bool childEndsIgnored = false)
         : errorsPath_(root + "/program-stderr") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -134,7 +136,12 @@ public:
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // An ignored signal stays ignored across exec, and posix_spawn has no way to ask for it.
+        struct sigaction ignore {}, previous{};
+        ignore.sa_handler = SIG_IGN;
+        if (childEndsIgnored) ::sigaction(SIGCHLD, &ignore, &previous);
         if (posix_spawn(&pid_, CHESS_PROGRAM, &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (childEndsIgnored) ::sigaction(SIGCHLD, &previous, nullptr);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
         if (pid_ > 0) ended_ = OwnedFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
@@ -203,8 +210,9 @@ private:
     std::optional<int> status_;
 };
 
-// Waits, on file system events, until an entry whose name starts with `prefix` appears in the
-// watched folder, or the program ends first (false).
+// Waits, on file system events, until the watch reports an entry whose name starts with `prefix`
+// (made in the watched folder, or opened there: what the watch asks for), or the program ends
+// first (false).
 bool waitForEntry(int watch, const Program& program, const std::string& prefix) {
     for (;;) {
         pollfd fds[2] = {{watch, POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
@@ -233,6 +241,19 @@ std::string describe(int status) {
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
     return "status " + std::to_string(status);
+}
+
+// Sends `sig` and waits: success when the program ends as a stopped run does, with 128 + the
+// signal, within the outer limit.
+::testing::AssertionResult endsWhenStopped(Program& program, int sig) {
+    program.signal(sig);
+    const auto status = program.waitWithinLimit();
+    if (!status)
+        return ::testing::AssertionFailure() << "still running " << kOuterLimitMs / 1000 << " s after "
+                                             << sigabbrev_np(sig);
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 128 + sig)
+        return ::testing::AssertionFailure() << describe(*status) << "\n" << program.errors();
+    return ::testing::AssertionSuccess();
 }
 
 // An X server of the test's own (Xvfb), on a display number that no other is using; ready() is
@@ -291,6 +312,20 @@ private:
     std::string name_;
     std::string why_;
 };
+
+// The environment of a run on `display`, an X server of the test's own.
+EnvChanges onDisplay(const std::string& display) {
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+}
+
+// ... of one that opens its window there. SDL's X11 video leaves allocations of the system's
+// libraries behind (D-Bus's, and those of a driver unloaded by then), which the leak checker would
+// blame on the program; the program's own are checked by the runs on the dummy driver.
+EnvChanges windowOnDisplay(const std::string& display) {
+    EnvChanges env = onDisplay(display);
+    env["LSAN_OPTIONS"] = "detect_leaks=0";
+    return env;
+}
 
 // Watches the display for a top-level window being shown; begin watching before the program runs.
 class WindowWatch {
@@ -410,17 +445,12 @@ TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
     const auto first = platform::InstanceLock::acquire(data());
     ASSERT_NE(first, nullptr);
-    Program program(root_.path(), {"--data-dir", data()},
-                    {{"DISPLAY", x.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    Program program(root_.path(), {"--data-dir", data()}, onDisplay(x.name()));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the box never showed:\n" << program.errors();
     const Processes box = program.descendants();
     ASSERT_FALSE(box.empty()) << "the box is shown by no process of the program's";
-    program.signal(sig);
-    const auto status = program.waitWithinLimit();
-
-    ASSERT_TRUE(status) << "still running " << kOuterLimitMs / 1000 << " s after " << sigabbrev_np(sig);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + sig) << describe(*status) << "\n" << program.errors();
+    EXPECT_TRUE(endsWhenStopped(program, sig));
     EXPECT_EQ(box.survivors(), 0) << "the box outlived the program";
 }
 
@@ -465,6 +495,68 @@ TEST_F(ProgramTest, AWindowRunWithoutADisplaySaysSoAndEndsBeforeTakingTheDataFol
                           "with --headless\n");
         EXPECT_FALSE(fs::exists(data() + "/.instance.lock")) << "the data folder was taken";
         EXPECT_FALSE(fs::exists(data() + "/Checkers.sqlite"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A launcher that leaves SIGCHLD ignored must not make the display that is there look absent: the
+// window is shown, and a stop ends the run as usual.
+TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
+    XServer x;
+    if (!x.ready()) GTEST_SKIP() << x.why();
+    WindowWatch watch(x.name());
+    ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
+    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), true);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
+    EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
+}
+
+}  // namespace
+
+namespace {
+
+// A window run whose sound device is tried and fails, stopped at moments all through its start-up,
+// the preparing of the sounds among them, ends the ordinary way every time. SDL's init and quit are
+// not safe across threads: a device tried on the preparing thread while the window's end quit SDL
+// left the program waiting inside SDL for good.
+TEST_F(ProgramTest, AWindowRunWhoseSoundDeviceFailsEndsWhenStoppedAtAnyMomentOfItsStartUp) {
+    // ALSA's whole configuration: the system's, with the default device on a card no machine has.
+    const std::string alsaConfig = root_.file("alsa.conf");
+    std::ofstream(alsaConfig) << "</usr/share/alsa/alsa.conf>\n"
+                                 "pcm.!default { type hw card 99 }\n"
+                                 "ctl.!default { type hw card 99 }\n";
+    const EnvChanges sound = {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", alsaConfig}};
+    const struct {
+        const char* what;
+        bool inDataFolder;  // a file made in the data folder, else the configuration read
+        const char* entry;
+    } moments[] = {
+        {"the data folder taken", true, ".instance.lock"},
+        {"the sound driver starting", false, "alsa.conf"},
+        {"the store made", true, "Checkers.sqlite"},
+        {"the store written", true, "Checkers.sqlite-journal"},
+    };
+    // The stop meets the sounds' preparation now and then only, so each moment is tried a few times.
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(moment.what) + ", round " + std::to_string(round));
+            const std::string folder = data() + "/" + std::to_string(round) + "-" + moment.entry;
+            fs::create_directory(folder);
+            OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            ASSERT_TRUE(watch);
+            ASSERT_GE(::inotify_add_watch(watch.get(), moment.inDataFolder ? folder.c_str() : root_.path().c_str(),
+                                          moment.inDataFolder ? IN_CREATE : IN_OPEN),
+                      0);
+            Program program(root_.path(), {"--data-dir", folder}, sound);
+            ASSERT_TRUE(program.started());
+            ASSERT_TRUE(waitForEntry(watch.get(), program, moment.entry)) << "the run ended first:\n" << program.errors();
+            ASSERT_TRUE(endsWhenStopped(program, SIGTERM));
+        }
     }
 }
 

@@ -123,3 +123,19 @@ TEST(ChildProcessTest, TheChildAndWhatItStartedDieWithTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A launcher may leave SIGCHLD ignored, and then the kernel reaps the child itself: its end is
+// seen, but not how it ended, and that is not passed off as an answer of the work's.
+TEST(ChildProcessTest, AChildThatCannotBeWaitedForIsNotReportedAsFinished) {
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+    const ChildOutcome outcome = runInChildProcess([] { return 0; }, 600);
+    ::sigaction(SIGCHLD, &previous, nullptr);
+
+    EXPECT_EQ(outcome.end, ChildOutcome::End::Lost) << "status " << outcome.status;
+}
+
+}  // namespace

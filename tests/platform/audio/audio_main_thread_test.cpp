@@ -1,0 +1,40 @@
+// SDL's audio is started on the main thread only: its init and quit are not safe across threads,
+// and the main thread may be quitting SDL while a sound is being prepared. A sound prepared on
+// another thread is decoded there; the device is opened on the main thread. Its own program,
+// because the device is tried only once per process.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/platform/audio/WriteClip.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+using namespace platform;
+
+TEST(AudioMainThread, ASoundPreparedOnAnotherThreadPlaysOnADeviceOpenedOnTheMainThread) {
+    RunLoop::markMainThread();
+    TempFolder temp;
+    // SDL's "disk" driver: a real device, tried as a sound card would be, that writes to a file.
+    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    const ScopedEnv diskFile("SDL_DISKAUDIOFILE", temp.file("out.raw"));
+    const ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+    writeClip(temp.file("Tone.caf"), 0.5, 11025, 3000);
+
+    std::shared_ptr<AudioPlayer> player;
+    std::thread([&] { player = AudioPlayer::create(temp.file("Tone.caf")); }).join();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio was started off the main thread";
+
+    ASSERT_TRUE(player->play());
+    if (AudioOutput::isNull()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(AudioOutput::playedSounds().empty()) << "played on the null backend, not on the device";
+    player.reset();
+    AudioOutput::forceNull();
+}
