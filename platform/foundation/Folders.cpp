@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -272,28 +274,104 @@ bool Folders::settingsWritable() { return settingsWritableFlag; }
 
 namespace {
 
-// The folder at `path` (as normalPath gives it), opened (O_PATH) one level at a time from where the
-// path starts, each missing level made with `mode` when `create`; empty with errno set when a level
-// cannot be had. A level is looked up in the one opened before it, so what is made is the folder
-// that is then opened, wherever the path's names lead by then.
-OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode) {
+constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
+
+// The parts of `path` between its slashes, in order.
+std::deque<std::string> partsOf(const std::string& path) {
+    std::deque<std::string> parts;
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Why another user could change the entry `name` (as `entry` describes it) in the folder open at
+// `folder`, and so choose where a path through it leads: the folder is another user's, or others
+// may write into it, unless it is sticky and the entry is this user's or root's (only an entry's
+// owner may rename or remove it there); a link must be this user's or root's as well, since its
+// maker chose where it leads. nullopt when no one else can. `where` says how the folder stands
+// to the one the path names.
+std::optional<std::string> entryOthersCanChange(int folder, const std::string& name, const struct stat& entry,
+                                                const char* where) {
+    const auto own = [](uid_t uid) { return uid == ::getuid() || uid == 0; };
+    struct stat in {};
+    if (::fstat(folder, &in) != 0) return "a folder " + std::string(where) + " cannot be looked at (" + std::strerror(errno) + ")";
+    const std::string folderName = nameOfFolder(folder);
+    if (!own(in.st_uid)) return "the folder " + folderName + " " + where + " belongs to " + Folders::userName(in.st_uid);
+    if (S_ISLNK(entry.st_mode) && !own(entry.st_uid)) {
+        return "the link " + folderName + "/" + name + " on the way to it belongs to " + Folders::userName(entry.st_uid);
+    }
+    const bool entryKept = (in.st_mode & S_ISVTX) && own(entry.st_uid);
+    if (auto who = othersWhoCanWrite(folder, in); who && !entryKept) {
+        return *who + " can write into the folder " + folderName + " " + where;
+    }
+    return std::nullopt;
+}
+
+// The folder at `path` (as normalPath gives it), opened (O_PATH) one level at a time from the
+// root, each missing level made with `mode` when `create`; empty with errno set when a level cannot
+// be had. A level is looked up in the one opened before it, so what is made is the folder that is
+// then opened, wherever the path's names lead by then. Links on the way are followed here, one
+// level at a time too.
+//
+// Given `untrusted`, every level is also looked at as it is passed: the first entry on the way that
+// another user could change (see entryOthersCanChange), and so steer the path to a folder of their
+// choosing, is said there. From then on nothing is made, and the rest of the path is only opened,
+// for what reads there.
+OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode, std::optional<std::string>* untrusted = nullptr) {
     if (path.empty()) {
         errno = ENOENT;
         return {};
     }
-    const std::string normal = Folders::normalPath(path);
-    OwnedFd at(::open(normal.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (size_t start = normal.find_first_not_of('/'); at && start < normal.size();) {
-        size_t end = normal.find('/', start);
-        if (end == std::string::npos) end = normal.size();
-        const std::string part = normal.substr(start, end - start);
-        start = end + 1;
-        OwnedFd next(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!next && errno == ENOENT && create) {
-            if (::mkdirat(at.get(), part.c_str(), mode) != 0 && errno != EEXIST) return {};
-            next.reset(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string normal = Folders::normalPath(path);
+    if (!normal.starts_with('/')) {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here)) return {};
+        normal = Folders::normalPath(std::string(here) + "/" + normal);
+    }
+    std::deque<std::string> parts = partsOf(normal);
+    OwnedFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int links = 0;
+    while (at && !parts.empty()) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        if (part == ".") continue;
+        struct stat entry {};
+        bool found = ::fstatat(at.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        const int lookup = errno;
+        if (untrusted && !*untrusted && part != "..") {
+            // The folders passed are those above the one named, until a link leads elsewhere.
+            if (!found) entry.st_uid = ::getuid();  // to be made, so this user's
+            *untrusted = entryOthersCanChange(at.get(), part, entry, links ? "on the way to it" : "above it");
         }
-        at = std::move(next);
+        errno = lookup;
+        if (!found && errno == ENOENT && create && !(untrusted && *untrusted)) {
+            if (::mkdirat(at.get(), part.c_str(), mode) != 0 && errno != EEXIST) return {};
+            found = ::fstatat(at.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        if (!found) return {};
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > kMostLinks) {
+                errno = ELOOP;
+                return {};
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(at.get(), part.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+                if (n >= 0) errno = ENAMETOOLONG;
+                return {};
+            }
+            target.resize(static_cast<size_t>(n));
+            auto more = partsOf(target);
+            parts.insert(parts.begin(), more.begin(), more.end());
+            if (target.starts_with('/')) at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            continue;
+        }
+        // Never a link here: one put in the entry's place since it was looked at is not followed.
+        at.reset(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return at;
 }
@@ -307,19 +385,20 @@ bool Folders::ensurePrivateDirectory(const std::string& path) {
 }
 
 OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::string& why,
-                                   OwnedFd* untrusted) {
-    OwnedFd folder = openFolderPath(path, create, 0700);
+                                   std::optional<OwnedFd>* untrusted) {
+    std::optional<std::string> steerable;
+    OwnedFd folder = openFolderPath(path, create, 0700, &steerable);
+    const int error = errno;
+    if (folder && !steerable) steerable = whyNotTrusted(folder.get());
+    if (steerable) {
+        why = "is not this user's own (" + *steerable + ")";
+        if (untrusted) *untrusted = std::move(folder);
+        return {};
+    }
     if (!folder) {
-        const int error = errno;
         why = std::string(create && error != EACCES ? "cannot be created (" : "cannot be opened (") +
               std::strerror(error) + ")";
         errno = error;
-        return {};
-    }
-    if (auto notTrusted = whyNotTrusted(folder.get())) {
-        why = "is not this user's own (" + *notTrusted + ")";
-        if (untrusted) *untrusted = std::move(folder);
-        return {};
     }
     return folder;
 }

@@ -45,11 +45,12 @@ public:
     // `create`) is made for this user alone (0700). Empty, with the reason in words in `why` ("the
     // folder /x above it belongs to alice"), when it cannot be had or is not to be trusted. What
     // the game then opens, writes or moves aside in the folder it reaches through this descriptor,
-    // never by the path again: the path may lead elsewhere by then. Given `untrusted`, a folder
-    // that is opened but fails the check is handed over there, for what only reads from it; for one
-    // that cannot be had, errno says why.
+    // never by the path again: the path may lead elsewhere by then. Given `untrusted`, a path that
+    // fails the check sets it, to the folder opened for what only reads from it, or to an empty
+    // descriptor where there is no folder (nothing is made on such a path); for a folder that
+    // cannot be had, errno says why.
     static OwnedFd openTrustedFolder(const std::string& path, bool create, std::string& why,
-                                     OwnedFd* untrusted = nullptr);
+                                     std::optional<OwnedFd>* untrusted = nullptr);
     // Why the folder open at `folder` is not to be trusted (see openTrustedFolder); nullopt when it is.
     static std::optional<std::string> whyNotTrusted(int folder);
     // A name that reaches `entry` in the folder open at `folder` through that descriptor, for the

@@ -142,7 +142,7 @@ Behind fileBehind(int folder, const std::string& path, bool create) {
         behind.path = absolute ? target : folderOf(behind.path) + "/" + target;
         behind.folderPath =
             Folders::normalPath(absolute ? folderOf(target) : holder + "/" + folderOf(target));
-        OwnedFd untrusted;
+        std::optional<OwnedFd> untrusted;
         behind.folder = Folders::openTrustedFolder(behind.folderPath, create, behind.why, &untrusted);
         if (!behind.folder) {
             behind.reach = untrusted ? Behind::NotTrusted : Behind::CannotBeHad;
@@ -320,12 +320,13 @@ void UserDefaults::load() {
     // opened in it, following a link there, and nothing else in it is followed, written, moved or
     // removed.
     std::string why;
-    OwnedFd readOnly;
-    folder_ = Folders::openTrustedFolder(folder, false, why, &readOnly);
+    std::optional<OwnedFd> untrusted;
+    folder_ = Folders::openTrustedFolder(folder, false, why, &untrusted);
+    OwnedFd readOnly = untrusted ? std::move(*untrusted) : OwnedFd();
     if (!folder_ && !readOnly) {
-        // No folder, so no file yet: the first save makes them.
+        // No folder, so no file yet: the first save makes them (or says why it may not).
         const int error = errno;
-        if (error != ENOENT && error != ENOTDIR)
+        if (!untrusted && error != ENOENT && error != ENOTDIR)
             keepAsItIsLocked(std::string("cannot be read (") + std::strerror(error) + ")");
         return;
     }
@@ -513,7 +514,7 @@ bool UserDefaults::synchronize() {
     if (struct stat st{}; folder_ && (::fstat(folder_.get(), &st) != 0 || st.st_nlink == 0)) folder_.reset();
     if (!folder_) {
         std::string why;
-        OwnedFd untrusted;
+        std::optional<OwnedFd> untrusted;
         folder_ = Folders::openTrustedFolder(folder, true, why, &untrusted);
         if (untrusted) {
             refuseFolderLocked(folder, why);

@@ -171,7 +171,26 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
              fs::create_symlink("theirs/real/data", above + "/data");
              return root && ::chown((above + "/theirs").c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
          },
-         "/theirs above it belongs to nobody"},
+         "/theirs on the way to it belongs to nobody"},
+        {"through a link of this user's own",
+         [](const std::string& above) {
+             fs::rename(above + "/data", above + "/real");
+             fs::create_symlink("real", above + "/data");
+             return true;
+         },
+         nullptr},
+        // Another user's link in a sticky folder chooses which of this user's folders the path
+        // leads to, though the folder it leads to is trusted in itself.
+        {"through another user's link in a sticky folder",
+         [&](const std::string& above) {
+             fs::create_directories(above + "/sticky");
+             ::chmod((above + "/sticky").c_str(), 01777);
+             fs::rename(above + "/data", above + "/real");
+             fs::create_symlink("../real", above + "/sticky/planted");
+             fs::create_symlink("sticky/planted", above + "/data");
+             return root && ::lchown((above + "/sticky/planted").c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+         },
+         "/sticky/planted on the way to it belongs to nobody"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

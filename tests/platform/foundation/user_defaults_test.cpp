@@ -778,7 +778,7 @@ TEST_F(UserDefaultsTest, TheSettingsAreWrittenIntoTheFolderThatWasChecked) {
 }
 
 // A settings folder that is not there yet is made at the first save, for this user alone, and
-// checked as one that was there: in a folder others can write, nothing is written into it.
+// checked as one that was there: in a folder others can write, nothing is made or written.
 TEST_F(UserDefaultsTest, ASettingsFolderMadeAtTheFirstSaveIsPrivateAndChecked) {
     namespace fs = std::filesystem;
     const struct {
@@ -796,14 +796,15 @@ TEST_F(UserDefaultsTest, ASettingsFolderMadeAtTheFirstSaveIsPrivateAndChecked) {
         EXPECT_FALSE(fs::exists(temp.file("chess")));
         defaults->setInteger(2, "DesignMode");
         EXPECT_TRUE(defaults->synchronize());
-        struct stat st {};
-        ASSERT_EQ(::stat(temp.file("chess").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
         EXPECT_EQ(fs::exists(storeFile()), row.written);
         if (row.written) {
+            struct stat st {};
+            ASSERT_EQ(::stat(temp.file("chess").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
             EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
             continue;
         }
+        EXPECT_FALSE(fs::exists(temp.file("chess")));
         ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
         EXPECT_EQ(log.lines()[0], "Settings folder " + temp.file("chess") + " is not this user's own (other users "
                                   "can write into the folder " + temp.path() + " above it); the settings are read "
