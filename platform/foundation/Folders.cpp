@@ -388,7 +388,15 @@ OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::st
                                    std::optional<OwnedFd>* untrusted) {
     std::optional<std::string> steerable;
     OwnedFd folder = openFolderPath(path, create, 0700, &steerable);
-    const int error = errno;
+    int error = errno;
+    // Looking above a folder starts inside it: one that cannot be entered is told as that, not
+    // as a folder above it that cannot be looked at.
+    if (folder && !steerable && ::faccessat(AT_FDCWD, throughDescriptor(folder.get(), "").c_str(), X_OK, AT_EACCESS) != 0) {
+        error = errno;
+        why = std::string("cannot be read (") + std::strerror(error) + ")";
+        errno = error;
+        return {};
+    }
     if (folder && !steerable) steerable = whyNotTrusted(folder.get());
     if (steerable) {
         why = "is not this user's own (" + *steerable + ")";

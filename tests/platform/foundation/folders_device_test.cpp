@@ -426,6 +426,17 @@ TEST(InstanceLock, AReadOnlyFolderIsUnavailableWithOrWithoutALockFileInIt) {
     }
 }
 
+// A folder of this user's that this user cannot enter is told as that, not as one whose
+// surroundings are not to be trusted.
+TEST(InstanceLock, AFolderThatCannotBeEnteredIsToldAsUnreadable) {
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+    const std::string folder = temp.path() + "/closed";
+    ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
+    ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
+    EXPECT_EQ(reasonAsOrdinaryUser(folder), "the data folder " + folder + " cannot be read (Permission denied)");
+}
+
 TEST(Device, ProfilesSetTheEmulatedScreen) {
     struct Case {
         const char* name;
