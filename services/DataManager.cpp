@@ -865,16 +865,8 @@ std::optional<std::string> DataManager::keepUnreplayableHistory(const std::strin
 std::optional<std::string> DataManager::writeHistoryCopy(const std::string& moves) {
     const std::string entry =
         platform::Folders::asideName(folderFd_.get(), "Checkers", "unreplayable", ".txt");
-    platform::OwnedFd fd(
-        ::openat(folderFd_.get(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd) return std::nullopt;
     // The record is overwritten by the next save, so the copy must be on the disk first.
-    bool ok = platform::writeAll(fd.get(), moves) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (!ok) {
-        ::unlinkat(folderFd_.get(), entry.c_str(), 0);
-        return std::nullopt;
-    }
+    if (platform::Folders::writeNewFile(folderFd_.get(), entry, moves, 0644) != 0) return std::nullopt;
     return folder_ + "/" + entry;
 }
 

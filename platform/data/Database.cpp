@@ -16,6 +16,7 @@
 
 #include "platform/data/Statement.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Folders.h"
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/StopRequest.h"
 
@@ -57,19 +58,13 @@ size_t Database::maxPathLength() {
 
 namespace {
 
-constexpr const char* kThroughDescriptor = "/proc/self/fd/";
 constexpr const char* kVfsName = "unix-through-descriptor";
 
-bool throughDescriptor(const char* name) {
-    return name && std::strncmp(name, kThroughDescriptor, std::strlen(kThroughDescriptor)) == 0;
-}
+bool throughDescriptor(const char* name) { return name && Folders::reachesThroughDescriptor(name); }
 
 // The file layer that this one stands in front of: the default one, which tests may replace to
 // make a disk fail.
 sqlite3_vfs* base() { return sqlite3_vfs_find(nullptr); }
-
-// As many links as the system follows in one path.
-constexpr int kMaxLinks = 40;
 
 // SQLite makes a file's name absolute by reading every link on its way, and names the journal and
 // the write-ahead log after the path it read. A folder reached through its descriptor
@@ -86,7 +81,7 @@ int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof target || links == kMaxLinks) return SQLITE_CANTOPEN;
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof target || links == Folders::kMostLinks) return SQLITE_CANTOPEN;
         const std::string leadsTo(target, static_cast<size_t>(n));
         if (leadsTo.starts_with('/')) return base()->xFullPathname(base(), leadsTo.c_str(), size, out);
         path = path.substr(0, path.rfind('/') + 1) + leadsTo;

@@ -23,6 +23,8 @@
 namespace platform {
 namespace {
 
+constexpr const char* kThroughDescriptor = "/proc/self/fd/";
+
 std::mutex& overrideMutex() {
     static std::mutex m;
     return m;
@@ -167,115 +169,6 @@ std::string nameOfFolder(int fd) {
     return std::string(name, static_cast<size_t>(n));
 }
 
-std::string appFolderIn(const std::string& folder) { return folder.empty() ? folder : folder + "/" + Folders::kAppFolder; }
-
-}  // namespace
-
-bool Folders::isPrivateFolder(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-std::string Folders::userName(unsigned uid) {
-    return lookUp(::getpwuid_r, static_cast<uid_t>(uid), [](const passwd& e) { return text(e.pw_name); })
-        .value_or("the user with uid " + std::to_string(uid));
-}
-
-std::optional<std::string> Folders::whyNotTrusted(int folder) {
-    struct stat st {};
-    if (::fstat(folder, &st) != 0) return "it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-    if (!S_ISDIR(st.st_mode)) return "it is " + kindOfFile(st.st_mode);
-    if (st.st_nlink == 0) return std::string("it was removed");
-    if (st.st_uid != ::getuid()) return "it belongs to " + userName(st.st_uid);
-    if (auto who = othersWhoCanWrite(folder, st)) return *who + " can write into it";
-    // Up through the folders that hold this one, as they are now, whatever names led here.
-    OwnedFd here(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    struct stat child = st;
-    while (here) {
-        OwnedFd parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat up {};
-        if (!parent || ::fstat(parent.get(), &up) != 0) {
-            return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-        }
-        if (up.st_dev == child.st_dev && up.st_ino == child.st_ino) return std::nullopt;  // the root
-        if (up.st_uid != 0 && up.st_uid != ::getuid()) {
-            return "the folder " + nameOfFolder(parent.get()) + " above it belongs to " + userName(up.st_uid);
-        }
-        // In a sticky folder only an entry's owner (or the folder's, or root) may rename or remove it.
-        const bool entryKept = (up.st_mode & S_ISVTX) && (child.st_uid == ::getuid() || child.st_uid == 0);
-        if (auto who = othersWhoCanWrite(parent.get(), up); who && !entryKept) {
-            return *who + " can write into the folder " + nameOfFolder(parent.get()) + " above it";
-        }
-        child = up;
-        here = std::move(parent);
-    }
-    return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-}
-
-std::string Folders::throughDescriptor(int folder, const std::string& entry) {
-    std::string name = "/proc/self/fd/" + std::to_string(folder);
-    return entry.empty() ? name : name + "/" + entry;
-}
-
-std::string Folders::normalPath(const std::string& path) {
-    const bool absolute = path.starts_with('/');
-    std::vector<std::string> parts;
-    for (size_t at = 0; at <= path.size();) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(at, end - at);
-        at = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part != "..") {
-            parts.push_back(part);
-        } else if (!parts.empty() && parts.back() != "..") {
-            parts.pop_back();
-        } else if (!absolute) {
-            parts.push_back(part);  // above where a relative path starts; "/.." is "/"
-        }
-    }
-    std::string normal = absolute ? "/" : "";
-    for (const auto& part : parts) normal += (normal.empty() || normal == "/" ? "" : "/") + part;
-    return normal.empty() ? "." : normal;
-}
-
-std::optional<std::string> Folders::chooseHome(const char* home, const std::optional<std::string>& recorded) {
-    if (home && *home == '/') return std::string(home);
-    if (recorded && recorded->starts_with('/') && isPrivateFolder(*recorded)) return recorded;
-    return std::nullopt;
-}
-
-std::optional<std::string> Folders::homeDirectory() {
-    const char* home = std::getenv("HOME");
-    return chooseHome(home, home && *home == '/' ? std::nullopt : recordedHome());
-}
-
-std::string Folders::configDirectory() { return appFolderIn(xdgFolder("XDG_CONFIG_HOME", "/.config")); }
-
-std::string Folders::dataDirectory() {
-    {
-        std::lock_guard lock(overrideMutex());
-        if (!dataOverride().empty()) return dataOverride();
-    }
-    return appFolderIn(xdgFolder("XDG_DATA_HOME", "/.local/share"));
-}
-
-void Folders::setDataDirectoryOverride(const std::string& path) {
-    std::lock_guard lock(overrideMutex());
-    dataOverride() = path;
-}
-
-void Folders::setDataWritable(bool writable) { dataWritableFlag = writable; }
-bool Folders::dataWritable() { return dataWritableFlag; }
-void Folders::setSettingsWritable(bool writable) { settingsWritableFlag = writable; }
-bool Folders::settingsWritable() { return settingsWritableFlag; }
-
-namespace {
-
-constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
-
 // The parts of `path` between its slashes, in order.
 std::deque<std::string> partsOf(const std::string& path) {
     std::deque<std::string> parts;
@@ -310,6 +203,110 @@ std::optional<std::string> entryOthersCanChange(int folder, const std::string& n
     }
     return std::nullopt;
 }
+
+// Why the folder open at `folder` is not this user's own to write into, in words; nullopt when it
+// is.
+std::optional<std::string> whyNotOwn(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return "it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+    if (!S_ISDIR(st.st_mode)) return "it is " + Folders::kindOfFile(st.st_mode);
+    if (st.st_nlink == 0) return std::string("it was removed");
+    if (st.st_uid != ::getuid()) return "it belongs to " + Folders::userName(st.st_uid);
+    if (auto who = othersWhoCanWrite(folder, st)) return *who + " can write into it";
+    return std::nullopt;
+}
+
+std::string appFolderIn(const std::string& folder) { return folder.empty() ? folder : folder + "/" + Folders::kAppFolder; }
+
+}  // namespace
+
+bool Folders::isPrivateFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string Folders::userName(unsigned uid) {
+    return lookUp(::getpwuid_r, static_cast<uid_t>(uid), [](const passwd& e) { return text(e.pw_name); })
+        .value_or("the user with uid " + std::to_string(uid));
+}
+
+std::optional<std::string> Folders::whyNotTrusted(int folder) {
+    if (auto why = whyNotOwn(folder)) return why;
+    // Up through the folders that hold this one, as they are now, whatever names led here.
+    OwnedFd here(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    struct stat child {};
+    if (::fstat(folder, &child) != 0) here.reset();
+    while (here) {
+        OwnedFd parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up {};
+        if (!parent || ::fstat(parent.get(), &up) != 0) break;
+        if (up.st_dev == child.st_dev && up.st_ino == child.st_ino) return std::nullopt;  // the root
+        if (auto why = entryOthersCanChange(parent.get(), "", child, "above it")) return why;
+        child = up;
+        here = std::move(parent);
+    }
+    return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+}
+
+std::string Folders::throughDescriptor(int folder, const std::string& entry) {
+    std::string name = kThroughDescriptor + std::to_string(folder);
+    return entry.empty() ? name : name + "/" + entry;
+}
+
+std::string Folders::normalPath(const std::string& path) {
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string> parts;
+    for (auto& part : partsOf(path)) {
+        if (part == ".") continue;
+        if (part != "..") {
+            parts.push_back(std::move(part));
+        } else if (!parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (!absolute) {
+            parts.push_back(std::move(part));  // above where a relative path starts; "/.." is "/"
+        }
+    }
+    std::string normal = absolute ? "/" : "";
+    for (const auto& part : parts) normal += (normal.empty() || normal == "/" ? "" : "/") + part;
+    return normal.empty() ? "." : normal;
+}
+
+bool Folders::reachesThroughDescriptor(const std::string& name) { return name.starts_with(kThroughDescriptor); }
+
+std::optional<std::string> Folders::chooseHome(const char* home, const std::optional<std::string>& recorded) {
+    if (home && *home == '/') return std::string(home);
+    if (recorded && recorded->starts_with('/') && isPrivateFolder(*recorded)) return recorded;
+    return std::nullopt;
+}
+
+std::optional<std::string> Folders::homeDirectory() {
+    const char* home = std::getenv("HOME");
+    return chooseHome(home, home && *home == '/' ? std::nullopt : recordedHome());
+}
+
+std::string Folders::configDirectory() { return appFolderIn(xdgFolder("XDG_CONFIG_HOME", "/.config")); }
+
+std::string Folders::dataDirectory() {
+    {
+        std::lock_guard lock(overrideMutex());
+        if (!dataOverride().empty()) return dataOverride();
+    }
+    return appFolderIn(xdgFolder("XDG_DATA_HOME", "/.local/share"));
+}
+
+void Folders::setDataDirectoryOverride(const std::string& path) {
+    std::lock_guard lock(overrideMutex());
+    dataOverride() = path;
+}
+
+void Folders::setDataWritable(bool writable) { dataWritableFlag = writable; }
+bool Folders::dataWritable() { return dataWritableFlag; }
+void Folders::setSettingsWritable(bool writable) { settingsWritableFlag = writable; }
+bool Folders::settingsWritable() { return settingsWritableFlag; }
+
+namespace {
 
 // The folder at `path` (as normalPath gives it), opened (O_PATH) one level at a time from the
 // root, each missing level made with `mode` when `create`; empty with errno set when a level cannot
@@ -354,7 +351,7 @@ OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode, std::o
         }
         if (!found) return {};
         if (S_ISLNK(entry.st_mode)) {
-            if (++links > kMostLinks) {
+            if (++links > Folders::kMostLinks) {
                 errno = ELOOP;
                 return {};
             }
@@ -389,15 +386,15 @@ OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::st
     std::optional<std::string> steerable;
     OwnedFd folder = openFolderPath(path, create, 0700, &steerable);
     int error = errno;
-    // Looking above a folder starts inside it: one that cannot be entered is told as that, not
-    // as a folder above it that cannot be looked at.
+    // A folder this user cannot enter holds nothing of use: that is the cause to name.
     if (folder && !steerable && ::faccessat(AT_FDCWD, throughDescriptor(folder.get(), "").c_str(), X_OK, AT_EACCESS) != 0) {
         error = errno;
         why = std::string("cannot be read (") + std::strerror(error) + ")";
         errno = error;
         return {};
     }
-    if (folder && !steerable) steerable = whyNotTrusted(folder.get());
+    // The walk down has looked at every folder above it already.
+    if (folder && !steerable) steerable = whyNotOwn(folder.get());
     if (steerable) {
         why = "is not this user's own (" + *steerable + ")";
         if (untrusted) *untrusted = std::move(folder);
@@ -427,6 +424,18 @@ std::string Folders::kindOfFile(unsigned mode) {
 bool Folders::fileExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+int Folders::writeNewFile(int folder, const std::string& name, std::string_view text, mode_t mode) {
+    OwnedFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd) return errno;
+    errno = 0;
+    int error = 0;
+    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
+    // A failed close can be the first news of a failed write.
+    if (!fd.close() && error == 0) error = errno;
+    if (error != 0) ::unlinkat(folder, name.c_str(), 0);
+    return error;
 }
 
 namespace {

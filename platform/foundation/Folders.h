@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/OwnedFd.h"
 
@@ -57,6 +58,10 @@ public:
     // libraries that open files by name only (SQLite): "/proc/self/fd/<folder>/<entry>". Valid as
     // long as the descriptor stays open.
     static std::string throughDescriptor(int folder, const std::string& entry);
+    // Whether `name` is one that throughDescriptor makes.
+    static bool reachesThroughDescriptor(const std::string& name);
+    // As many links as the kernel follows in one path.
+    static constexpr int kMostLinks = 40;
     // `path` with "." and empty parts dropped and each ".." taken with the part before it, as the
     // user means it ("d/a//b/../c/./" is "d/a/c"); a leading ".." of a relative path stays.
     static std::string normalPath(const std::string& path);
@@ -89,6 +94,10 @@ public:
     // The same for `entry` in the folder open at `folder`: the name of the entry beside it.
     static std::string asideName(int folder, const std::string& entry, const std::string& tag,
                                  const std::string& extension = "");
+    // Writes `text` into a new file `name` in the folder open at `folder` (never over a file there
+    // nor through a link), with `mode`, and to the disk: 0, or the error of the step that failed,
+    // the file then gone again.
+    static int writeNewFile(int folder, const std::string& name, std::string_view text, mode_t mode);
 };
 
 }  // namespace platform

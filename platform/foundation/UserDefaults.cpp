@@ -66,15 +66,16 @@ constexpr const char* kTemporaryTag = ".tmp-";
 
 std::atomic<unsigned> temporaryCounter {0};
 
-// Creates a temporary file no one else uses beside `file` in the folder open at `folder`, named
-// in `name`; none when the folder refuses it.
-OwnedFd openTemporary(int folder, const std::string& file, std::string& name) {
+// Writes `text` into a new file in the folder open at `folder`, with `mode`, under the name
+// `nextName` gives, asked again while another writer has the name: 0 with the name in `name`, or
+// the error.
+template <typename NextName>
+int writeUnderNewName(int folder, NextName nextName, const std::string& text, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = file + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-        OwnedFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (fd || errno != EEXIST) return fd;
+        name = nextName();
+        if (const int error = Folders::writeNewFile(folder, name, text, mode); error != EEXIST) return error;
     }
-    return {};
+    return EEXIST;
 }
 
 // A writer killed between creating its temporary file and the rename leaves that file behind;
@@ -126,7 +127,7 @@ Behind fileBehind(int folder, const std::string& path, bool create) {
     behind.folder.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     behind.name = nameIn(path);
     behind.path = path;
-    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit on links in a row
+    for (int hop = 0; hop < Folders::kMostLinks; ++hop) {
         char text[PATH_MAX];
         const ssize_t size = ::readlinkat(behind.folder.get(), behind.name.c_str(), text, sizeof text);
         if (size < 0) return behind;  // no link: the file itself, there or not
@@ -161,36 +162,10 @@ std::string shownPath(const std::string& path) {
     return error ? path : canonical.string();
 }
 
-// Writes all of `text` to `fd`, to the disk, and closes it: 0, or the first error on the way.
-int writeAndClose(OwnedFd& fd, const std::string& text) {
-    errno = 0;
-    int error = 0;
-    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = errno != 0 ? errno : EIO;
-    if (!fd.close() && error == 0) error = errno;
-    return error;
-}
-
-// A time-stamped name for `file` set aside in the folder open at `folder` (see Folders::asideName).
-std::string damagedName(int folder, const std::string& file) {
-    return nameIn(Folders::asideName(Folders::throughDescriptor(folder, file), "damaged"));
-}
-
 // Writes `text` to a new time-stamped file beside `file` in the folder open at `folder`, with
 // `mode`: 0 and the new file's name in `aside`, or the error.
 int copyAside(int folder, const std::string& file, const std::string& text, mode_t mode, std::string& aside) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        aside = damagedName(folder, file);
-        OwnedFd fd(
-            ::openat(folder, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!fd) {
-            if (errno == EEXIST) continue;  // made meanwhile by another copy
-            return errno;
-        }
-        const int error = writeAndClose(fd, text);
-        if (error != 0) ::unlinkat(folder, aside.c_str(), 0);
-        return error;
-    }
-    return EEXIST;
+    return writeUnderNewName(folder, [&] { return Folders::asideName(folder, file, "damaged"); }, text, mode, aside);
 }
 
 // What is at a path that is no regular file, in plain words.
@@ -414,7 +389,7 @@ void UserDefaults::load() {
             " and the settings start from their defaults");
         return;
     }
-    const std::string aside = damagedName(folder_.get(), name);
+    const std::string aside = Folders::asideName(folder_.get(), name, "damaged");
     if (::renameat(folder_.get(), name.c_str(), folder_.get(), aside.c_str()) == 0) {
         Log(damaged + "it is kept as " + folder + "/" + aside +
             " and the settings start from their defaults");
@@ -552,14 +527,15 @@ bool UserDefaults::synchronize() {
     };
     // The temporary file goes beside the file it replaces, so the rename stays in one folder.
     std::string temp;
-    OwnedFd fd = openTemporary(at, file.name, temp);
-    if (!fd) return cannotWrite(errno);
-    int error = writeAndClose(fd, text);
-    if (error == 0 && ::renameat(at, temp.c_str(), at, file.name.c_str()) != 0) error = errno;
-    if (error != 0) {
+    const auto temporaryName = [&] {
+        return file.name + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
+    };
+    int error = writeUnderNewName(at, temporaryName, text, 0644, temp);
+    if (error == 0 && ::renameat(at, temp.c_str(), at, file.name.c_str()) != 0) {
+        error = errno;
         ::unlinkat(at, temp.c_str(), 0);
-        return cannotWrite(error);
     }
+    if (error != 0) return cannotWrite(error);
     // The rename itself reaches the disk only with its folder.
     const OwnedFd dir(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());

@@ -166,10 +166,6 @@ std::string GameKitFolders::uniqueTempName(const std::string& path) {
     return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-namespace {
-bool writeAllAndSync(int fd, const std::string& text) { return writeAll(fd, text) && fsync(fd) == 0; }
-}  // namespace
-
 bool GameKitFolders::writeFileAtomically(int folder, const std::string& name, const std::string& text) {
     const std::string temp = uniqueTempName(name);
     if (!writeNewFile(folder, temp, text)) return false;
@@ -179,12 +175,7 @@ bool GameKitFolders::writeFileAtomically(int folder, const std::string& name, co
 }
 
 bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std::string& text) {
-    OwnedFd fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) return false;
-    const bool written = writeAllAndSync(fd.get(), text);
-    if (fd.close() && written) return true;
-    unlinkat(folder, name.c_str(), 0);
-    return false;
+    return Folders::writeNewFile(folder, name, text, 0600) == 0;
 }
 
 }  // namespace platform
