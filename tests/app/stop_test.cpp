@@ -332,6 +332,9 @@ class WindowWatch {
 public:
     explicit WindowWatch(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
         if (!display_) return;
+        // A window may be gone by the time its title is asked for (SDL maps and destroys windows of
+        // its own while it starts): Xlib's own handler would end the whole test process for that.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
         XFlush(display_);
     }
