@@ -8,6 +8,9 @@
 
 namespace testsupport {
 
+// Why a row that needs an access list cannot run, where grantWriteTo fails.
+constexpr const char* kNoAccessLists = "the file system here keeps no access lists";
+
 // Sets the ACL "u::rwx,u:<user>:rwx,g::---,m::rwx,o::---" on `path`, as the kernel keeps it; false
 // where the file system keeps no access lists.
 inline bool grantWriteTo(const std::string& path, uint32_t user) {

@@ -35,15 +35,27 @@ class TempFolder : public Folder {
 public:
     TempFolder() : Folder(make()) {}
     ~TempFolder() {
-        // A test may have taken its own rights away (to make writes fail); removal needs them back.
+        openUp(path_);
         std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
 private:
+    // A test may have taken its own rights away from any folder inside (to make writes fail, or a
+    // folder that cannot be entered); only the superuser removes such a tree as it stands, so every
+    // folder gets its owner's rights back first. Links are not followed: one may lead out of the
+    // test's folder.
+    static void openUp(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error)) openUp(it->path());
+        }
+    }
+
     static std::string make() {
         std::string pattern = (std::filesystem::temp_directory_path() / "chess-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);

@@ -13,6 +13,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/SkippedRows.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
@@ -85,7 +86,6 @@ TEST_F(ClaimDataFolderTest, AFreeFolderIsLockedAndWritten) {
 // nothing there. The user's own folder keeps its mode, whatever that lets others read.
 TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
     namespace fs = std::filesystem;
-    const bool root = ::geteuid() == 0;
     const std::string elsewhere = temp_.file("elsewhere");
     fs::create_directories(elsewhere);
     // A group of this user's alone bears the user's name and has no one else in it.
@@ -111,10 +111,11 @@ TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
         {"this user's own, readable by all", 0755, false, Unchanged, false, nullptr},
         {"this user's own, its own group may write", 0775, false, Own, false, nullptr},
     };
+    testsupport::SkippedRows skipped;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if ((row.another || row.group == Shared) && !root) continue;
-        if (row.group == Own && !ownGroup) continue;
+        if ((row.another || row.group == Shared) && skipped.lacksAnotherAccount(row.name)) continue;
+        if (row.group == Own && !ownGroup && skipped.skip(row.name, "this user has no group of their own alone")) continue;
         const std::string folder = temp_.file(row.name);
         fs::create_directories(folder);
         if (row.group != Unchanged) {
@@ -150,6 +151,7 @@ TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
         EXPECT_EQ(fs::is_symlink(folder + "/.instance.lock"), row.link);
         EXPECT_EQ(fs::exists(fs::symlink_status(folder + "/.instance.lock")), row.link) << "a lock file was made";
     }
+    skipped.report();
 }
 
 // The shared temporary folder is everyone's, however it is marked.

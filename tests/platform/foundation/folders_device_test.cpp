@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sched.h>
@@ -20,10 +19,10 @@
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/URLOpener.h"
-#include "platform/foundation/OwnedFd.h"
 #include "tests/support/AccessList.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SkippedRows.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
@@ -144,16 +143,19 @@ TEST(Folders, NormalPathsTakeDotsAsTheUserMeansThem) {
 TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
     namespace fs = std::filesystem;
     TempFolder temp;
-    const bool root = ::geteuid() == 0;
+    const auto giveAway = [](const std::string& path) {
+        EXPECT_EQ(::lchown(path.c_str(), testsupport::kNobody, testsupport::kNobody), 0) << path;
+        return true;
+    };
     const struct {
         const char* name;
-        std::function<bool(const std::string& above)> make;  // makes what holds `above`/data; false to skip
-        const char* why;                                      // nullopt-like: nullptr when trusted
+        std::function<bool(const std::string& above)> make;  // makes what holds `above`/data; false: no access lists here
+        const char* why;                                      // nullptr when trusted
+        bool another = false;                                 // gives an entry to another account
     } rows[] = {
         {"own folders", [](const std::string&) { return true; }, nullptr},
-        {"in another user's folder",
-         [&](const std::string& above) { return root && ::chown(above.c_str(), testsupport::kNobody, testsupport::kNobody) == 0; },
-         "above it belongs to nobody"},
+        {"in another user's folder", [&](const std::string& above) { return giveAway(above); },
+         "above it belongs to nobody", true},
         {"in a folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 0777) == 0; },
          "other users can write into the folder "},
         {"in a sticky folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 01777) == 0; },
@@ -169,9 +171,9 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
              fs::create_directories(above + "/theirs/real");
              fs::rename(above + "/data", above + "/theirs/real/data");
              fs::create_symlink("theirs/real/data", above + "/data");
-             return root && ::chown((above + "/theirs").c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+             return giveAway(above + "/theirs");
          },
-         "/theirs on the way to it belongs to nobody"},
+         "/theirs on the way to it belongs to nobody", true},
         {"through a link of this user's own",
          [](const std::string& above) {
              fs::rename(above + "/data", above + "/real");
@@ -188,22 +190,25 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
              fs::rename(above + "/data", above + "/real");
              fs::create_symlink("../real", above + "/sticky/planted");
              fs::create_symlink("sticky/planted", above + "/data");
-             return root && ::lchown((above + "/sticky/planted").c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+             return giveAway(above + "/sticky/planted");
          },
-         "/sticky/planted on the way to it belongs to nobody"},
+         "/sticky/planted on the way to it belongs to nobody", true},
     };
+    testsupport::SkippedRows skipped;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.another && skipped.lacksAnotherAccount(row.name)) continue;
         const std::string above = temp.path() + "/" + row.name;
         ASSERT_TRUE(Folders::ensurePrivateDirectory(above + "/data"));
         ASSERT_EQ(::chmod(above.c_str(), 0755), 0);
-        if (!row.make(above)) continue;
+        if (!row.make(above) && skipped.skip(row.name, testsupport::kNoAccessLists)) continue;
         const auto attempt = InstanceLock::tryAcquire(above + "/data");
         EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why == nullptr) << attempt.reason;
         if (row.why) {
             EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
         }
     }
+    skipped.report();
 }
 
 // A group of this user's name with no one else listed in it is still shared when another account
@@ -332,12 +337,12 @@ TEST(InstanceLock, TheLockFileIsThisUsersOwnAndNeverALink) {
     fs::create_directories(elsewhere);
     temp.write("elsewhere/existing", "");
     ::chmod((elsewhere + "/existing").c_str(), 0644);
-    const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
         std::function<void(const std::string& lockFile)> plant;
         bool acquired;
         const char* reason;
+        bool another = false;  // gives the lock file to another account
     } rows[] = {
         {"made afresh", [](const std::string&) {}, true, ""},
         {"left readable by an earlier run",
@@ -353,12 +358,14 @@ TEST(InstanceLock, TheLockFileIsThisUsersOwnAndNeverALink) {
         {"another user's file",
          [&](const std::string& lockFile) {
              ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600));
-             if (root) ::chown(lockFile.c_str(), 65534, 65534);
+             EXPECT_EQ(::chown(lockFile.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
          },
-         !root, "belongs to"},
+         false, "belongs to", true},
     };
+    testsupport::SkippedRows skipped;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.another && skipped.lacksAnotherAccount(row.name)) continue;
         const std::string folder = temp.path() + "/" + row.name;
         ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
         const std::string lockFile = folder + "/.instance.lock";
@@ -380,6 +387,7 @@ TEST(InstanceLock, TheLockFileIsThisUsersOwnAndNeverALink) {
         EXPECT_EQ(target.st_mode & 07777, 0644u);
         EXPECT_EQ(target.st_size, 0);
     }
+    skipped.report();
 }
 
 namespace {

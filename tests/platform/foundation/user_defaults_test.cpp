@@ -17,6 +17,7 @@
 #include "platform/foundation/OwnedFd.h"
 #include "tests/support/AccessList.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SkippedRows.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
@@ -54,6 +55,9 @@ protected:
     void makeSharedSettingsFolder() const {
         namespace fs = std::filesystem;
         fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
+        // A row may have left it read-only, which binds all but the superuser.
+        std::error_code none;
+        fs::permissions(temp.path() + "/chess", fs::perms::owner_all, fs::perm_options::add, none);
         fs::remove_all(temp.path() + "/chess");
         makeOrdinaryUsersFolder(temp.path() + "/chess");
     }
@@ -545,8 +549,19 @@ TEST_F(UserDefaultsTest, AFileOverTheBoundIsNeitherReadNorCopiedNorWritten) {
             EXPECT_EQ(UserDefaults::parse(temp.read(row.target)), nlohmann::json({{"DesignMode", 2}}));
             continue;
         }
-        EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
-        const std::string line = log.lines().empty() ? "" : log.lines()[0];
+        auto lines = log.lines();
+        // The folder a link leads into is held to the settings folder's rule: /proc is root's, so
+        // for anyone else it is said first that changes are not saved there.
+        const std::string holder = fs::path(target).parent_path();
+        struct stat held {};
+        ASSERT_EQ(::stat(holder.c_str(), &held), 0);
+        if (held.st_uid != ::geteuid() && !lines.empty()) {
+            EXPECT_TRUE(lines[0].starts_with("Settings folder " + holder + " is not this user's own (it belongs to "))
+                << lines[0];
+            lines.erase(lines.begin());
+        }
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.lines());
+        const std::string line = lines.empty() ? "" : lines[0];
         EXPECT_TRUE(line.starts_with("Settings file " + storeFile() + " ")) << line;
         for (const auto& part :
              {std::to_string(bound) + " bytes", std::string("settings start from their defaults"),
@@ -646,11 +661,12 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
     };
     const struct {
         const char* name;
-        std::function<bool(const std::string& home)> make;  // fills XDG_CONFIG_HOME; false: skip
+        std::function<bool(const std::string& home)> make;  // fills XDG_CONFIG_HOME; false: no access lists here
         const char* refused;  // the folder the line names, below home; none where settings are written
         const char* why = "";
         const char* target = nullptr;  // the file behind the settings path, below home; else the private one
         std::string text = R"({"DesignMode": 1})";  // what it holds
+        bool another = false;                         // gives the settings folder to another account
     } rows[] = {
         {"in a folder others can write, with another user's link",
          [&](const std::string& home) { return ::chmod(home.c_str(), 0777) == 0 && plant(home + "/chess"); },
@@ -661,16 +677,14 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
         {"another user's",
          [&](const std::string& home) {
              const std::string chess = home + "/chess";
-             return root && ::chown(chess.c_str(), testsupport::kNobody, testsupport::kNobody) == 0 &&
-                    plant(chess);
+             EXPECT_EQ(::chown(chess.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             return plant(chess);
          },
-         "chess", "it belongs to nobody"},
+         "chess", "it belongs to nobody", nullptr, R"({"DesignMode": 1})", true},
         {"with an access list letting another user write",
          [&](const std::string& home) {
-             // Given to nobody, who must then be another account than the one running the test.
              const std::string chess = home + "/chess";
-             return ::getuid() != testsupport::kNobody && testsupport::grantWriteTo(chess, testsupport::kNobody) &&
-                    plant(chess);
+             return testsupport::grantWriteTo(chess, testsupport::kNobody) && plant(chess);
          },
          "chess", "the user nobody can write into it"},
         {"with a link into a folder others can write",
@@ -694,14 +708,16 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
          nullptr, "", "dotfiles/chess.json"},
     };
     int n = 0;
+    testsupport::SkippedRows skipped;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.another && skipped.lacksAnotherAccount(row.name)) continue;
         const std::string home = temp.path() + "/home" + std::to_string(++n);
         const ScopedEnv configHome("XDG_CONFIG_HOME", home);
         fs::remove_all(temp.path() + "/private");
         ASSERT_TRUE(fs::create_directories(home + "/chess"));
         ASSERT_TRUE(fs::create_directories(temp.path() + "/private"));
-        if (!row.make(home)) continue;
+        if (!row.make(home) && skipped.skip(row.name, testsupport::kNoAccessLists)) continue;
         const std::string target = row.target ? home + "/" + row.target : secret;
         Folder(fs::path(target).parent_path()).write(fs::path(target).filename(), row.text);
         ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
@@ -743,6 +759,7 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
                                 "is and the settings start from their defaults");
         }
     }
+    skipped.report();
 }
 
 // What is written goes into the settings folder that was checked, through the descriptor opened

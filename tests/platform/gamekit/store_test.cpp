@@ -19,6 +19,7 @@
 #include "tests/support/AccessList.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SkippedRows.h"
 
 namespace {
 
@@ -251,9 +252,11 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
          }},
         {"folder belongs to another account", [&] { EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0); }},
     };
+    testsupport::SkippedRows skipped;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (std::string(r.name).find("another account") != std::string::npos && getuid() != 0) continue;
+        if (std::string(r.name).find("another account") != std::string::npos && skipped.lacksAnotherAccount(r.name))
+            continue;
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         fs::remove_all(folder + "-real", ignored);
@@ -278,6 +281,7 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     }
     std::error_code ignored;
     fs::remove_all(folder + "-real", ignored);
+    skipped.report();
 }
 
 // The invitation watcher looks at the player's invitation place every second. An entry of this
@@ -459,18 +463,19 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
     // put a folder of theirs, or a link to one, in its place: neither is used then. A sticky folder
     // on the way is fine where the entry in it is this user's.
     namespace fs = std::filesystem;
-    const bool root = geteuid() == 0;
     struct Row {
         const char* name;
-        std::function<bool(const std::string& above)> make;  // false when it cannot be made here
+        std::function<bool(const std::string& above)> make;  // false: the file system keeps no access lists
         const char* why;                                      // nullptr when the folders are used
+        bool another = false;                                 // gives a folder to another account
     };
     const Row rows[] = {
         {"in another user's folder",
          [&](const std::string& above) {
-             return root && chown(above.c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+             EXPECT_EQ(chown(above.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             return true;
          },
-         "above it belongs to nobody"},
+         "above it belongs to nobody", true},
         {"in a folder anyone may write", [](const std::string& above) { return chmod(above.c_str(), 0777) == 0; },
          "other users can write into the folder "},
         {"in a sticky folder anyone may write, as this user's entry",
@@ -479,14 +484,16 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
          "the user nobody can write into the folder "},
     };
+    testsupport::SkippedRows skipped;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.another && skipped.lacksAnotherAccount(r.name)) continue;
         // Two levels below the folder the row changes, so that more than the last level is checked.
         const std::string above = folders.root() + "/" + r.name;
         const std::string rendezvous = above + "/run/chess-gamekit", store = above + "/data/gamekit";
         ASSERT_TRUE(Folders::ensurePrivateDirectory(above + "/run") && Folders::ensurePrivateDirectory(above + "/data"));
         ASSERT_EQ(chmod(above.c_str(), 0755), 0);
-        if (!r.make(above)) continue;
+        if (!r.make(above) && skipped.skip(r.name, testsupport::kNoAccessLists)) continue;
         GameKitFolders::setRendezvousDirectory(rendezvous);
         GameKitFolders::setStoreDirectory(store);
         LogCapture log;
@@ -505,6 +512,7 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         EXPECT_TRUE(log.contains("GameKit folder is not private to this user; not used"));
         EXPECT_TRUE(log.contains(r.why));
     }
+    skipped.report();
 }
 
 TEST_F(StoreTest, StoreFolderSwappedAfterItsCheckIsNeverWritten) {
