@@ -232,10 +232,12 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         {"folder writable by the group", [&] { chmod(folder.c_str(), 0770); }},
         {"entries writable by others", [&] { chmodBoth(0666); }, "may be written by other users; removed"},
         {"entries writable by the group", [&] { chmodBoth(0620); }, "may be written by other users; removed"},
-        {"folder is a link to a private folder",
+        // A link of this user's own is followed, as on the way to the data folder.
+        {"folder is a link of another account's to a private folder",
          [&] {
              fs::rename(folder, folder + "-real");
              fs::create_directory_symlink(folder + "-real", folder);
+             EXPECT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
          }},
         {"entries are links to private files",
          [&] {
@@ -251,9 +253,13 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
          }},
         {"folder belongs to another account", [&] { EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0); }},
     };
+    std::string skipped;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (std::string(r.name).find("another account") != std::string::npos && getuid() != 0) continue;
+        if (std::string(r.name).find("another account") != std::string::npos && getuid() != 0) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + r.name;
+            continue;
+        }
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         fs::remove_all(folder + "-real", ignored);
@@ -278,6 +284,7 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
     }
     std::error_code ignored;
     fs::remove_all(folder + "-real", ignored);
+    if (!skipped.empty()) GTEST_SKIP() << "needs the superuser to act as another account: " << skipped;
 }
 
 // The invitation watcher looks at the player's invitation place every second. An entry of this
@@ -400,12 +407,21 @@ TEST_F(StoreTest, GameKitFolderIsMadePrivateWithItsParentsHoweverItsNameEnds) {
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    // A slash at the end would have a link to a private folder followed.
-    ASSERT_EQ(chmod(made.c_str(), 0700), 0);
+    // A link of this user's own to it is followed, as on the way to the data folder, however its
+    // name ends: the folder reached is the one made.
     const std::string link = folders.root() + "/parent/link";
     std::filesystem::create_directory_symlink(made, link);
-    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", false));
-    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", true));
+    struct stat folder {};
+    ASSERT_EQ(stat(made.c_str(), &folder), 0);
+    for (const std::string& name : {link, link + "/"}) {
+        for (const bool create : {false, true}) {
+            SCOPED_TRACE(name + (create ? ", made when missing" : ""));
+            const OwnedFd opened = GameKitFolders::openPrivateDirectory(name, create);
+            struct stat st {};
+            ASSERT_TRUE(opened && fstat(opened.get(), &st) == 0);
+            EXPECT_TRUE(st.st_dev == folder.st_dev && st.st_ino == folder.st_ino);
+        }
+    }
 }
 
 TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
@@ -478,7 +494,24 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         {"under a folder whose access list lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
          "the user nobody can write into the folder "},
+        // As $XDG_RUNTIME_DIR can be: the link's maker chooses where two searches meet.
+        {"through another user's link in a sticky folder, to private folders of this user's",
+         [&](const std::string& above) {
+             fs::create_directory(above + "/sticky");
+             chmod((above + "/sticky").c_str(), 01777);
+             bool planted = root;
+             for (const std::string level : {"run", "data"}) {
+                 fs::rename(above + "/" + level, above + "/real-" + level);
+                 fs::create_symlink("../real-" + level, above + "/sticky/" + level);
+                 fs::create_symlink("sticky/" + level, above + "/" + level);
+                 planted = planted && lchown((above + "/sticky/" + level).c_str(), testsupport::kNobody,
+                                             testsupport::kNobody) == 0;
+             }
+             return planted;
+         },
+         "/sticky/run on the way to it belongs to nobody"},
     };
+    std::string skipped;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         // Two levels below the folder the row changes, so that more than the last level is checked.
@@ -486,7 +519,10 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         const std::string rendezvous = above + "/run/chess-gamekit", store = above + "/data/gamekit";
         ASSERT_TRUE(Folders::ensurePrivateDirectory(above + "/run") && Folders::ensurePrivateDirectory(above + "/data"));
         ASSERT_EQ(chmod(above.c_str(), 0755), 0);
-        if (!r.make(above)) continue;
+        if (!r.make(above)) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + r.name;
+            continue;
+        }
         GameKitFolders::setRendezvousDirectory(rendezvous);
         GameKitFolders::setStoreDirectory(store);
         LogCapture log;
@@ -499,12 +535,14 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         const bool used = r.why == nullptr;
         EXPECT_EQ(published, used);
         EXPECT_EQ(!error, used);
-        for (const auto& file : {rendezvous + "/lobby.json", store + "/scores.json", store + "/players.json"})
+        // Nothing is made on a path before its check: a folder refused is not made either.
+        for (const auto& file : {rendezvous, store, rendezvous + "/lobby.json", store + "/scores.json", store + "/players.json"})
             EXPECT_EQ(fs::exists(file), used) << file;
         if (used) continue;
         EXPECT_TRUE(log.contains("GameKit folder is not private to this user; not used"));
         EXPECT_TRUE(log.contains(r.why));
     }
+    if (!skipped.empty()) GTEST_SKIP() << "needs the superuser to act as another account: " << skipped;
 }
 
 TEST_F(StoreTest, StoreFolderSwappedAfterItsCheckIsNeverWritten) {
