@@ -197,8 +197,8 @@ std::optional<std::string> entryOthersCanChange(int folder, const std::string& n
     if (S_ISLNK(entry.st_mode) && !own(entry.st_uid)) {
         return "the link " + folderName + "/" + name + " on the way to it belongs to " + Folders::userName(entry.st_uid);
     }
-    const bool entryKept = (in.st_mode & S_ISVTX) && own(entry.st_uid);
-    if (auto who = othersWhoCanWrite(folder, in); who && !entryKept) {
+    const bool stickyGuardsEntry = (in.st_mode & S_ISVTX) && own(entry.st_uid);
+    if (auto who = othersWhoCanWrite(folder, in); who && !stickyGuardsEntry) {
         return *who + " can write into the folder " + folderName + " " + where;
     }
     return std::nullopt;
@@ -308,16 +308,24 @@ bool Folders::settingsWritable() { return settingsWritableFlag; }
 
 namespace {
 
+// How often one level is looked at again before the walk gives up: after it is made, and whenever
+// the entry opened is not the one looked at. Only a name that keeps changing (another writer
+// making and removing it) needs more than two.
+constexpr int kMostLooksAtALevel = 8;
+
 // The folder at `path` (as normalPath gives it), opened (O_PATH) one level at a time from the
 // root, each missing level made with `mode` when `create`; empty with errno set when a level cannot
 // be had. A level is looked up in the one opened before it, so what is made is the folder that is
 // then opened, wherever the path's names lead by then. Links on the way are followed here, one
-// level at a time too.
+// level at a time too, never by the kernel.
 //
-// Given `untrusted`, every level is also looked at as it is passed: the first entry on the way that
-// another user could change (see entryOthersCanChange), and so steer the path to a folder of their
-// choosing, is said there. From then on nothing is made, and the rest of the path is only opened,
-// for what reads there.
+// Given `untrusted`, every entry is also looked at before it is passed: the first entry on the way
+// that another user could change (see entryOthersCanChange), and so steer the path to a folder of
+// their choosing, is said there. From then on nothing is made, and the rest of the path is only
+// opened, for what reads there. A missing entry passes as one this user is about to make; once
+// made, what holds the name (the folder made, or an entry another user put there first) is looked
+// at again like any entry found. What is opened at a level, a folder to go into or a link to read,
+// is the entry that was looked at (the same device and inode), or the level is looked at again.
 OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode, std::optional<std::string>* untrusted = nullptr) {
     if (path.empty()) {
         errno = ENOENT;
@@ -331,32 +339,54 @@ OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode, std::o
     }
     std::deque<std::string> parts = partsOf(normal);
     OwnedFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    int links = 0;
+    int links = 0, looks = 0;
+    const auto lookAgain = [&](std::string part) {
+        if (++looks > kMostLooksAtALevel) {
+            errno = EAGAIN;
+            return false;
+        }
+        parts.push_front(std::move(part));
+        return true;
+    };
     while (at && !parts.empty()) {
-        const std::string part = std::move(parts.front());
+        std::string part = std::move(parts.front());
         parts.pop_front();
         if (part == ".") continue;
         struct stat entry {};
-        bool found = ::fstatat(at.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool found = ::fstatat(at.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
         const int lookup = errno;
         if (untrusted && !*untrusted && part != "..") {
             // The folders passed are those above the one named, until a link leads elsewhere.
             if (!found) entry.st_uid = ::getuid();  // to be made, so this user's
             *untrusted = entryOthersCanChange(at.get(), part, entry, links ? "on the way to it" : "above it");
         }
-        errno = lookup;
-        if (!found && errno == ENOENT && create && !(untrusted && *untrusted)) {
+        if (!found) {
+            if (lookup != ENOENT || !create || (untrusted && *untrusted)) {
+                errno = lookup;
+                return {};
+            }
+            // Made here or, by another, just before: either way what holds the name is looked at.
             if (::mkdirat(at.get(), part.c_str(), mode) != 0 && errno != EEXIST) return {};
-            found = ::fstatat(at.get(), part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!lookAgain(std::move(part))) return {};
+            continue;
         }
-        if (!found) return {};
-        if (S_ISLNK(entry.st_mode)) {
+        // The entry itself, never what a link names: the one looked at, or the level is looked at
+        // again, since another entry has the name by now.
+        OwnedFd next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (!next || ::fstat(next.get(), &opened) != 0) return {};
+        if (opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino) {
+            if (!lookAgain(std::move(part))) return {};
+            continue;
+        }
+        looks = 0;
+        if (S_ISLNK(opened.st_mode)) {
             if (++links > Folders::kMostLinks) {
                 errno = ELOOP;
                 return {};
             }
             std::string target(PATH_MAX, '\0');
-            const ssize_t n = ::readlinkat(at.get(), part.c_str(), target.data(), target.size());
+            const ssize_t n = ::readlinkat(next.get(), "", target.data(), target.size());
             if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
                 if (n >= 0) errno = ENAMETOOLONG;
                 return {};
@@ -367,8 +397,11 @@ OwnedFd openFolderPath(const std::string& path, bool create, mode_t mode, std::o
             if (target.starts_with('/')) at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
             continue;
         }
-        // Never a link here: one put in the entry's place since it was looked at is not followed.
-        at.reset(::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!S_ISDIR(opened.st_mode)) {
+            errno = ENOTDIR;
+            return {};
+        }
+        at = std::move(next);
     }
     return at;
 }
@@ -383,20 +416,20 @@ bool Folders::ensurePrivateDirectory(const std::string& path) {
 
 OwnedFd Folders::openTrustedFolder(const std::string& path, bool create, std::string& why,
                                    std::optional<OwnedFd>* untrusted) {
-    std::optional<std::string> steerable;
-    OwnedFd folder = openFolderPath(path, create, 0700, &steerable);
+    std::optional<std::string> whyUntrusted;
+    OwnedFd folder = openFolderPath(path, create, 0700, &whyUntrusted);
     int error = errno;
     // A folder this user cannot enter holds nothing of use: that is the cause to name.
-    if (folder && !steerable && ::faccessat(AT_FDCWD, throughDescriptor(folder.get(), "").c_str(), X_OK, AT_EACCESS) != 0) {
+    if (folder && !whyUntrusted && ::faccessat(AT_FDCWD, throughDescriptor(folder.get(), "").c_str(), X_OK, AT_EACCESS) != 0) {
         error = errno;
         why = std::string("cannot be read (") + std::strerror(error) + ")";
         errno = error;
         return {};
     }
     // The walk down has looked at every folder above it already.
-    if (folder && !steerable) steerable = whyNotOwn(folder.get());
-    if (steerable) {
-        why = "is not this user's own (" + *steerable + ")";
+    if (folder && !whyUntrusted) whyUntrusted = whyNotOwn(folder.get());
+    if (whyUntrusted) {
+        why = "is not this user's own (" + *whyUntrusted + ")";
         if (untrusted) *untrusted = std::move(folder);
         return {};
     }

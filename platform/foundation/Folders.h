@@ -33,23 +33,30 @@ public:
     // A folder that exists and that no user but this one (or root) can write into.
     static bool isPrivateFolder(const std::string& path);
 
-    // A folder the game writes into (the data folder, the settings folder, the rendezvous folder)
-    // is trusted only along its whole path: it is this user's own, it and every folder above it
-    // belong to root or this user, and no other user can write any of them, by their mode bits,
-    // an access list, or a group that other users share (its listed members or those whose
-    // primary group it is). A sticky folder on the way (/tmp) is fine where the entry in it is
-    // this user's or root's, since no one else may rename or remove that entry. Otherwise another
-    // user could rename a folder on the way and put one of their own, or a link to one of ours,
-    // in its place while the game writes there.
+    // A folder the game writes into (the data folder, the settings folder, the GameKit rendezvous
+    // and store folders) is trusted only along its whole path: it is this user's own, it and every
+    // folder above it belong to root or this user, and no other user can write any of them, by
+    // their mode bits, a POSIX access list, or a group that other users share (its listed members
+    // or those whose primary group it is). A sticky folder on the way (/tmp) is fine where the
+    // entry in it is this user's or root's, since no one else may rename or remove that entry.
+    // Otherwise another user could rename a folder on the way and put one of their own, or a link
+    // to one of ours, in its place while the game writes there. Unseen by the check: an NFSv4
+    // access list (a different attribute), and members of a group whom a directory service knows
+    // but does not list.
     //
-    // The folder at `path`, opened (O_PATH) and checked; every level that had to be made (when
-    // `create`) is made for this user alone (0700). Empty, with the reason in words in `why` ("the
-    // folder /x above it belongs to alice"), when it cannot be had or is not to be trusted. What
-    // the game then opens, writes or moves aside in the folder it reaches through this descriptor,
-    // never by the path again: the path may lead elsewhere by then. Given `untrusted`, a path that
-    // fails the check sets it, to the folder opened for what only reads from it, or to an empty
-    // descriptor where there is no folder (nothing is made on such a path); for a folder that
-    // cannot be had, errno says why.
+    // The folder at `path`, opened (O_PATH) one level at a time from the root, and checked on the
+    // way: every entry the walk passes through is looked at before it is passed, a link is read
+    // and its target walked the same way (the kernel follows none), and what is opened at each
+    // level is the entry that was looked at. A missing level (when `create`) is made for this user
+    // alone (0700), and only where every entry before it has passed; whatever then holds its name,
+    // the folder made or an entry another user put there first, is looked at as any entry found.
+    // So where a path fails the check, nothing is made at the entry that fails or below it. Empty,
+    // with the reason in words in `why` ("the folder /x above it belongs to alice"), when it cannot
+    // be had or is not to be trusted. What the game then opens, writes or moves aside in the folder
+    // it reaches through this descriptor, never by the path again: the path may lead elsewhere by
+    // then. Given `untrusted`, a path that fails the check sets it, to the folder opened for what
+    // only reads from it, or to an empty descriptor where there is no folder; for a folder that
+    // cannot be had, errno says why (EAGAIN: a level kept changing while it was looked at).
     static OwnedFd openTrustedFolder(const std::string& path, bool create, std::string& why,
                                      std::optional<OwnedFd>* untrusted = nullptr);
     // Why the folder open at `folder` is not to be trusted (see openTrustedFolder); nullopt when it is.
@@ -80,7 +87,9 @@ public:
     static bool settingsWritable();
 
     // Creates the folder and its parents (the path taken as normalPath gives it); true when it
-    // exists afterwards.
+    // exists afterwards. Nothing on the way is checked: this is for folders whose whole path is the
+    // caller's own (a test's temporary folder), never for one the game writes into, which
+    // openTrustedFolder makes.
     static bool ensureDirectory(const std::string& path);
     // The same, except that every folder it makes is for this user alone (0700); one that exists
     // keeps its mode.

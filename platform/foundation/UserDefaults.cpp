@@ -111,7 +111,12 @@ std::string nameIn(const std::string& path) {
 // the folder the last link leads into, so that folder is opened and checked as the settings folder
 // is, and so is every folder on the way that holds a link, since its links steer the save.
 struct Behind {
-    enum Reach { Reached, NotTrusted, CannotBeHad, NoEnd } reach = Reached;
+    enum Reach {
+        Reached,          // the folder that holds the file is open in `folder`
+        NotTrusted,       // a folder a link leads into fails the check
+        FolderNotOpened,  // a folder a link leads into cannot be opened or made now (`why`)
+        NoEnd,            // more links than the kernel follows
+    } reach = Reached;
     OwnedFd folder;          // the folder that holds the file, checked; empty unless reached
     std::string name;        // the file's name in it
     std::string path;        // the file as lines show it: each link read from where it is
@@ -146,7 +151,7 @@ Behind fileBehind(int folder, const std::string& path, bool create) {
         std::optional<OwnedFd> untrusted;
         behind.folder = Folders::openTrustedFolder(behind.folderPath, create, behind.why, &untrusted);
         if (!behind.folder) {
-            behind.reach = untrusted ? Behind::NotTrusted : Behind::CannotBeHad;
+            behind.reach = untrusted ? Behind::NotTrusted : Behind::FolderNotOpened;
             return behind;
         }
         behind.name = nameIn(target);
@@ -510,7 +515,7 @@ bool UserDefaults::synchronize() {
         case Behind::NotTrusted:
             refuseFolderLocked(file.folderPath, file.why);
             return true;
-        case Behind::CannotBeHad:
+        case Behind::FolderNotOpened:
             sayOnceLocked("Settings folder " + file.folderPath + " " + file.why + "; " + kRetried);
             return false;
     }

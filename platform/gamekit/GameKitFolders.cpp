@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -72,33 +72,25 @@ OwnedFd GameKitFolders::openPrivateDirectory(const std::string& path, bool creat
         Log("GameKit folder has no place in this user's home; not used");
         return {};
     }
-    // A slash at the end would have a link there followed after all.
-    const std::string name = path.substr(0, std::max<size_t>(path.find_last_not_of('/') + 1, 1));
-    // Whatever is there already is checked below, so only a folder that could not be made is told
-    // here.
-    if (create && !Folders::ensurePrivateDirectory(name) && !Folders::fileExists(name)) {
-        Log("GameKit folder cannot be created");
-        return {};
-    }
-    // Opened once, never through a link; the checks and every file after them use this descriptor,
-    // so a folder swapped for something else in the meantime is never the one read.
-    OwnedFd folder(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The walk every folder the game writes into goes by: each entry on the way is checked before
+    // it is passed or a level is made, a link is followed only where no other user could have put
+    // it, and the checks and every file after them use the descriptor it gives, so a folder
+    // swapped for something else in the meantime is never the one read.
+    std::string why;
+    std::optional<OwnedFd> untrusted;
+    OwnedFd folder = Folders::openTrustedFolder(path, create, why, &untrusted);
     if (!folder) {
-        if (errno != ENOENT) Log("GameKit folder is not private to this user; not used");
+        if (untrusted) {
+            Log("GameKit folder is not private to this user; not used: " + path + " " + why);
+        } else if (create || errno != ENOENT) {
+            Log("GameKit folder " + path + " " + why + "; not used");
+        }
         return {};
     }
-    // In a shared place another user could have made the folder first.
+    // Nobody else may even look in: the entries name this user's waiting copies.
     struct stat st {};
-    if (fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    if (fstat(folder.get(), &st) != 0 || (st.st_mode & 077) != 0) {
         Log("GameKit folder is not private to this user; not used");
-        return {};
-    }
-    // The folders above it are checked from this descriptor too, as they are now: another user who
-    // can write one of them could rename a folder on the way and put one of theirs in its place.
-    // The last level is opened without following a link, so a link another user left in a sticky
-    // folder holding it (/tmp) leads nowhere.
-    if (const auto why = Folders::whyNotTrusted(folder.get())) {
-        Log("GameKit folder is not private to this user; not used (" + *why + ")");
         return {};
     }
     std::function<void()> hook;

@@ -23,14 +23,14 @@ public:
     static void setRendezvousDirectory(const std::string& path);
     static void setStoreDirectory(const std::string& path);
 
-    // Creates `path` with mode 0700 when missing and checks it as openPrivateDirectory does; false
-    // (with a log line) when it is not to be used.
+    // Opens `path` as openPrivateDirectory does, made when missing; false (with a log line) when it
+    // is not to be used.
     static bool ensurePrivateDirectory(const std::string& path);
-    // The folder at `path` (made 0700 first when `create`, with any missing folder above it),
-    // opened once without following a link and checked on that descriptor: a real folder owned by
-    // this user that nobody else may enter, on a path no other user can change
-    // (Folders::whyNotTrusted). An empty descriptor otherwise (with a log line, except when the
-    // folder is missing). Files in it are reached relative to the descriptor, so a folder swapped
+    // The folder at `path`, opened by the walk that checks every entry on the way before it is
+    // passed or made (Folders::openTrustedFolder; when `create`, missing levels are made 0700 as it
+    // goes): a real folder owned by this user that nobody else may enter, on a path no other user
+    // can change. An empty descriptor otherwise (with a log line, except when the folder is missing
+    // and not to be made). Files in it are reached relative to the descriptor, so a folder swapped
     // after the check is never used.
     static OwnedFd openPrivateDirectory(const std::string& path, bool create);
     // The store folder, opened and checked so; its files are read and written through it.

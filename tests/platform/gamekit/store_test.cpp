@@ -233,10 +233,12 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         {"folder writable by the group", [&] { chmod(folder.c_str(), 0770); }},
         {"entries writable by others", [&] { chmodBoth(0666); }, "may be written by other users; removed"},
         {"entries writable by the group", [&] { chmodBoth(0620); }, "may be written by other users; removed"},
-        {"folder is a link to a private folder",
+        // A link of this user's own is followed, as on the way to the data folder.
+        {"folder is a link of another account's to a private folder",
          [&] {
              fs::rename(folder, folder + "-real");
              fs::create_directory_symlink(folder + "-real", folder);
+             EXPECT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
          }},
         {"entries are links to private files",
          [&] {
@@ -404,12 +406,21 @@ TEST_F(StoreTest, GameKitFolderIsMadePrivateWithItsParentsHoweverItsNameEnds) {
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    // A slash at the end would have a link to a private folder followed.
-    ASSERT_EQ(chmod(made.c_str(), 0700), 0);
+    // A link of this user's own to it is followed, as on the way to the data folder, however its
+    // name ends: the folder reached is the one made.
     const std::string link = folders.root() + "/parent/link";
     std::filesystem::create_directory_symlink(made, link);
-    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", false));
-    EXPECT_FALSE(GameKitFolders::openPrivateDirectory(link + "/", true));
+    struct stat folder {};
+    ASSERT_EQ(stat(made.c_str(), &folder), 0);
+    for (const std::string& name : {link, link + "/"}) {
+        for (const bool create : {false, true}) {
+            SCOPED_TRACE(name + (create ? ", made when missing" : ""));
+            const OwnedFd opened = GameKitFolders::openPrivateDirectory(name, create);
+            struct stat st {};
+            ASSERT_TRUE(opened && fstat(opened.get(), &st) == 0);
+            EXPECT_TRUE(st.st_dev == folder.st_dev && st.st_ino == folder.st_ino);
+        }
+    }
 }
 
 TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
@@ -483,6 +494,20 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         {"under a folder whose access list lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
          "the user nobody can write into the folder "},
+        // As $XDG_RUNTIME_DIR can be: the link's maker chooses where two searches meet.
+        {"through another user's link in a sticky folder, to private folders of this user's",
+         [&](const std::string& above) {
+             fs::create_directory(above + "/sticky");
+             chmod((above + "/sticky").c_str(), 01777);
+             for (const std::string level : {"run", "data"}) {
+                 fs::rename(above + "/" + level, above + "/real-" + level);
+                 fs::create_symlink("../real-" + level, above + "/sticky/" + level);
+                 fs::create_symlink("sticky/" + level, above + "/" + level);
+                 EXPECT_EQ(lchown((above + "/sticky/" + level).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             }
+             return true;
+         },
+         "/sticky/run on the way to it belongs to nobody", true},
     };
     testsupport::SkippedRows skipped;
     for (const Row& r : rows) {
@@ -506,7 +531,8 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         const bool used = r.why == nullptr;
         EXPECT_EQ(published, used);
         EXPECT_EQ(!error, used);
-        for (const auto& file : {rendezvous + "/lobby.json", store + "/scores.json", store + "/players.json"})
+        // Nothing is made on a path before its check: a folder refused is not made either.
+        for (const auto& file : {rendezvous, store, rendezvous + "/lobby.json", store + "/scores.json", store + "/players.json"})
             EXPECT_EQ(fs::exists(file), used) << file;
         if (used) continue;
         EXPECT_TRUE(log.contains("GameKit folder is not private to this user; not used"));
