@@ -1001,10 +1001,10 @@ TEST_F(DataManagerTest, AStoreFoundInWriteAheadModeIsTurnedBackWithItsLogFoldedI
     EXPECT_EQ(storedMoves(store()), "W[d2>d4] B[d7>d5]");
 }
 
-// Opening the store and saving never loosen a lock that this process holds on it: nothing reads
-// the file through a descriptor of its own beside SQLite's (closing one ends every POSIX lock the
-// process has on the file). While a reader of this process is in a transaction, a program started
-// meanwhile still cannot take the store to write it.
+// Opening the store never loosens a lock that this process holds on it: nothing reads the file
+// through a descriptor of its own beside SQLite's (closing one ends every POSIX lock the process
+// has on the file). While a reader of this process is in a transaction, another process still
+// finds the bytes SQLite locks for its readers held.
 TEST_F(DataManagerTest, OpeningTheStoreLeavesEveryLockThisProcessHoldsOnIt) {
     ASSERT_TRUE(storeAGame(temp.path(), "W[e2>e4]"));
     auto reader = Database::open(store(), false);
@@ -1014,17 +1014,20 @@ TEST_F(DataManagerTest, OpeningTheStoreLeavesEveryLockThisProcessHoldsOnIt) {
         DataManager manager(temp.path());
         ASSERT_NE(manager.loadGameState(), nullptr);
     }
+    // Asked of the kernel alone: a child's SQLite would share this process's account of its locks.
     const pid_t child = ::fork();
     if (child == 0) {
-        auto writer = Database::open(store(), false);
-        if (!writer) ::_exit(2);
-        writer->setBusyTimeout(0);
-        ::_exit(writer->execute("BEGIN EXCLUSIVE") ? 0 : 1);
+        const platform::OwnedFd fd(::open(store().c_str(), O_RDWR | O_CLOEXEC));
+        struct flock shared {};
+        shared.l_type = F_WRLCK;
+        shared.l_whence = SEEK_SET;
+        shared.l_start = 0x40000002;  // SQLite's range of bytes that readers lock
+        shared.l_len = 510;
+        ::_exit(!fd ? 2 : ::fcntl(fd.get(), F_SETLK, &shared) == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the store was taken while it was read: status "
-                                                              << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the reader's lock was gone: status " << status;
     EXPECT_TRUE(reader->execute("COMMIT"));
 }
 
@@ -1716,7 +1719,8 @@ TEST_F(DataManagerTest, WhateverElseTheStoresNameHoldsAtASaveIsKeptAsideAndTheWh
             EXPECT_TRUE(copy.manager.saveGameState(copy.game)) << moves;
         }
         const auto aside = entriesStartingWith(folder.path(), std::string("Checkers.sqlite.") + c.tag + "-");
-        ASSERT_EQ(aside.size(), 1u) << ::testing::PrintToString(entriesStartingWith(folder.path(), ""));
+        EXPECT_EQ(aside.size(), 1u) << ::testing::PrintToString(entriesStartingWith(folder.path(), ""));
+        if (aside.size() != 1) continue;
         c.kept(folder.file(aside[0]));
         EXPECT_EQ(log.lines(), std::vector<std::string>{replaced(
                                    c.line, {{"{store}", store(folder)},
