@@ -41,8 +41,11 @@
 // SQLite, so that a journal its writer left is rolled back into it and its log folded in: the
 // copy kept aside is whole. It is then put aside by StoreFiles::putInPlace: this copy's new store
 // is written whole under another name first and exchanged with it in one step, so a kill at any
-// step of that leaves a whole store at the name, never one parted from its journal. What is said
-// about it is said in one line once the whole game is written.
+// step of that leaves a whole store at the name (where the file system can exchange two names, as
+// the local ones do; elsewhere one step leaves the name empty, with both stores kept aside), and
+// never one parted from its journal. A file that is no store, or not this user's own, is renamed
+// aside before a new store is made: the name holds no store of this copy's meanwhile, as it held
+// none before. What is said about it is said in one line once the whole game is written.
 //
 // Each trouble is logged once, naming the file, its cause and what follows; a save that fails
 // stays quiet until one writes again, which says so. All operations are serialised by the
