@@ -799,7 +799,9 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
         // What is left at the name is looked at again: a store of this copy's, or nothing.
         return store || confirmStore();
     }
-    reopenLater();  // the connection may be on the file about to be kept aside
+    // Whatever becomes of it, the name no longer holds this copy's store, and the connection may
+    // be on the file about to be kept aside.
+    startAnew();
     std::string cause;
     const Contents contents = foldFound(cause);
     if (contents == Contents::CannotNow) {
@@ -816,14 +818,13 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
                               "), and it cannot be moved aside (" + why + ")");
             return false;
         }
-        startAnew();
         remadeLine_ = "The stored game " + storePath() + (written ? " was written over" : " was replaced") +
                       " while the game ran by a file that is not a stored game (" + cause + "); that file is kept as " +
                       aside + ", and this copy's whole game is stored anew in its place";
         return true;
     }
     if (!writeNewStore(why) || !files().putInPlace("other-copy", aside, placed, why)) {
-        writeAllAnew();
+        writeAllAnew();  // the new store, written, did not take the name
         reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and this copy's " +
                           "game cannot be stored in its place (" + why + ")");
         return false;
@@ -854,7 +855,7 @@ DataManager::Contents DataManager::foldFound(std::string& cause) {
         applyBusyWait(*db);
         failure = db->leaveWriteAheadMode(&cause);
     }
-    if (failure == Failure::None) {
+    if (db && failure == Failure::None) {
         auto table = db->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
         const auto step = table ? table->step() : platform::Statement::Step::Error;
         if (step == platform::Statement::Step::Row) return Contents::Store;

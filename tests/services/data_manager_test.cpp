@@ -1734,6 +1734,35 @@ TEST_F(DataManagerTest, WhateverElseTheStoresNameHoldsAtASaveIsKeptAsideAndTheWh
     }
 }
 
+// A save that finds the store written by another program, but cannot yet store this copy's game in
+// its place (the disk is full), writes nothing into it: the next save that can keeps it aside as
+// the first would have.
+TEST_F(DataManagerTest, AStoreWrittenElsewhereIsKeptAsideByTheFirstSaveThatCan) {
+    FaultyDisk disk;
+    RunningCopy copy(temp.path());
+    ASSERT_TRUE(copy.saved);
+    {
+        auto db = Database::open(store(), false);
+        ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+    }
+    platform::LogCapture log;
+    disk.full = true;
+    copy.game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_FALSE(copy.manager.saveGameState(copy.game));
+    disk.full = false;
+    EXPECT_TRUE(copy.manager.saveGameState(copy.game));
+    const auto aside = entriesStartingWith(temp.path(), "Checkers.sqlite.other-copy-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(storedMoves(temp.file(aside[0])), "W[d2>d4]");
+    EXPECT_EQ(storedMoves(store()), "W[e2>e4] B[e7>e5] W[g1>f3]");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Database error: the stored game " + store() + " no longer holds this copy's game, and this "
+                        "copy's game cannot be stored in its place (database or disk is full); the game is not saved "
+                        "now, and each later save tries again");
+    EXPECT_NE(lines[1].find("is kept as " + temp.file(aside[0])), std::string::npos) << lines[1];
+}
+
 // The same, for a copy that could only read its store (a write-protected file) while the folder was
 // removed and made again: a store another copy left there is set aside too before this copy's game
 // is stored, never written over; with none there, the store was removed, and the line says so.
