@@ -146,9 +146,10 @@ private:
         std::string entry;  // NotOwn, NotAFile: which of the store's entries
         std::string why;    // NotOwn, NotAFile, CannotTell, in words
     };
-    // The store this copy holds at the name: its file, and the data version of db_, the
-    // connection on it, as it was opened (this copy's own commits leave it as it is); none while db_
-    // is not on the file (a copy was read, or the connection was closed until the next write).
+    // The store this copy holds at the name: its file, and the data version that db_, the
+    // connection on it, read as it opened it (this copy's own commits leave it as it is). No data
+    // version while db_ is not on the file: a copy was read, or the connection is closed until the
+    // next write; the file alone then tells.
     struct Held {
         StoreFiles::FileId file;
         std::optional<int64_t> dataVersion;
