@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/data/Database.h"
@@ -80,19 +79,6 @@ GameStateValues readValues(const platform::Statement& s, int first) {
     return v;
 }
 
-// The length of the path as SQLite makes it, from the working folder when it is relative.
-size_t absolutePathLength(const std::string& path) {
-    if (path.starts_with("/")) return path.size();
-    char cwd[PATH_MAX];
-    return path.size() + 1 + (::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : PATH_MAX);
-}
-
-// The store's file and the files SQLite keeps beside it: its journal, its log and their index.
-constexpr const char* kStoreFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
-
-// Where a whole new store is written before it takes the store's name.
-constexpr const char* kNewStoreSuffix = ".new";
-
 // Why a database is set aside though SQLite reads it well.
 constexpr const char* kForeignDatabase = "it holds other tables and no GameState";
 
@@ -105,29 +91,16 @@ std::shared_ptr<DataManager>& sharedManager() {
     return m;
 }
 
-std::mutex& storeStepMutex() {
-    static std::mutex m;
-    return m;
-}
-std::function<void()>& storeStepHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void storeStepDone() {
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(storeStepMutex());
-        hook = storeStepHook();
-    }
-    if (hook) hook();
+// The text with its first letter made a capital, to begin a line with.
+std::string sentence(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 }  // namespace
 
 void DataManager::setStoreStepHookForTesting(std::function<void()> hook) {
-    std::lock_guard lock(storeStepMutex());
-    storeStepHook() = std::move(hook);
+    StoreFiles::setStepHookForTesting(std::move(hook));
 }
 
 std::shared_ptr<DataManager> DataManager::instance() {
@@ -153,27 +126,6 @@ std::string DataManager::storeName() const {
     return platform::Folders::throughDescriptor(folderFd_.get(), kStoreFileName);
 }
 
-bool DataManager::hasEntry(const std::string& entry) const {
-    struct stat st {};
-    return ::fstatat(folderFd_.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// Why the store path (or its journal, log or shared-memory file beside it) holds something SQLite
-// must not open: a folder, a pipe, a device, a link that leads nowhere or round in a loop; nullopt
-// when each is a regular file, a link to one, or absent. A pipe would block the open or the
-// first read for as long as nobody writes into it.
-std::optional<std::string> DataManager::notAStore() const {
-    for (const char* suffix : kStoreFileSuffixes) {
-        const std::string entry = std::string(kStoreFileName) + suffix;
-        const std::string path = storePath() + suffix;
-        struct stat st {};
-        if (!hasEntry(entry)) continue;  // nothing there, or no folder to hold it
-        if (::fstatat(folderFd_.get(), entry.c_str(), &st, 0) != 0) return path + ": " + std::strerror(errno);
-        if (!S_ISREG(st.st_mode)) return path + " is " + platform::Folders::kindOfFile(st.st_mode);
-    }
-    return std::nullopt;
-}
-
 void DataManager::ensureOpen() {
     if (opened_) return;
     opened_ = true;
@@ -192,13 +144,6 @@ void DataManager::applyBusyWait(platform::Database& db) const {
     db.setStopEndsBusyWait(!ending_);
 }
 
-// Why the store cannot be read at all though it is there (its mode forbids this user), or nullopt.
-std::optional<std::string> DataManager::deniedStore() const {
-    const platform::OwnedFd fd(::openat(folderFd_.get(), kStoreFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd || (errno != EACCES && errno != EPERM)) return std::nullopt;
-    return std::string(std::strerror(errno));
-}
-
 // The folder's lock has checked the folder when this process holds it; otherwise a run that may
 // write checks it here as the lock would (and makes it when absent), and one that only reads
 // opens it as it is. Empty, with the reason in `why`, when a run that may write has no folder it
@@ -208,6 +153,34 @@ platform::OwnedFd DataManager::checkedFolder(std::string& why) const {
     if (lock.folder) return std::move(lock.folder);
     if (platform::Folders::dataWritable()) return platform::Folders::openTrustedFolder(folder_, true, why);
     return platform::OwnedFd(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The folder as it lists the store's name and what lies beside it, told against the store this
+// copy holds: its file, and (while the connection is open on it) whether another connection has
+// committed to it since. Reading the data version rolls back a journal that a writer killed
+// half-way left in this copy's own file.
+DataManager::Found DataManager::whatTheNameHolds() {
+    const auto look = files().look();
+    switch (look.kind) {
+        case StoreFiles::Look::Nothing:
+            return {Found::Nothing};
+        case StoreFiles::Look::NotOwn:
+            return {Found::NotOwn, look.entry, look.why};
+        case StoreFiles::Look::NotAFile:
+            return {Found::NotAFile, look.entry, look.why};
+        case StoreFiles::Look::CannotLook:
+            return {Found::CannotTell, look.entry, look.why};
+        case StoreFiles::Look::OwnFile:
+            break;
+    }
+    if (!held_ || held_->file != look.file) return {Found::AnotherFile};
+    if (!db_ || !held_->dataVersion) return {Found::TheHeldStore};
+    if (!db_->isAtItsName()) return {Found::AnotherFile};
+    const auto version = db_->dataVersion();
+    // A file that SQLite no longer reads as a database was written over in place.
+    if (!version && db_->lastFailure() == Failure::Damaged) return {Found::WrittenElsewhere};
+    if (!version) return {Found::CannotTell, kStoreFileName, db_->lastError()};
+    return {*version == *held_->dataVersion ? Found::TheHeldStore : Found::WrittenElsewhere};
 }
 
 void DataManager::openAtStart() {
@@ -231,27 +204,9 @@ void DataManager::openAtStart() {
         runUnsaved();
         return;
     }
-    if (auto why = notAStore()) {
-        platform::Log("Unresolved error: " + storePath() + " is not a stored game (" + *why +
-                      "); it is left as it is and the game is not saved");
-        runUnsaved();
-        return;
-    }
-    if (size_t length = absolutePathLength(storePath()); length > platform::Database::maxPathLength()) {
-        // No retry could ever open it, so none is promised.
-        platform::Log("Unresolved error: the path of the store is too long (" + std::to_string(length) +
-                      " characters, at most " + std::to_string(platform::Database::maxPathLength()) +
-                      "); the game is not saved");
-        runUnsaved();
-        return;
-    }
-    if (auto denied = deniedStore()) {
-        platform::Log("Unresolved error: the stored game " + storePath() + " cannot be read (" + *denied +
-                      "); it is kept as it is, and the game runs without saving");
-        runUnsaved();
-        return;
-    }
-    if (platform::Database::fileUserVersion(storeName()).value_or(0) > kSchemaVersion) {
+    Found found = whatTheNameHolds();
+    if (!usableAtStart(found)) return;
+    if (found.kind != Found::Nothing && storeIsNewer()) {
         platform::Log("The stored game belongs to a newer version of the game and is kept as it is; this run does "
                       "not save");
         openSnapshot();
@@ -288,6 +243,78 @@ void DataManager::openAtStart() {
     }
 }
 
+// What the name holds as the game starts, made fit to be opened where the run may: an entry that
+// is not this user's own is moved aside, or, in a run that only reads, keeps the stored game from
+// being read. Anything else there that is not a store this user can read is left as it is, and the
+// run goes unsaved. Whether a store (or nothing, where one is made) can be opened now; what cannot
+// is said in one line.
+bool DataManager::usableAtStart(Found& found) {
+    if (found.kind == Found::NotOwn) {
+        if (!platform::Folders::dataWritable()) {
+            platform::Log(found.entry == kStoreFileName
+                              ? "The stored game " + storePath() + " is not this user's own (" + found.why +
+                                    "); it is not read, a new game is shown, and it is left as it is"
+                              : "The stored game " + storePath() + " is not read: beside it, " +
+                                    files().pathOf(found.entry) + " is not this user's own (" + found.why +
+                                    "); a new game is shown, and both are left as they are");
+            unsaved_ = true;
+            return false;
+        }
+        std::string told;
+        std::string why;
+        if (!keepNotOwnAside(found, told, why)) {
+            platform::Log("Unresolved error: " + told + "; it is left as it is, and the game runs without saving");
+            runUnsaved();
+            return false;
+        }
+        platform::Log(sentence(told) + (found.entry == kStoreFileName ? ", and a new store is made for this game" : ""));
+        found = whatTheNameHolds();
+    }
+    switch (found.kind) {
+        case Found::NotOwn:
+        case Found::NotAFile:
+        case Found::CannotTell:
+            platform::Log("Unresolved error: " + storePath() + " is not a stored game (" +
+                          files().pathOf(found.entry) + (found.kind == Found::CannotTell ? ": " : " is ") +
+                          found.why + "); it is left as it is and the game is not saved");
+            runUnsaved();
+            return false;
+        default:
+            break;
+    }
+    if (found.kind != Found::Nothing &&
+        ::faccessat(folderFd_.get(), kStoreFileName, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+        platform::Log("Unresolved error: the stored game " + storePath() + " cannot be read (" + std::strerror(errno) +
+                      "); it is kept as it is, and the game runs without saving");
+        runUnsaved();
+        return false;
+    }
+    return true;
+}
+
+bool DataManager::storeIsNewer() const {
+    auto db = platform::Database::open(storeName(), false);
+    return db && db->headerUserVersion().value_or(0) > kSchemaVersion;
+}
+
+// An entry of the store's that is not this user's own is moved aside as it is, a link as the link:
+// the store's own entry with everything beside it, or one beside the store alone. The words that
+// tell of it in `told`; why it could not be moved in `why`.
+bool DataManager::keepNotOwnAside(const Found& found, std::string& told, std::string& why) {
+    const bool store = found.entry == kStoreFileName;
+    if (store) startAnew();  // the connection may be on a file beside it
+    const std::string what = store ? "the stored game " + storePath()
+                                   : "beside the stored game, " + files().pathOf(found.entry);
+    std::string aside;
+    if (!files().moveAside(found.entry, "foreign", aside, why)) {
+        told = what + " is not this user's own (" + found.why + ") and cannot be moved aside (" + why + ")";
+        return false;
+    }
+    told = what + " is not this user's own (" + found.why + "); it is moved aside to " + aside + " unread";
+    return true;
+}
+
 void DataManager::runUnsaved() {
     db_.reset();
     writable_ = false;
@@ -302,24 +329,28 @@ void DataManager::runUnsaved() {
 void DataManager::openForReading() {
     db_.reset();
     writable_ = false;
-    if (!hasEntry(kStoreFileName)) return;
-    noteStoreFile();
+    if (files().look().kind != StoreFiles::Look::OwnFile) return;
     if (platform::Folders::dataWritable()) {
         db_ = platform::Database::open(storeName(), false);
         if (db_) applyBusyWait(*db_);
-        if (db_ && db_->checkIntegrity() == Failure::None) return;
+        if (db_ && db_->checkIntegrity() == Failure::None) {
+            noteHeld(db_.get());
+            return;
+        }
     }
     openSnapshot();
 }
 
-// Reads a copy of the store, touching neither the file nor anything beside it.
+// Reads a copy of the store, touching neither the file nor anything beside it. No connection of
+// this manager's is open on the file meanwhile (see Database::openSnapshot).
 void DataManager::openSnapshot() {
     db_.reset();
     writable_ = false;
-    if (!hasEntry(kStoreFileName)) return;
+    if (files().look().kind != StoreFiles::Look::OwnFile) return;
+    noteHeld(nullptr);
     std::string error;
     Failure failure = Failure::None;
-    db_ = platform::Database::openSnapshot(storeName(), &error, &failure);
+    db_ = platform::Database::openSnapshot(storeName(), kLargestStore, &error, &failure);
     if (db_) failure = db_->checkIntegrity(&error);
     if (failure != Failure::None) {
         db_.reset();
@@ -354,13 +385,13 @@ void DataManager::recoverFromDamage(const std::string& cause) {
                                     : "stored game " + storePath() + " is damaged (" + cause + ")";
     std::string aside;
     std::string why;
-    if (!moveStoreAside("damaged", aside, why)) {
+    if (!files().moveAside(kStoreFileName, "damaged", aside, why)) {
         platform::Log("Unresolved error: the " + damaged + " and cannot be moved aside (" + why +
                       "); it is left as it is, and the game runs without saving");
         runUnsaved();
         return;
     }
-    writeAllAnew();
+    startAnew();
     std::string again;
     if (tryOpen(again) != Failure::None) {
         platform::Log("Unresolved error: the " + damaged + "; it is moved aside to " + aside +
@@ -381,9 +412,11 @@ void DataManager::writeAllAnew() {
     }
 }
 
+// The store is opened with no link followed (the name was looked at: a link there is moved aside
+// first), turned back from write-ahead mode, checked and brought up to date; from then on the file
+// it opened is the one this copy holds.
 Failure DataManager::tryOpen(std::string& error) {
     writable_ = false;
-    storeFile_.reset();
     Failure failure = Failure::None;
     auto db = platform::Database::open(storeName(), true, &error, &failure);
     if (!db) return failure;
@@ -392,16 +425,14 @@ Failure DataManager::tryOpen(std::string& error) {
         error = "attempt to write a readonly database";
         return Failure::Unwritable;
     }
-    failure = db->checkIntegrity(&error);
+    failure = db->leaveWriteAheadMode(&error);
+    if (failure == Failure::None) failure = db->checkIntegrity(&error);
+    if (failure != Failure::None) return failure;
+    failure = migrate(*db, error);
     if (failure != Failure::None) return failure;
     db_ = std::move(db);
-    failure = migrate(*db_, error);
-    if (failure != Failure::None) {
-        db_.reset();
-        return failure;
-    }
     writable_ = true;
-    noteStoreFile();  // after the open, which makes the file when it is absent
+    noteHeld(db_.get());  // after the open, which makes the file when it is absent
     return Failure::None;
 }
 
@@ -447,35 +478,6 @@ Failure DataManager::migrate(platform::Database& db, std::string& error) {
     if (ok && version < kSchemaVersion) ok = db.setUserVersion(kSchemaVersion);
     ok = ok && tx.commit();
     return ok ? Failure::None : fail();
-}
-
-bool DataManager::moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
-                                 const std::string& replacement) {
-    const int folder = folderFd_.get();
-    const std::string asideEntry = platform::Folders::asideName(folder, kStoreFileName, tag);
-    aside = folder_ + "/" + asideEntry;
-    bool moved = true;
-    for (const char* suffix : kStoreFileSuffixes) {
-        const std::string from = std::string(kStoreFileName) + suffix;
-        const std::string to = asideEntry + suffix;
-        if (!hasEntry(from)) continue;
-        // A store to be replaced keeps its name too (where the file system has links) until the
-        // replacement takes it. Its journal and log go: they would be paired with the replacement.
-        const bool linked =
-            !replacement.empty() && !*suffix && ::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0;
-        if (!linked && ::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
-            if (moved) why = storePath() + suffix + ": " + std::strerror(errno);
-            moved = false;
-        }
-    }
-    storeStepDone();
-    if (!moved || replacement.empty()) return moved;
-    if (::renameat(folder, replacement.c_str(), folder, kStoreFileName) != 0) {
-        why = folder_ + "/" + replacement + ": " + std::strerror(errno);
-        return false;
-    }
-    storeStepDone();
-    return true;
 }
 
 // The attributes for a SELECT: a store opened for reading keeps its older schema, whose missing
@@ -599,7 +601,7 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
     if (state) state->setSnapshotDate(platform::Clock::current()->wallTime());
     // The run said once, when it began or stopped saving, that it does not save.
     if (unsaved_) return false;
-    if (!confirmFolder()) return false;
+    if (!confirmStore()) return false;
     if (unkeptHistory_) {
         auto path = writeHistoryCopy(*unkeptHistory_);
         if (!path) {
@@ -627,9 +629,6 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
         return false;
     }
     noteWritten(changed, written, rowIds);
-    // No statement holds the file now (see fileChangeCounter); a write by another copy moves the
-    // counter on from here.
-    storeCounter_ = platform::Database::fileChangeCounter(storeName());
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -676,14 +675,46 @@ void DataManager::reportSaveFailure(const std::string& trouble, const std::strin
     if (!std::exchange(saveFailing_, true)) platform::Log("Database error: " + trouble + "; " + retried);
 }
 
+// Before each write: what became of the folder and its lock, and then what the store's name holds
+// now, against the store this copy wrote. Only the store this copy holds, as it left it, is
+// written; nothing there means a new store; anything else is kept aside first (keepAside). What is
+// said is said once the whole game is written, so it never tells of a store that was not.
+bool DataManager::confirmStore() {
+    bool gone = false;
+    bool retaken = false;
+    if (!confirmFolder(gone, retaken)) return false;
+    const Found found = whatTheNameHolds();
+    switch (found.kind) {
+        case Found::TheHeldStore:
+            return true;
+        case Found::Nothing:
+            if (gone || held_) {
+                remadeLine_ = (gone ? "The data folder " + folder_ : "The stored game " + storePath()) +
+                              " was removed while the game ran; it is made again and the whole game is stored in it";
+            }
+            startAnew();
+            return true;
+        case Found::NotAFile:
+            // It may be the user's own: never removed, and each save looks again.
+            reportSaveFailure(files().pathOf(found.entry) + " is " + found.why + ", which is left as it is");
+            return false;
+        case Found::CannotTell:
+            reportSaveFailure("the stored game " + storePath() + " cannot be written (" + found.why + ")");
+            return false;
+        case Found::NotOwn:
+        case Found::AnotherFile:
+        case Found::WrittenElsewhere:
+            return keepAside(found, retaken);
+    }
+    return false;
+}
+
 // While the game runs, its folder may be removed (by hand, by a clean-up tool) and its lock file
-// with it or alone, which lets another copy start on the folder. Before each write this finds out
-// what became of the folder and the store, then whose the folder is, and only then makes a removed
-// folder or store again from the records in memory; false when this save must not write. What is
-// said is said once the whole game is written, so it never tells of a store that was not. The
-// folder is the one that was checked, wherever it was renamed: the path tells only what took the
-// place of a folder that was removed, and where one is made again.
-bool DataManager::confirmFolder() {
+// with it or alone, which lets another copy start on the folder. This finds out what became of the
+// folder, then whose it is, and makes a removed folder again. The folder is the one that was
+// checked, wherever it was renamed: the path tells only what took the place of a folder that was
+// removed, and where one is made again.
+bool DataManager::confirmFolder(bool& gone, bool& retaken) {
     struct stat st {};
     const bool listed = ::lstat(folder_.c_str(), &st) == 0;
     const bool nothingThere = !listed && errno == ENOENT;
@@ -699,7 +730,7 @@ bool DataManager::confirmFolder() {
             return false;
         }
     }
-    const bool folderGone = removed && nothingThere;
+    gone = removed && nothingThere;
     auto lock = platform::InstanceLock::confirm(folder_);
     switch (lock.hold) {
         case platform::InstanceLock::Hold::HeldElsewhere:
@@ -710,10 +741,10 @@ bool DataManager::confirmFolder() {
             runUnsaved();
             return false;
         case platform::InstanceLock::Hold::Unavailable:
-            reportSaveFailure(folderGone ? "the data folder " + folder_ + " was removed and cannot be made again (" +
-                                               lock.reason + ")"
-                                         : "the lock of the data folder " + folder_ + " cannot be confirmed (" +
-                                               lock.reason + ")");
+            reportSaveFailure(gone ? "the data folder " + folder_ + " was removed and cannot be made again (" +
+                                         lock.reason + ")"
+                                   : "the lock of the data folder " + folder_ + " cannot be confirmed (" +
+                                         lock.reason + ")");
             return false;
         case platform::InstanceLock::Hold::NotHeld:
         case platform::InstanceLock::Hold::Held:
@@ -726,35 +757,13 @@ bool DataManager::confirmFolder() {
         std::string why;
         folder = platform::Folders::openTrustedFolder(folder_, true, why);
         if (!folder) {
-            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again (it " +
-                              why + ")");
+            reportSaveFailure("the data folder " + folder_ + " was removed and cannot be made again (it " + why + ")");
             return false;
         }
     }
     const bool otherFolder = folder && useFolder(std::move(folder));
-    const bool storeGone = !folderGone && storeFile_ &&
-                           ::fstatat(folderFd_.get(), kStoreFileName, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-                           errno == ENOENT;
-    if (folderGone || storeGone) {
-        remadeLine_ = (folderGone ? "The data folder " + folder_ : "The stored game " + storePath()) +
-                      " was removed while the game ran; it is made again and the whole game is stored in it";
-        reopenLater();
-        writeAllAnew();
-        otherCopyStore_.reset();  // nothing is left to keep aside
-    } else if ((lock.hold == platform::InstanceLock::Hold::Retaken || otherFolder) &&
-               (storeReplaced() || storeWrittenElsewhere())) {
-        // The store that copy left holds its own game (in a file of its own, which the connection
-        // cannot write, or in this one, written over this copy's record): it is kept aside, and
-        // this copy's game, the one on screen, is stored whole in its place, so the next start
-        // restores it and neither game is lost.
-        otherCopyStore_ = storeReplaced() ? "its lock file and stored game were replaced"
-                                          : "its lock file was replaced and that copy wrote its own game into the "
-                                            "stored game";
-    } else if (otherFolder) {
-        reopenLater();  // the connection was on the folder before
-    }
-    // Until that is done, no save writes the store.
-    return !otherCopyStore_ || takeFolderBack();
+    retaken = lock.hold == platform::InstanceLock::Hold::Retaken || otherFolder;
+    return true;
 }
 
 // The store is reached through `folder` from now on; whether it is another folder than the one
@@ -767,48 +776,104 @@ bool DataManager::useFolder(platform::OwnedFd folder) {
         now.st_dev == was.st_dev && now.st_ino == was.st_ino) {
         return false;
     }
-    db_.reset();
+    reopenLater();
     folderFd_ = std::move(folder);
     return true;
 }
 
-// The new store is written whole under another name first and only then takes the store's name,
-// which the store that copy left keeps until then: a kill at any step leaves a store at the name,
-// that copy's, or this copy's with that copy's kept aside.
-bool DataManager::takeFolderBack() {
-    const std::string used = "data folder " + folder_ + " was used by another copy of the game while this one ran (" +
-                             *otherCopyStore_ + ")";
-    reopenLater();  // the connection may be on the file about to be moved aside
-    const bool stored = hasEntry(kStoreFileName);
-    const std::string newStore = std::string(kStoreFileName) + kNewStoreSuffix;
-    std::string error;
-    if (!writeNewStore(newStore, error)) {
-        writeAllAnew();
-        reportSaveFailure("the " + used + ", and this copy's game cannot be stored anew beside the game that copy "
-                          "stored (" + error + ")");
+// What is found is kept, never written over: a store (another copy's game, or this copy's file
+// with another program's writes in it) as "other-copy-<time>", once SQLite has made it whole on its
+// own; a file that is no store as "damaged-<time>"; an entry not this user's own as
+// "foreign-<time>", unopened. This copy's game, the one on screen, is then stored whole at the
+// name, so the next start restores it and neither game is lost.
+bool DataManager::keepAside(const Found& found, bool retaken) {
+    std::string why;
+    if (found.kind == Found::NotOwn) {
+        std::string told;
+        if (!keepNotOwnAside(found, told, why)) {
+            reportSaveFailure(told);
+            return false;
+        }
+        const bool store = found.entry == kStoreFileName;
+        remadeLine_ = sentence(told) + (store ? ", and this copy's whole game is stored anew in its place" : "");
+        // What is left at the name is looked at again: a store of this copy's, or nothing.
+        return store || confirmStore();
+    }
+    // Whatever becomes of it, the name no longer holds this copy's store, and the connection may
+    // be on the file about to be kept aside.
+    startAnew();
+    std::string cause;
+    const Contents contents = foldFound(cause);
+    if (contents == Contents::CannotNow) {
+        reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and what it holds " +
+                          "cannot be kept aside now (" + cause + ")");
         return false;
     }
-    storeStepDone();
+    const bool written = found.kind == Found::WrittenElsewhere;
     std::string aside;
-    if (!moveStoreAside("other-copy", aside, error, newStore)) {
-        writeAllAnew();
-        reportSaveFailure("the " + used + ", and the game that copy stored cannot be moved aside (" + error + ")");
+    StoreFiles::FileId placed;
+    if (contents == Contents::NotAStore) {
+        if (!files().moveAside(kStoreFileName, "damaged", aside, why)) {
+            reportSaveFailure("the stored game " + storePath() + " is no longer a stored game (" + cause +
+                              "), and it cannot be moved aside (" + why + ")");
+            return false;
+        }
+        remadeLine_ = "The stored game " + storePath() + (written ? " was written over" : " was replaced") +
+                      " while the game ran by a file that is not a stored game (" + cause + "); that file is kept as " +
+                      aside + ", and this copy's whole game is stored anew in its place";
+        return true;
+    }
+    if (!writeNewStore(why) || !files().putInPlace("other-copy", aside, placed, why)) {
+        writeAllAnew();  // the new store, written, did not take the name
+        reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and this copy's " +
+                          "game cannot be stored in its place (" + why + ")");
         return false;
     }
-    remadeLine_ = "The " + used + "; that copy has ended, so " +
-                  (stored ? "the game it stored is kept as " + aside + ", and " : std::string()) +
-                  "this copy takes the folder back and stores its whole game in it";
-    otherCopyStore_.reset();
+    held_ = Held{placed, std::nullopt};
+    if (retaken) {
+        remadeLine_ = "The data folder " + folder_ + " was used by another copy of the game while this one ran (" +
+                      (written ? "its lock file was replaced and that copy wrote its own game into the stored game"
+                               : "its lock file and stored game were replaced") +
+                      "); that copy has ended, so the game it stored is kept as " + aside +
+                      ", and this copy takes the folder back and stores its whole game in it";
+    } else {
+        remadeLine_ = "The stored game " + storePath() +
+                      (written ? " was written by another program while the game ran; what it holds now"
+                               : " was replaced by another stored game while the game ran; that game") +
+                      " is kept as " + aside + ", and this copy's whole game is stored anew in its place";
+    }
     return true;
 }
 
-// Whatever a copy killed while writing at `path` left there goes first: a journal of that file
-// must never be rolled back into the new one.
-bool DataManager::writeNewStore(const std::string& entry, std::string& error) {
-    for (const char* suffix : kStoreFileSuffixes) ::unlinkat(folderFd_.get(), (entry + suffix).c_str(), 0);
+// SQLite opens what it finds as the store on first reading it, and so rolls back a journal a
+// writer killed half-way left, and folds a write-ahead log into the file as it leaves that mode:
+// whatever the file holds is then in the file alone, and nothing beside it is needed to read it.
+DataManager::Contents DataManager::foldFound(std::string& cause) {
     Failure failure = Failure::None;
-    auto db = platform::Database::open(platform::Folders::throughDescriptor(folderFd_.get(), entry), true,
-                                       &error, &failure);
+    auto db = platform::Database::open(storeName(), false, &cause, &failure);
+    if (db) {
+        applyBusyWait(*db);
+        failure = db->leaveWriteAheadMode(&cause);
+    }
+    if (db && failure == Failure::None) {
+        auto table = db->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
+        const auto step = table ? table->step() : platform::Statement::Step::Error;
+        if (step == platform::Statement::Step::Row) return Contents::Store;
+        if (step == platform::Statement::Step::Done) {
+            cause = "it holds no GameState";
+            return Contents::NotAStore;
+        }
+        cause = db->lastError();
+        failure = db->lastFailure();
+    }
+    return failure == Failure::Damaged ? Contents::NotAStore : Contents::CannotNow;
+}
+
+bool DataManager::writeNewStore(std::string& error) {
+    files().clearNewStore();
+    Failure failure = Failure::None;
+    auto db = platform::Database::open(platform::Folders::throughDescriptor(folderFd_.get(), StoreFiles::kNewStoreName),
+                                       true, &error, &failure);
     if (!db) return false;
     applyBusyWait(*db);
     if (migrate(*db, error) != Failure::None) return false;
@@ -821,33 +886,26 @@ bool DataManager::writeNewStore(const std::string& entry, std::string& error) {
     return true;
 }
 
-void DataManager::noteStoreFile() {
-    struct stat st {};
-    if (::fstatat(folderFd_.get(), kStoreFileName, &st, 0) == 0) {
-        storeFile_.emplace(st.st_dev, st.st_ino);
-    } else {
-        storeFile_.reset();
+void DataManager::noteHeld(platform::Database* db) {
+    const auto look = files().look();
+    if (look.kind != StoreFiles::Look::OwnFile || (db && !db->isAtItsName())) {
+        held_.reset();
+        return;
     }
-    storeCounter_ = platform::Database::fileChangeCounter(storeName());
+    held_ = Held{look.file, db ? db->dataVersion() : std::nullopt};
 }
 
-bool DataManager::storeReplaced() const {
-    if (!storeFile_) return false;
-    struct stat st {};
-    return ::fstatat(folderFd_.get(), kStoreFileName, &st, 0) != 0 ||
-           std::make_pair(st.st_dev, st.st_ino) != *storeFile_;
-}
-
-bool DataManager::storeWrittenElsewhere() const {
-    return storeFile_ && platform::Database::fileChangeCounter(storeName()) != storeCounter_;
-}
-
-// The store is opened anew by the next write (see retryWriting).
 void DataManager::reopenLater() {
     db_.reset();
-    storeFile_.reset();
+    if (held_) held_->dataVersion.reset();
     writable_ = false;
     retryWriting_ = true;
+}
+
+void DataManager::startAnew() {
+    reopenLater();
+    held_.reset();
+    writeAllAnew();
 }
 
 std::optional<std::string> DataManager::keepUnreplayableHistory(const std::string& moves) {

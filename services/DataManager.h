@@ -1,6 +1,13 @@
 #pragma once
 // Owner of the stored-game database "Checkers.sqlite" in the documents folder: one table per
-// entity, each save one transaction, the schema version in PRAGMA user_version.
+// entity, each save one transaction, the schema version in PRAGMA user_version, and a rollback
+// journal: a store found in write-ahead mode is turned back when it is opened, its log folded in.
+//
+// The store is this user's own file or it is not used: SQLite opens it without following a link,
+// and a link at its name, or a file of another user's there (a hard link to one included), is
+// neither read as the game nor written. Where the run may write, that entry is moved aside
+// (".foreign-<time>"; the file it is or leads to is not changed) and the game goes on with a
+// store of its own; a run that only reads shows a new game. Said in one line.
 //
 // A damaged store never stops the game: it is moved aside under a time-stamped name (never
 // deleted) and a fresh store is made; so is a database of other tables that holds no GameState,
@@ -9,29 +16,40 @@
 // run goes unsaved; a full disk or a read-only file or folder opens the store for reading, so the
 // game is restored, and every save tries again to write. A store of a newer version, and any run
 // that may not write the data folder (see platform::Folders::dataWritable), only read, from a copy
-// that leaves the folder as it was. Something at the store path that is not a regular file, a store
-// or folder this user may not read, or a path longer than SQLite opens, is left alone and the run
+// that leaves the folder as it was; a store larger than any stored game (kLargestStore) is not
+// copied, and a new game is shown. Something at the store's name that is a folder, a pipe or a
+// device of this user's, or a store or folder this user may not read, is left alone and the run
 // goes unsaved.
 //
 // The store, and everything the manager reads, writes or moves aside beside it, is reached through
-// one descriptor of the data folder, never by its path again: the folder's lock's when this process
-// holds it (platform::InstanceLock::confirm: the folder it checked), else the folder opened here
-// once, checked as the lock checks it when the run may write (platform::Folders::openTrustedFolder).
-// A folder renamed while the game runs is still the one written; whatever is put at its path is
-// left alone. The path shows only in what is said.
+// one descriptor of the data folder, never by its path again (so its path may be of any length):
+// the folder's lock's when this process holds it (platform::InstanceLock::confirm: the folder it
+// checked), else the folder opened here once, checked as the lock checks it when the run may write
+// (platform::Folders::openTrustedFolder). A folder renamed while the game runs is still the one
+// written; whatever is put at its path is left alone. The path shows only in what is said.
 //
-// While the game runs, each save first confirms the folder's lock (platform::InstanceLock::confirm):
-// a copy whose lock file was replaced and is now held by another copy stops saving, so two copies
-// never write one store. Only then does it make a removed folder or store again (the records in
-// memory hold the whole game); a lock taken back from a copy that has ended keeps the store that
-// copy left aside and stores this game whole in a new one, whether that copy made a store of its
-// own or wrote into this one (its change counter moved on since this run last wrote it). The new
-// store is written as "Checkers.sqlite.new" and then renamed over the store, which keeps its name
-// until then, so a kill at any step leaves a store at the name; such a file left by a kill is
-// never read, and the next one written replaces it. Something put in the folder's place is
-// left alone, and nothing is saved while it is there. Each trouble is logged once, naming the
-// file, its cause and what follows; a save that fails stays quiet until one writes again, which
-// says so. All operations are serialised by the manager's lock.
+// Every save first makes one decision, what the store's name holds now (confirmStore), before it
+// writes. First the folder: a copy whose lock file was replaced and is now held by another copy
+// stops saving, so two copies never write one store; a removed folder is made again. Then the
+// name, against the store this copy wrote: its file (the one this copy's connection has open) and a
+// change count that only this copy moved (SQLite's data version, which sees a commit to the file
+// or to its write-ahead log by any other connection). When the name holds that store, the save
+// writes it. When it holds nothing, the whole game is stored in a new store. When it holds anything
+// else (another copy's or program's store or writes, a file that is no store, a link, another
+// user's file), that is kept aside ("other-copy-", "damaged-" or "foreign-<time>"), never written
+// over, and this copy's whole game is stored anew at the name. A store found is first opened by
+// SQLite, so that a journal its writer left is rolled back into it and its log folded in: the
+// copy kept aside is whole. It is then put aside by StoreFiles::putInPlace: this copy's new store
+// is written whole under another name first and exchanged with it in one step, so a kill at any
+// step of that leaves a whole store at the name (where the file system can exchange two names, as
+// the local ones do; elsewhere one step leaves the name empty, with both stores kept aside), and
+// never one parted from its journal. A file that is no store, or not this user's own, is renamed
+// aside before a new store is made: the name holds no store of this copy's meanwhile, as it held
+// none before. What is said about it is said in one line once the whole game is written.
+//
+// Each trouble is logged once, naming the file, its cause and what follows; a save that fails
+// stays quiet until one writes again, which says so. All operations are serialised by the
+// manager's lock.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -46,6 +64,7 @@
 #include "platform/data/Database.h"
 #include "platform/foundation/OwnedFd.h"
 #include "services/GameState.h"
+#include "services/StoreFiles.h"
 
 
 class DataManagerDelegate {
@@ -57,7 +76,10 @@ public:
 class DataManager {
 public:
     static constexpr int kSchemaVersion = 1;
-    static constexpr const char* kStoreFileName = "Checkers.sqlite";
+    static constexpr const char* kStoreFileName = StoreFiles::kStoreFileName;
+    // A stored game takes a few pages; a file this large (with its journal and log) is none, and
+    // a run that only reads does not copy it to find that out.
+    static constexpr int64_t kLargestStore = int64_t{64} << 20;
     // How long the store may stay locked by another program: at start, and for each later use.
     static constexpr double kStartBusyWait = 10.0;
     static constexpr double kBusyWait = 2.0;
@@ -108,6 +130,33 @@ public:
     static void setStoreStepHookForTesting(std::function<void()> hook);
 
 private:
+    // What the store's name holds now, against the store this copy holds (see the top).
+    struct Found {
+        enum Kind {
+            Nothing,           // no store
+            TheHeldStore,      // the store this copy holds, written by no one else since
+            AnotherFile,       // a file of this user's other than the one this copy holds
+            WrittenElsewhere,  // the store this copy holds, since committed to by another connection
+            NotOwn,            // a link, or an entry of another user's
+            NotAFile,          // a folder, a pipe or a device of this user's: left as it is
+            CannotTell,        // the store could not be read or the folder looked at now
+        };
+        Found(Kind k, std::string e = {}, std::string w = {}) : kind(k), entry(std::move(e)), why(std::move(w)) {}
+        Kind kind;
+        std::string entry;  // NotOwn, NotAFile: which of the store's entries
+        std::string why;    // NotOwn, NotAFile, CannotTell, in words
+    };
+    // The store this copy holds at the name: its file, and the data version that db_, the
+    // connection on it, read as it opened it (this copy's own commits leave it as it is). No data
+    // version while db_ is not on the file: a copy was read, or the connection is closed until the
+    // next write; the file alone then tells.
+    struct Held {
+        StoreFiles::FileId file;
+        std::optional<int64_t> dataVersion;
+    };
+    // How a file found at the name turned out when SQLite opened it (see foldFound).
+    enum class Contents { Store, NotAStore, CannotNow };
+
     bool save(const std::shared_ptr<GameState>& state);
     void ensureOpen();
     // Gives a connection this manager's busy wait, and whether a stop ends it.
@@ -115,41 +164,48 @@ private:
     void openAtStart();
     // The data folder to reach the store through, checked (see the .cpp).
     platform::OwnedFd checkedFolder(std::string& why) const;
-    // The name SQLite and the header readers reach the store by, through the folder's descriptor.
+    StoreFiles files() const { return StoreFiles(folderFd_.get(), folder_); }
+    // The name SQLite reaches the store by, through the folder's descriptor.
     std::string storeName() const;
-    // Whether the folder holds anything (a link included) named `entry`.
-    bool hasEntry(const std::string& entry) const;
-    std::optional<std::string> notAStore() const;
-    std::optional<std::string> deniedStore() const;
+    Found whatTheNameHolds();
+    // Makes what the name holds at start fit to be opened where it may (see the .cpp); whether it is.
+    bool usableAtStart(Found& found);
+    // Whether the store at the name was written by a newer version of the game, read from its
+    // header without SQLite reading the file, so that nothing of it changes.
+    bool storeIsNewer() const;
     // Opens the store for writing, checked and brought up to date; the kind of failure otherwise.
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(platform::Database& db, std::string& error);
-    // Renames the store, with its journal and log, to "<store>.<tag>-<time>" (`aside`); why not in
-    // `why`. A `replacement` (the name of a whole store beside it) then takes the store's name, and
-    // a store stands at the name at every step.
-    bool moveStoreAside(const std::string& tag, std::string& aside, std::string& why,
-                        const std::string& replacement = {});
     void recoverFromDamage(const std::string& cause);
+    // Moves the entry `found` names, which is not this user's own, aside (see the .cpp).
+    bool keepNotOwnAside(const Found& found, std::string& told, std::string& why);
     void writeAllAnew();
     void openForReading();
     void openSnapshot();
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
-    bool confirmFolder();
+    // The one decision before each write (see the top); false when this save must not write.
+    bool confirmStore();
+    // What became of the data folder and its lock: false when this save must not write. `gone`
+    // tells that the folder was removed (and is made again), `retaken` that another copy may have
+    // used it meanwhile (its lock was taken back, or the folder is another one now).
+    bool confirmFolder(bool& gone, bool& retaken);
     // Reaches the store through `folder` from now on; whether that is another folder.
     bool useFolder(platform::OwnedFd folder);
-    // Keeps the store another copy left aside and stores this copy's whole game in its place;
-    // false when that could not be done yet.
-    bool takeFolderBack();
-    // Writes every record, as new, into a new store named `entry` in the folder.
-    bool writeNewStore(const std::string& entry, std::string& error);
-    // Remembers which file is at the store path now, the one this run opened (storeFile_).
-    void noteStoreFile();
-    // Whether the file at the store path is no longer the one this run opened.
-    bool storeReplaced() const;
-    // Whether the store was written since this run opened it or last wrote it: by another copy.
-    bool storeWrittenElsewhere() const;
+    // Keeps what `found` is aside and has this copy's whole game stored in its place; false when
+    // that cannot be done now (said once), and the next save tries again.
+    bool keepAside(const Found& found, bool retaken);
+    // Opens the file at the name as SQLite opens a store, so that a journal its writer left is
+    // rolled back and its log folded in; what it holds, and in `cause` why it is no store.
+    Contents foldFound(std::string& cause);
+    // Writes every record, as new, into a new store at StoreFiles::kNewStoreName.
+    bool writeNewStore(std::string& error);
+    // Remembers the file at the name as the one this copy holds, through `db` when it is open on it.
+    void noteHeld(platform::Database* db);
+    // Closes the connection until the next write opens it again (see retryWriting).
     void reopenLater();
+    // The name no longer holds this copy's store: the next write stores the whole game in a new one.
+    void startAnew();
     void runUnsaved();
     bool hasChanges() const;
     std::vector<std::shared_ptr<GameState>> changedRecords() const;
@@ -172,6 +228,7 @@ private:
     platform::OwnedFd folderFd_;
     bool opened_ = false;
     std::unique_ptr<platform::Database> db_;
+    std::optional<Held> held_;
     bool writable_ = false;       // db_ is open for writing and its schema is current
     bool retryWriting_ = false;   // a full disk or a read-only store: each save tries again
     bool unsaved_ = false;        // this run saves nothing
@@ -179,11 +236,6 @@ private:
     bool ending_ = false;         // the save at the end runs
     // What to say once the next write has stored the whole game in a folder or store made again.
     std::optional<std::string> remadeLine_;
-    // How another copy left its game in the store, which is still to be kept aside before this
-    // copy's game is stored.
-    std::optional<std::string> otherCopyStore_;
-    std::optional<std::pair<dev_t, ino_t>> storeFile_;  // the file db_ was opened on
-    std::optional<uint32_t> storeCounter_;              // its change counter then, or after this run's last write
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

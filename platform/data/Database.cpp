@@ -48,14 +48,6 @@ Database::Failure Database::classify(int resultCode) {
     }
 }
 
-size_t Database::maxPathLength() {
-    // The journal's and the write-ahead log's names are the file's own plus a suffix, and every
-    // name must fit the file system layer's limit.
-    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    const size_t suffix = std::char_traits<char>::length("-journal");
-    return vfs && static_cast<size_t>(vfs->mxPathname) > suffix ? static_cast<size_t>(vfs->mxPathname) - suffix : 0;
-}
-
 namespace {
 
 constexpr const char* kVfsName = "unix-through-descriptor";
@@ -69,25 +61,13 @@ sqlite3_vfs* base() { return sqlite3_vfs_find(nullptr); }
 // SQLite makes a file's name absolute by reading every link on its way, and names the journal and
 // the write-ahead log after the path it read. A folder reached through its descriptor
 // (Folders::throughDescriptor) would so become the path it has at that moment, and the journal
-// would go wherever that path leads later. Such a name is kept as it is; everything else is the
-// default layer's. A link at the name itself is still followed here, as SQLite opens a file
-// without following one: one that stays in the folder keeps the name through the descriptor, one
-// to a path elsewhere leads where its maker chose.
+// would go wherever that path leads later. Such a name is kept as it is, its length bound by
+// nothing but what SQLite allows any name; everything else is the default layer's. A link at the
+// name itself is not read: SQLite opens every file without following one, so the open fails.
 int fullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     if (!throughDescriptor(name)) return base()->xFullPathname(base(), name, size, out);
-    std::string path = name;
-    for (int links = 0;; ++links) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof target || links == Folders::kMostLinks) return SQLITE_CANTOPEN;
-        const std::string leadsTo(target, static_cast<size_t>(n));
-        if (leadsTo.starts_with('/')) return base()->xFullPathname(base(), leadsTo.c_str(), size, out);
-        path = path.substr(0, path.rfind('/') + 1) + leadsTo;
-    }
-    if (path.size() >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
-    std::strcpy(out, path.c_str());
+    if (std::strlen(name) >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
     return SQLITE_OK;
 }
 
@@ -126,8 +106,10 @@ const char* descriptorVfs() {
 std::unique_ptr<Database> Database::openWithFlags(const std::string& path, int flags, std::string* error,
                                                   Failure* failure) {
     sqlite3* db = nullptr;
-    const char* vfs = throughDescriptor(path.c_str()) ? descriptorVfs() : nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, vfs);
+    const bool inFolder = throughDescriptor(path.c_str());
+    const char* vfs = inFolder ? descriptorVfs() : nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX | (inFolder ? SQLITE_OPEN_NOFOLLOW : 0),
+                             vfs);
     SqliteDatabasePtr owned(db);  // a failed open still leaves a connection to close
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -163,26 +145,37 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool create, s
 
 namespace {
 
-// How copying one file went; `error` is the errno of the step that failed.
+// How reading or copying one file went; `error` is the errno of the step that failed.
 struct Copy {
     enum Outcome { Copied, Missing, Stopped, NotAFile, CannotRead, CannotWrite } outcome = Copied;
     int error = 0;
 };
 
-// Copies a regular file whole; a pipe or device is never read (opening it does not block). A
-// program asked to stop gives up between two pieces: a large store takes a while to copy.
-Copy copyRegularFile(const std::string& from, const std::string& to) {
-    const OwnedFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in) return {errno == ENOENT ? Copy::Missing : Copy::CannotRead, errno};
+// A file to be copied, opened: a pipe or device is never read (opening it does not block), and a
+// link at its name is not followed.
+struct Source {
+    OwnedFd fd;
+    int64_t size = 0;
+};
+Copy openSource(const std::string& path, Source& source) {
+    source.fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!source.fd) return {errno == ENOENT ? Copy::Missing : errno == ELOOP ? Copy::NotAFile : Copy::CannotRead, errno};
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return {Copy::CannotRead, errno};
+    if (::fstat(source.fd.get(), &st) != 0) return {Copy::CannotRead, errno};
     if (!S_ISREG(st.st_mode)) return {Copy::NotAFile, 0};
+    source.size = st.st_size;
+    return {};
+}
+
+// Copies an opened file whole. A program asked to stop gives up between two pieces: a large store
+// takes a while to copy.
+Copy copyFile(const Source& from, const std::string& to) {
     OwnedFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out) return {Copy::CannotWrite, errno};
     char buffer[1 << 16];
     for (;;) {
         if (stopRequested()) return {Copy::Stopped, 0};
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(from.fd.get(), buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) return {Copy::CannotRead, errno};
         if (!writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) return {Copy::CannotWrite, errno};
@@ -192,6 +185,8 @@ Copy copyRegularFile(const std::string& from, const std::string& to) {
     return {};
 }
 
+std::string megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
 // The folder for temporary files as mkdtemp users read it: $TMPDIR, else /tmp.
 std::string temporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -200,12 +195,39 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::string* error, Failure* failure) {
+std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_t largest, std::string* error,
+                                                Failure* failure) {
     auto fail = [&](const std::string& why, Failure kind) -> std::unique_ptr<Database> {
         if (error) *error = why;
         if (failure) *failure = kind;
         return nullptr;
     };
+    // The file, its journal and its log, each opened and measured before anything is copied.
+    constexpr const char* kSuffixes[] = {"", "-journal", "-wal"};
+    Source sources[std::size(kSuffixes)];
+    int64_t total = 0;
+    for (size_t i = 0; i < std::size(kSuffixes); ++i) {
+        const char* suffix = kSuffixes[i];
+        const std::string name = *suffix ? std::string("its ") + (suffix + 1) : std::string("it");
+        const Copy opened = openSource(path + suffix, sources[i]);
+        switch (opened.outcome) {
+            case Copy::Copied:
+                total += sources[i].size;
+                continue;
+            case Copy::Missing:
+                if (*suffix) continue;
+                return fail("unable to open database file", Failure::Unwritable);
+            case Copy::NotAFile:
+                return fail(name + " is not a regular file", Failure::Unwritable);
+            default:
+                return fail(name + " cannot be read: " + std::strerror(opened.error), Failure::Unwritable);
+        }
+    }
+    if (total > largest) {
+        return fail("it is larger (" + megabytes(total) + ") than any store it could be (" + megabytes(largest) + ")",
+                    Failure::Damaged);
+    }
+
     const std::string tmp = temporaryFolder();
     auto noRoom = [&](int errorNumber) {
         return fail("$TMPDIR (" + tmp + ") cannot hold a copy of the stored game for reading (" +
@@ -224,23 +246,19 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::s
     } removeFolder{folder};
 
     const std::string copy = folder + "/store";
-    for (const char* suffix : {"", "-journal", "-wal"}) {
-        const std::string name = *suffix ? std::string("its ") + (suffix + 1) : std::string("it");
-        const Copy copied = copyRegularFile(path + suffix, copy + suffix);
+    for (size_t i = 0; i < std::size(kSuffixes); ++i) {
+        if (!sources[i].fd) continue;
+        const std::string name = *kSuffixes[i] ? std::string("its ") + (kSuffixes[i] + 1) : std::string("it");
+        const Copy copied = copyFile(sources[i], copy + kSuffixes[i]);
         switch (copied.outcome) {
-            case Copy::Copied:
-                continue;
-            case Copy::Missing:
-                if (*suffix) continue;
-                return fail("unable to open database file", Failure::Unwritable);
             case Copy::Stopped:
                 return fail("the program is stopping", Failure::Unwritable);
-            case Copy::NotAFile:
-                return fail(name + " is not a regular file", Failure::Unwritable);
             case Copy::CannotRead:
                 return fail(name + " cannot be read: " + std::strerror(copied.error), Failure::Unwritable);
             case Copy::CannotWrite:
                 return noRoom(copied.error);
+            default:
+                continue;
         }
     }
     // Opening the copy for writing lets SQLite roll a hot journal back or take in the log; leaving
@@ -264,42 +282,53 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, std::s
     return inMemory;
 }
 
-namespace {
-
-// The start of a database file's header, up to the user version; nullopt when the file is no
-// SQLite database or cannot be read.
-using Header = std::array<unsigned char, 64>;
-std::optional<Header> readHeader(const std::string& path) {
-    // 16 bytes of magic begin it.
+std::optional<int> Database::headerUserVersion() {
+    // The header begins with 16 bytes of magic; the user version is the big-endian number at 60.
     static constexpr char kMagic[] = "SQLite format 3";
-    Header header;
-    const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    struct stat st {};
-    const bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::pread(fd.get(), header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
-    if (!ok || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-    return header;
+    std::array<unsigned char, 64> header{};
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    if (size == 0) return 0;
+    if (file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) != SQLITE_OK ||
+        std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+        return std::nullopt;
+    }
+    const uint32_t version = (uint32_t{header[60]} << 24) | (uint32_t{header[61]} << 16) |
+                             (uint32_t{header[62]} << 8) | uint32_t{header[63]};
+    return static_cast<int>(static_cast<int32_t>(version));
 }
 
-// The header's numbers are big-endian.
-uint32_t headerNumber(const Header& header, size_t offset) {
-    return (uint32_t{header[offset]} << 24) | (uint32_t{header[offset + 1]} << 16) |
-           (uint32_t{header[offset + 2]} << 8) | uint32_t{header[offset + 3]};
+std::optional<int64_t> Database::dataVersion() {
+    auto stmt = prepare("PRAGMA data_version");
+    if (!stmt || stmt->step() != Statement::Step::Row) return std::nullopt;
+    return stmt->int64At(0);
 }
 
-}  // namespace
-
-std::optional<int> Database::fileUserVersion(const std::string& path) {
-    const auto header = readHeader(path);
-    if (!header) return std::nullopt;
-    return static_cast<int>(static_cast<int32_t>(headerNumber(*header, 60)));
+bool Database::isAtItsName() {
+    int moved = 0;
+    return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0;
 }
 
-std::optional<uint32_t> Database::fileChangeCounter(const std::string& path) {
-    const auto header = readHeader(path);
-    if (!header) return std::nullopt;
-    return headerNumber(*header, 24);
+Database::Failure Database::leaveWriteAheadMode(std::string* why) {
+    auto fail = [&](Failure kind) {
+        if (why) *why = lastError();
+        return kind;
+    };
+    // The mode is known once the header has been read: SQLite reads it with the first statement.
+    auto mode = prepare("PRAGMA journal_mode");
+    if (!mode || userVersion() < 0 || mode->step() != Statement::Step::Row) return fail(lastFailure());
+    if (mode->textAt(0) != "wal") return Failure::None;
+    mode.reset();
+    auto back = prepare("PRAGMA journal_mode = DELETE");
+    if (!back || back->step() != Statement::Step::Row) return fail(lastFailure());
+    if (back->textAt(0) == "delete") return Failure::None;
+    // Another connection reads through the log: the mode stays until it lets go.
+    if (why) *why = "another program keeps it in write-ahead mode";
+    return Failure::Busy;
 }
 
 std::unique_ptr<Statement> Database::prepare(const std::string& sql) {

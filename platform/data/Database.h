@@ -23,30 +23,24 @@ public:
     };
     static Failure classify(int resultCode);
 
-    // The longest path of a database file that SQLite opens together with its journal.
-    static size_t maxPathLength();
-
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
     // its kind in `failure`. A name that reaches the file through its folder's descriptor
     // (Folders::throughDescriptor) is kept as it is, so the store and its journal stay in the
-    // folder that descriptor holds.
+    // folder that descriptor holds, however long that folder's path is; and a link at such a name
+    // is never followed (SQLITE_OPEN_NOFOLLOW): the open fails as Unwritable instead.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
                                           Failure* failure = nullptr);
     // The file as it stands, read without touching it or anything beside it: a copy (with its
     // journal or write-ahead log, so SQLite finishes or undoes what a crash left) is made in a
     // private folder under $TMPDIR, read into memory and removed, also when the copy fails or the
-    // program is asked to stop half-way (StopRequest.h). The answer is read-only. `error` says what
-    // went wrong about "it" (the file), or begins with "$TMPDIR" when the copy found no room.
-    static std::unique_ptr<Database> openSnapshot(const std::string& path, std::string* error = nullptr,
+    // program is asked to stop half-way (StopRequest.h). The answer is read-only. A file that,
+    // with its journal and log, is larger than `largest` bytes is not copied at all. `error` says
+    // what went wrong about "it" (the file), or begins with "$TMPDIR" when the copy found no room.
+    // A link at the file's name is not followed. The copy reads the file through descriptors of
+    // its own, and closing one ends every POSIX lock this process holds on the file: no connection
+    // of this process may have it open meanwhile.
+    static std::unique_ptr<Database> openSnapshot(const std::string& path, int64_t largest, std::string* error = nullptr,
                                                   Failure* failure = nullptr);
-    // The user_version in the header of the database file at `path`, read without SQLite (so a
-    // hot journal is not touched); nullopt when the file is no SQLite database or cannot be read.
-    // Read while no connection of this process is in a transaction on the file: closing the
-    // descriptor read through ends every POSIX lock the process holds on it.
-    static std::optional<int> fileUserVersion(const std::string& path);
-    // Likewise the file change counter, which each transaction that writes the file moves on (in
-    // the rollback-journal mode the game's stores use).
-    static std::optional<uint32_t> fileChangeCounter(const std::string& path);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -73,6 +67,28 @@ public:
     // SQLite opens a write-protected file for reading only, without an error, when asked to
     // open it for writing: only the connection itself tells.
     bool isReadOnly() const;
+
+    // The user_version as the file's header holds it, read through this connection's own
+    // descriptor and not by SQLite, so a hot journal beside the file is neither rolled back nor
+    // otherwise touched, and no lock is taken or given up: 0 for an empty file, nullopt when the
+    // file is no SQLite database or cannot be read. As no lock is taken, it is the value as the
+    // file last held it: one that another program is writing at that moment, or that sits in a
+    // write-ahead log, is not seen. The game reads it once, before any statement runs.
+    std::optional<int> headerUserVersion();
+    // PRAGMA data_version: it changes whenever another connection, of this process or another,
+    // has committed to the file since this connection last looked, in the rollback-journal and the
+    // write-ahead mode alike (a commit that stays in the log moves no counter in the header); this
+    // connection's own commits leave it as it was. Reading it takes a shared lock for a moment
+    // and so rolls back a hot journal first. nullopt when the file cannot be read now (see
+    // lastFailure()).
+    std::optional<int64_t> dataVersion();
+    // Whether the file this connection has open is still the one at its name (SQLite's
+    // SQLITE_FCNTL_HAS_MOVED): false once it was renamed or removed, or another file was put there.
+    bool isAtItsName();
+    // Leaves write-ahead mode for a rollback journal when the file is in it, its log folded into
+    // the file first: None when the file is in rollback-journal mode now; otherwise the kind of
+    // failure, its cause in `why`. Reads the file, which rolls back a hot journal as well.
+    Failure leaveWriteAheadMode(std::string* why = nullptr);
 
     // How long a statement waits for another connection's lock before it fails as Busy
     // (2 seconds unless set).

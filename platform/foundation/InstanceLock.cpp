@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <optional>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -27,6 +29,18 @@ std::vector<InstanceLock*>& registry() {
 }
 
 constexpr const char* kLockFileName = ".instance.lock";
+
+// A name in `path` longer than a folder can hold, cut short for saying; nullopt when there is none.
+// A path with one can never be made, so it is refused as it is, before any level of it is made.
+std::optional<std::string> nameTooLong(const std::string& path) {
+    for (size_t start = 0; start < path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end - start > NAME_MAX) return path.substr(start, 16) + "...";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
 
 std::string notALockFile(const std::string& path, unsigned mode) {
     return "the lock file " + path + " cannot be opened as a lock: it is " + Folders::kindOfFile(mode) +
@@ -55,6 +69,11 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attemp
     // descriptor (Folders::openTrustedFolder), and the stored game through the copy confirm() gives.
     std::string why;
     if (!dir) {
+        if (const auto name = nameTooLong(folder)) {
+            attempt.reason = "the data folder " + folder + " cannot be made (the name \"" + *name + "\" in its path is " +
+                             "longer than a folder's name may be, " + std::to_string(NAME_MAX) + " bytes)";
+            return {};
+        }
         dir = Folders::openTrustedFolder(folder, true, why);
     } else if (const auto notTrusted = Folders::whyNotTrusted(dir.get())) {
         dir.reset();

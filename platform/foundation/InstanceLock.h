@@ -8,7 +8,9 @@
 //
 // The lock binds only the users who can write into the folder, so a folder that is not to be
 // trusted (Folders::openTrustedFolder: another user's, or one that another user can write into or
-// rename along its path) is not taken (Unavailable, with the reason). The folder is held open, and
+// rename along its path) is not taken (Unavailable, with the reason); nor is one whose path can
+// never be made (a name in it longer than a folder's name may be), which is refused before any
+// level of it is made. A path of any length otherwise serves: it is walked one level at a time. The folder is held open, and
 // the lock file reached through it, so the folder that was checked is the one locked, whatever
 // its path leads to later; confirm() hands out that folder, so that what is written beside the
 // lock (the stored game) is written in the same one. The lock file is this user's alone (0600)

@@ -58,6 +58,24 @@ int64_t scalar(const std::string& path, const std::string& sql) {
     return s && s->step() == Statement::Step::Row ? s->int64At(0) : -1;
 }
 
+// Stores a game of `moves` in the store of `folder`, as another copy of the game would; whether it did.
+bool storeAGame(const std::string& folder, const std::string& moves) {
+    DataManager maker(folder);
+    auto game = maker.createGameState();
+    game->setMoves(moves);
+    return maker.saveGameState(game);
+}
+
+// A copy of the game that starts on `folder`, finds no game there to restore, and saves one of its
+// own (fillGame): whether it found none and saved.
+bool startsAnewAndSaves(const std::string& folder) {
+    DataManager manager(folder);
+    if (manager.loadGameState()) return false;
+    auto game = manager.createGameState();
+    fillGame(*game);
+    return manager.saveGameState(game);
+}
+
 int countAside(const std::string& folder) {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -80,6 +98,114 @@ protected:
     platform::ScopedVirtualClock clock;
     TempFolder temp;
 };
+
+namespace {
+
+std::vector<std::string> linesContaining(const std::vector<std::string>& lines, const std::string& fragment) {
+    std::vector<std::string> found;
+    for (const auto& l : lines) {
+        if (l.find(fragment) != std::string::npos) found.push_back(l);
+    }
+    return found;
+}
+
+std::optional<std::string> storedMoves(const std::string& store) {
+    auto db = Database::open(store, false);
+    auto s = db ? db->prepare("SELECT moves FROM GameState") : nullptr;
+    if (!s || s->step() != Statement::Step::Row) return std::nullopt;
+    return s->textAt(0);
+}
+
+// A copy of the game running on a data folder: it holds the folder's lock (and so has made the
+// folder), or, where `locked` is false, none, as a run of the tests may, and has saved its game once.
+struct RunningCopy {
+    explicit RunningCopy(const std::string& folder, bool locked = true)
+        : lock(locked ? platform::InstanceLock::acquire(folder) : nullptr),
+          manager(folder),
+          game(manager.createGameState()) {
+        fillGame(*game);
+        saved = (lock || !locked) && manager.saveGameState(game);
+    }
+    std::unique_ptr<platform::InstanceLock> lock;
+    DataManager manager;
+    std::shared_ptr<GameState> game;
+    bool saved = false;
+};
+
+// Another copy of the game that starts on `folder` while a copy runs whose lock file has gone: it
+// takes a lock file of its own, restores the game stored there (when there is one), stores `moves`
+// and ends. It names the folder "<folder>/.", so that this process's register of locks tells the
+// two copies apart as two processes would be. Whether it stored its game.
+bool anotherCopyCameAndWent(const Folder& folder, const std::string& moves) {
+    const std::string sameFolder = folder.path() + "/.";
+    const auto lock = platform::InstanceLock::acquire(sameFolder);
+    DataManager other(sameFolder);
+    auto game = other.loadGameState();
+    if (!game) game = other.createGameState();
+    game->setMoves(moves);
+    game->setInitialDuration1(6.8);
+    return lock && other.saveGameState(game);
+}
+
+// The stores another copy left that are kept beside the store.
+std::vector<std::string> otherCopyStores(const Folder& folder) {
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside.push_back(entry.path());
+    }
+    return aside;
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Another program writing the store was killed half-way through a transaction: the store holds
+// pages of the transaction, and its journal, beside it, what they were (a hot journal), as a kill
+// leaves them. The store stays the same file.
+void leaveAHotJournal(const std::string& store) {
+    std::string crashed;
+    std::string journal;
+    {
+        auto db = Database::open(store, false);
+        ASSERT_TRUE(db && db->execute("PRAGMA cache_size = 1") && db->execute("BEGIN"));
+        ASSERT_TRUE(db->execute("UPDATE GameState SET moves = '" + std::string(20000, 'x') + "'"));
+        crashed = bytesOf(store);
+        journal = bytesOf(store + "-journal");
+        ASSERT_FALSE(journal.empty());
+    }
+    // The connection rolled back as it closed; the file is put back as the kill left it.
+    const platform::OwnedFd fd(::open(store.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    ASSERT_TRUE(fd && platform::writeAll(fd.get(), crashed));
+    std::ofstream(store + "-journal", std::ios::binary) << journal;
+}
+
+// Another program turns the store to write-ahead mode, stores `moves` and is killed: its commit
+// stays in the log, and the header's change counter never moves for it.
+void killedWritingAheadInto(const std::string& store, const std::string& moves) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto db = Database::open(store, false);
+        if (!db || !db->execute("PRAGMA journal_mode = WAL") ||
+            !db->execute("UPDATE GameState SET moves = '" + moves + "'")) {
+            ::_exit(1);
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    ASSERT_TRUE(std::filesystem::exists(store + "-wal"));
+}
+
+// The journal mode the store's header is in: 1 for a rollback journal, 2 for write-ahead.
+int headerJournalMode(const std::string& store) {
+    const std::string header = bytesOf(store).substr(0, 20);
+    return header.size() == 20 ? header[18] : -1;
+}
+
+}  // namespace
 
 TEST_F(DataManagerTest, AFirstLaunchStoresOneRecordThatReopensWithAllAttributes) {
     auto manager = std::make_unique<DataManager>(temp.path());
@@ -248,38 +374,27 @@ TEST_F(DataManagerTest, WithoutAWritableFolderTheGameRunsUnsaved) {
 }
 
 TEST_F(DataManagerTest, AFailedSaveKeepsTheChangesForTheNextSave) {
+    FaultyDisk disk;
     DataManager manager(temp.path());
     auto game = manager.createGameState();
     fillGame(*game);
     ASSERT_TRUE(manager.saveGameState(game));
 
-    std::string create;
-    {
-        auto db = Database::open(store(), false);
-        {
-            auto s = db->prepare("SELECT sql FROM sqlite_master WHERE name = 'GameState'");
-            ASSERT_EQ(s->step(), Statement::Step::Row);
-            create = s->textAt(0);
-        }
-        ASSERT_TRUE(db->execute("DROP TABLE GameState"));
-    }
     platform::LogCapture log;
+    disk.full = true;
     game->setMoves("W[g1>f3]");
     EXPECT_FALSE(manager.saveGameState(game));
     EXPECT_TRUE(log.contains("Database error"));
     EXPECT_TRUE(game->hasChanges());
 
-    {
-        auto db = Database::open(store(), false);
-        ASSERT_TRUE(db->execute(create));
-    }
+    disk.full = false;
     EXPECT_TRUE(manager.saveGameState(game));
     EXPECT_FALSE(game->hasChanges());
     EXPECT_EQ(records(), 1);
     DataManager reopened(temp.path());
     auto loaded = reopened.loadGameState();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->moves(), "W[g1>f3]");
+    EXPECT_EQ(loaded->moves(), game->moves());
     EXPECT_EQ(loaded->difficulty(), 8);
 }
 
@@ -482,8 +597,8 @@ TEST_F(DataManagerTest, ARunThatMayNotWriteTheFolderOnlyReads) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }
 
-// Something at the store path that is not a regular file is never opened (a pipe would block the
-// start): it stays as it is, one line says why, and the run does not save.
+// Something at the store path that is a folder, a pipe or a device of this user's is never opened
+// (a pipe would block the start): it stays as it is, one line says why, and the run does not save.
 TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSaved) {
     namespace fs = std::filesystem;
     struct Case {
@@ -493,12 +608,6 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
     const Case cases[] = {
         {"folder", [](const std::string& p) { fs::create_directory(p); }},
         {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-        {"link loop", [](const std::string& p) { fs::create_symlink(p, p); }},
-        {"link to a folder", [](const std::string& p) {
-             fs::create_directory(p + "-dir");
-             fs::create_symlink(p + "-dir", p);
-         }},
-        {"link to nothing", [](const std::string& p) { fs::create_symlink(p + "-gone", p); }},
         {"pipe for a journal", [](const std::string& p) {
              Folder(fs::path(p).parent_path().string()).write("Checkers.sqlite", "");
              ASSERT_EQ(::mkfifo((p + "-journal").c_str(), 0644), 0);
@@ -528,10 +637,9 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
                       1);
             const bool journal = std::string(c.name) == "pipe for a journal";
             fs::file_status status = fs::symlink_status(journal ? path + "-journal" : path);
-            EXPECT_TRUE(fs::exists(status) || fs::is_symlink(status));
+            EXPECT_TRUE(fs::exists(status));
             EXPECT_FALSE(fs::is_regular_file(status));
             EXPECT_EQ(countAside(folder.path()), 0);
-            EXPECT_FALSE(fs::exists(path + "-gone"));
             if (!journal) {
                 EXPECT_FALSE(fs::exists(path + "-journal"));
             }
@@ -539,64 +647,204 @@ TEST_F(DataManagerTest, AStorePathThatIsNoFileIsLeftAloneWithOneLineAndNothingSa
     }
 }
 
-// A data folder whose path is longer than SQLite opens can never be saved to: one line says so,
-// and nothing promises a retry.
-TEST_F(DataManagerTest, AStorePathTooLongForSQLiteIsSaidOnceAndNotRetried) {
-    std::string folder = temp.path();
-    while (folder.size() < Database::maxPathLength()) folder += "/" + std::string(100, 'd');
-    ASSERT_TRUE(platform::Folders::ensureDirectory(folder));
-    platform::LogCapture log;
-    DataManager manager(folder);
-    EXPECT_EQ(manager.loadGameState(), nullptr);
-    EXPECT_FALSE(manager.isPersistent());
-    auto game = manager.createGameState();
-    fillGame(*game);
-    EXPECT_FALSE(manager.saveGameState(game));
-    EXPECT_TRUE(log.contains("too long"));
-    EXPECT_FALSE(log.contains("tries again"));
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+namespace {
+
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string().starts_with(prefix)) found.push_back(e.path().filename().string());
+    }
+    return found;
 }
 
-// A database that holds tables of its own and no GameState belongs to someone else: it gains no
-// table and no record; it is set aside like a damaged store, and a link is moved aside as a link,
-// its target untouched.
-TEST_F(DataManagerTest, ADatabaseOfOtherTablesIsNeverWrittenAndIsSetAside) {
+std::string linkTarget(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+}  // namespace
+
+// A link at the store's name, or at a file beside it, is not this user's store: SQLite opens
+// nothing through it, so it is neither read as the game nor written, whatever it leads to (another
+// store, a database of other tables, a folder, nothing, itself). A run that may write moves the
+// link aside as the link, says so in one line and goes on with a store of its own; a run that only
+// reads shows a new game and leaves it. What the link leads to keeps every byte, and nothing is
+// made beside it.
+TEST_F(DataManagerTest, ALinkAtTheStoresNameIsNeitherReadNorWrittenAndIsMovedAside) {
     namespace fs = std::filesystem;
     TempFolder elsewhere;
-    const std::string theirs = elsewhere.file("notes.db");
+    ASSERT_TRUE(storeAGame(elsewhere.path(), "W[d2>d4]"));
     {
-        auto db = Database::open(theirs, true);
+        auto db = Database::open(elsewhere.file("notes.db"), true);
         ASSERT_TRUE(db->execute("CREATE TABLE notes (body TEXT)"));
         ASSERT_TRUE(db->execute("INSERT INTO notes VALUES ('private')"));
     }
-    const std::string bytes = elsewhere.read("notes.db");
-    for (bool link : {false, true}) {
-        SCOPED_TRACE(link ? "link to the database" : "the database itself");
-        TempFolder folder;
-        if (link) {
-            fs::create_symlink(theirs, folder.file("Checkers.sqlite"));
-        } else {
-            fs::copy_file(theirs, folder.file("Checkers.sqlite"));
+    fs::create_directory(elsewhere.file("folder"));
+    elsewhere.write("journal", std::string(4096, 'J'));
+    const auto before = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(elsewhere.path())) {
+            const auto name = e.path().filename().string();
+            files[name] = fs::is_regular_file(e.symlink_status()) ? elsewhere.read(name) : "";
         }
+        return files;
+    };
+    const auto elsewhereBefore = before();
+    struct Case {
+        const char* name;
+        const char* entry;  // the entry that is a link
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a link to another stored game", "Checkers.sqlite", elsewhere.file("Checkers.sqlite")},
+        {"a link to a database of other tables", "Checkers.sqlite", elsewhere.file("notes.db")},
+        {"a link to a folder", "Checkers.sqlite", elsewhere.file("folder")},
+        {"a link to nothing", "Checkers.sqlite", elsewhere.file("gone")},
+        {"a link to itself", "Checkers.sqlite", "Checkers.sqlite"},
+        {"a link for the journal", "Checkers.sqlite-journal", elsewhere.file("journal")},
+    };
+    for (bool writableRun : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (writableRun ? "" : ", reading run"));
+            TempFolder folder;
+            const bool journal = std::string(c.entry) != "Checkers.sqlite";
+            if (journal) {
+                RunningCopy earlier(folder.path(), false);
+                ASSERT_TRUE(earlier.saved);
+            }
+            fs::create_symlink(c.target, folder.file(c.entry));
+            platform::Folders::setDataWritable(writableRun);
+            platform::LogCapture log;
+            {
+                DataManager manager(folder.path());
+                const auto loaded = manager.loadGameState();
+                if (journal && writableRun) {
+                    ASSERT_NE(loaded, nullptr);
+                    EXPECT_EQ(loaded->moves(), "W[e2>e4] B[e7>e5]");
+                } else {
+                    EXPECT_EQ(loaded, nullptr);
+                }
+                EXPECT_EQ(manager.isPersistent(), writableRun);
+                auto game = loaded ? loaded : manager.createGameState();
+                fillGame(*game);
+                for (const char* moves : {"W[c2>c4]", "W[c2>c4] B[e7>e5]"}) {
+                    game->setMoves(moves);
+                    EXPECT_EQ(manager.saveGameState(game), writableRun);
+                }
+            }
+            platform::Folders::setDataWritable(true);
+            EXPECT_TRUE(before() == elsewhereBefore) << "what the link leads to changed";
+            const auto aside = entriesStartingWith(folder.path(), std::string(c.entry) + ".foreign-");
+            const auto lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_NE(lines[0].find(folder.file(c.entry) + " is not this user's own (it is a link to " + c.target + ")"),
+                      std::string::npos)
+                << lines[0];
+            if (writableRun) {
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_NE(lines[0].find("moved aside to " + folder.file(aside[0]) + " unread"), std::string::npos);
+                EXPECT_EQ(linkTarget(folder.file(aside[0])), c.target);
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store(folder))));
+                EXPECT_EQ(storedMoves(store(folder)), "W[c2>c4] B[e7>e5]");
+                EXPECT_EQ(records(folder), 1);
+            } else {
+                EXPECT_NE(lines[0].find("is not read"), std::string::npos) << lines[0];
+                EXPECT_TRUE(aside.empty());
+                EXPECT_EQ(linkTarget(folder.file(c.entry)), c.target);
+            }
+        }
+    }
+}
+
+// A file of another user's at the store's name (their store copied in by an administrator, one
+// planted while the folder was open to others, or a hard link to their file) is theirs: it is
+// neither read as this user's game nor written, not even where its mode lets anyone write it. It
+// is moved aside unchanged, one line says so, and the game goes on with a store of this user's.
+TEST_F(DataManagerTest, AFileOfAnotherUsersAtTheStoresNameIsNeitherReadNorWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make a file of another user's";
+    namespace fs = std::filesystem;
+    for (bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "a hard link to their store" : "their store");
+        TempFolder root;
+        const Folder theirs(root.file("theirs"));
+        ASSERT_TRUE(storeAGame(theirs.path(), "W[d2>d4]"));
+        ASSERT_EQ(::chown(store(theirs).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+        ASSERT_EQ(::chmod(store(theirs).c_str(), 0666), 0);
+        const Folder folder(root.file("data"));
+        ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
+        if (hardLink) {
+            ASSERT_EQ(::link(store(theirs).c_str(), store(folder).c_str()), 0);
+        } else {
+            ASSERT_TRUE(fs::copy_file(store(theirs), store(folder)));
+            ASSERT_EQ(::chown(store(folder).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+            ASSERT_EQ(::chmod(store(folder).c_str(), 0666), 0);
+        }
+        const std::string bytes = theirs.read("Checkers.sqlite");
+        struct stat planted {};
+        ASSERT_EQ(::stat(store(folder).c_str(), &planted), 0);
         platform::LogCapture log;
-        DataManager manager(folder.path());
-        EXPECT_EQ(manager.loadGameState(), nullptr);
+        EXPECT_TRUE(startsAnewAndSaves(folder.path()));
+        const auto aside = entriesStartingWith(folder.path(), "Checkers.sqlite.foreign-");
+        ASSERT_EQ(aside.size(), 1u);
+        struct stat kept {};
+        ASSERT_EQ(::lstat(folder.file(aside[0]).c_str(), &kept), 0);
+        EXPECT_EQ(std::pair(kept.st_dev, kept.st_ino), std::pair(planted.st_dev, planted.st_ino));
+        EXPECT_EQ(kept.st_uid, testsupport::kNobody);
+        EXPECT_EQ(kept.st_mode & 07777, 0666u);
+        EXPECT_EQ(folder.read(aside[0]), bytes);
+        EXPECT_EQ(theirs.read("Checkers.sqlite"), bytes);
+        EXPECT_EQ(entriesStartingWith(theirs.path(), "Checkers.sqlite"), std::vector<std::string>{"Checkers.sqlite"});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"The stored game " + store(folder) +
+                                                        " is not this user's own (it belongs to nobody); it is moved "
+                                                        "aside to " + folder.file(aside[0]) +
+                                                        " unread, and a new store is made for this game"});
+        EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5]");
+    }
+}
+
+// A data folder of any length is used: the store is reached through the folder's descriptor, and
+// its path never reaches SQLite. The folder's lock makes it, one level at a time.
+TEST_F(DataManagerTest, AStoreInADataFolderOfAnyLengthIsSaved) {
+    std::string folder = temp.path();
+    while (folder.size() < 5000) folder += "/" + std::string(200, 'd');
+    const auto lock = platform::InstanceLock::acquire(folder);
+    ASSERT_TRUE(lock);
+    platform::LogCapture log;
+    GameStateValues saved;
+    {
+        DataManager manager(folder);
         auto game = manager.createGameState();
         fillGame(*game);
+        EXPECT_TRUE(manager.isPersistent());
         EXPECT_TRUE(manager.saveGameState(game));
-        EXPECT_TRUE(log.contains("not a stored game"));
-
-        EXPECT_EQ(elsewhere.read("notes.db"), bytes);
-        EXPECT_EQ(countAside(folder.path()), 1);
-        for (const auto& e : fs::directory_iterator(folder.path())) {
-            auto name = e.path().filename().string();
-            if (!name.starts_with("Checkers.sqlite.damaged-")) continue;
-            EXPECT_EQ(fs::is_symlink(e.symlink_status()), link);
-            EXPECT_EQ(folder.read(name), bytes);
-        }
-        EXPECT_FALSE(fs::is_symlink(folder.file("Checkers.sqlite")));
-        EXPECT_EQ(records(folder), 1);
+        saved = game->values();
     }
+    DataManager reopened(folder);
+    const auto loaded = reopened.loadGameState();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->values(), saved);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+}
+
+// A database that holds tables of its own and no GameState belongs to someone else: it gains no
+// table and no record; it is set aside like a damaged store. (A link to one is not read at all: see
+// ALinkAtTheStoresNameIsNeitherReadNorWrittenAndIsMovedAside.)
+TEST_F(DataManagerTest, ADatabaseOfOtherTablesIsNeverWrittenAndIsSetAside) {
+    {
+        auto db = Database::open(store(), true);
+        ASSERT_TRUE(db->execute("CREATE TABLE notes (body TEXT)"));
+        ASSERT_TRUE(db->execute("INSERT INTO notes VALUES ('private')"));
+    }
+    const std::string bytes = temp.read("Checkers.sqlite");
+    platform::LogCapture log;
+    EXPECT_TRUE(startsAnewAndSaves(temp.path()));
+    EXPECT_TRUE(log.contains("not a stored game"));
+
+    const auto aside = entriesStartingWith(temp.path(), "Checkers.sqlite.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(temp.read(aside[0]), bytes);
+    EXPECT_EQ(records(), 1);
 }
 
 // A store written by a newer version is read where its columns allow and otherwise left exactly
@@ -732,6 +980,57 @@ std::vector<std::string> namesOf(const std::map<std::string, std::string>& files
 
 }  // namespace
 
+// The game's stores keep a rollback journal: a store found in write-ahead mode (turned so by hand,
+// or by another program) is turned back as it is opened, its log folded in first, so that nothing
+// written into the log is lost; it stays so as the game saves.
+TEST_F(DataManagerTest, AStoreFoundInWriteAheadModeIsTurnedBackWithItsLogFoldedIn) {
+    ASSERT_TRUE(storeAGame(temp.path(), "W[e2>e4]"));
+    killedWritingAheadInto(store(), "W[d2>d4]");
+    DataManager manager(temp.path());
+    auto game = manager.loadGameState();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->moves(), "W[d2>d4]");
+    for (const char* moves : {"", "W[d2>d4] B[d7>d5]"}) {
+        if (*moves) {
+            game->setMoves(moves);
+            EXPECT_TRUE(manager.saveGameState(game));
+        }
+        EXPECT_EQ(headerJournalMode(store()), 1);
+        EXPECT_FALSE(std::filesystem::exists(store() + "-wal"));
+    }
+    EXPECT_EQ(storedMoves(store()), "W[d2>d4] B[d7>d5]");
+}
+
+// Opening the store never loosens a lock that this process holds on it: nothing reads the file
+// through a descriptor of its own beside SQLite's (closing one ends every POSIX lock the process
+// has on the file). While a reader of this process is in a transaction, another process still
+// finds the bytes SQLite locks for its readers held.
+TEST_F(DataManagerTest, OpeningTheStoreLeavesEveryLockThisProcessHoldsOnIt) {
+    ASSERT_TRUE(storeAGame(temp.path(), "W[e2>e4]"));
+    auto reader = Database::open(store(), false);
+    ASSERT_TRUE(reader && reader->execute("BEGIN"));
+    ASSERT_EQ(reader->prepare("SELECT count(*) FROM GameState")->step(), Statement::Step::Row);
+    {
+        DataManager manager(temp.path());
+        ASSERT_NE(manager.loadGameState(), nullptr);
+    }
+    // Asked of the kernel alone: a child's SQLite would share this process's account of its locks.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const platform::OwnedFd fd(::open(store().c_str(), O_RDWR | O_CLOEXEC));
+        struct flock shared {};
+        shared.l_type = F_WRLCK;
+        shared.l_whence = SEEK_SET;
+        shared.l_start = 0x40000002;  // SQLite's range of bytes that readers lock
+        shared.l_len = 510;
+        ::_exit(!fd ? 2 : ::fcntl(fd.get(), F_SETLK, &shared) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the reader's lock was gone: status " << status;
+    EXPECT_TRUE(reader->execute("COMMIT"));
+}
+
 // A run that may not write the folder reads the stored game as SQLite would restore it (the log
 // of a store in write-ahead mode taken in, a hot journal left by a crash rolled back) and leaves
 // every file of the folder, and every byte of each, as it was.
@@ -784,64 +1083,29 @@ TEST_F(DataManagerTest, AReadingRunRestoresWalAndCrashedStoresWithoutTouchingThe
     }
 }
 
-namespace {
 
-std::vector<std::string> linesContaining(const std::vector<std::string>& lines, const std::string& fragment) {
-    std::vector<std::string> found;
-    for (const auto& l : lines) {
-        if (l.find(fragment) != std::string::npos) found.push_back(l);
+// A run that only reads (a headless picture) reads a copy of the store, but never copies one larger
+// than any stored game: a file of 3 GB is not copied into $TMPDIR at all. One line says so, and a
+// new game is shown.
+TEST_F(DataManagerTest, AReadingRunDoesNotCopyAStoreLargerThanAnyStoredGame) {
+    ASSERT_TRUE(storeAGame(temp.path(), "W[e2>e4]"));
+    ASSERT_EQ(::truncate(store().c_str(), int64_t{3} << 30), 0);  // sparse: no disk taken
+    TempFolder tmp;
+    ScopedEnv tmpdir("TMPDIR", tmp.path());
+    platform::LogCapture log;
+    platform::Folders::setDataWritable(false);
+    {
+        FullDiskForAllFiles full;  // a copy, were one begun, fails at once instead of filling the disk
+        DataManager manager(temp.path());
+        EXPECT_EQ(manager.loadGameState(), nullptr);
     }
-    return found;
+    platform::Folders::setDataWritable(true);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"The stored game " + store() +
+                                                    " cannot be read (it is larger (3072 MB) than any store it could "
+                                                    "be (64 MB)); a new game is shown, and the stored game is left as "
+                                                    "it is"});
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
-
-std::optional<std::string> storedMoves(const std::string& store) {
-    auto db = Database::open(store, false);
-    auto s = db ? db->prepare("SELECT moves FROM GameState") : nullptr;
-    if (!s || s->step() != Statement::Step::Row) return std::nullopt;
-    return s->textAt(0);
-}
-
-// A copy of the game running on a data folder: it holds the folder's lock (and so has made the
-// folder), or, where `locked` is false, none, as a run of the tests may, and has saved its game once.
-struct RunningCopy {
-    explicit RunningCopy(const std::string& folder, bool locked = true)
-        : lock(locked ? platform::InstanceLock::acquire(folder) : nullptr),
-          manager(folder),
-          game(manager.createGameState()) {
-        fillGame(*game);
-        saved = (lock || !locked) && manager.saveGameState(game);
-    }
-    std::unique_ptr<platform::InstanceLock> lock;
-    DataManager manager;
-    std::shared_ptr<GameState> game;
-    bool saved = false;
-};
-
-// Another copy of the game that starts on `folder` while a copy runs whose lock file has gone: it
-// takes a lock file of its own, restores the game stored there (when there is one), stores `moves`
-// and ends. It names the folder "<folder>/.", so that this process's register of locks tells the
-// two copies apart as two processes would be. Whether it stored its game.
-bool anotherCopyCameAndWent(const Folder& folder, const std::string& moves) {
-    const std::string sameFolder = folder.path() + "/.";
-    const auto lock = platform::InstanceLock::acquire(sameFolder);
-    DataManager other(sameFolder);
-    auto game = other.loadGameState();
-    if (!game) game = other.createGameState();
-    game->setMoves(moves);
-    game->setInitialDuration1(6.8);
-    return lock && other.saveGameState(game);
-}
-
-// The stores another copy left that are kept beside the store.
-std::vector<std::string> otherCopyStores(const Folder& folder) {
-    std::vector<std::string> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        if (entry.path().filename().string().starts_with("Checkers.sqlite.other-copy-")) aside.push_back(entry.path());
-    }
-    return aside;
-}
-
-}  // namespace
 
 // Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
 // sync tool) notices at its next save: when another copy has locked a new lock file since, that
@@ -953,12 +1217,7 @@ TEST_F(DataManagerTest, TheFolderThatWasCheckedIsTheOneWrittenWhateverItsPathLea
         const Folder folder(root.file("data"));
         const Folder checked(root.file("renamed"));
         const Folder other(root.file("other"));
-        {
-            DataManager elsewhere(other.path());
-            auto game = elsewhere.createGameState();
-            game->setMoves("W[d2>d4]");
-            ASSERT_TRUE(elsewhere.saveGameState(game));
-        }
+        ASSERT_TRUE(storeAGame(other.path(), "W[d2>d4]"));
         const auto otherFiles = everyFile(other);
         auto swap = [&] {
             fs::rename(folder.path(), checked.path());
@@ -1238,10 +1497,7 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
     std::string otherStore;  // the store another copy left behind
     {
         TempFolder maker;
-        DataManager other(maker.path());
-        auto game = other.createGameState();
-        game->setMoves(otherGame);
-        ASSERT_TRUE(other.saveGameState(game));
+        ASSERT_TRUE(storeAGame(maker.path(), otherGame));
         otherStore = maker.read("Checkers.sqlite");
     }
     // The folder is removed, and another copy starts on it: it makes it again with a new lock
@@ -1350,6 +1606,163 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
     }
 }
 
+// What the store's name holds is looked at before every save, against the store this copy wrote:
+// its file, and a change count that only this copy moved. Whatever else it holds (another stored
+// game, another program's writes, a file that is no store however large, or the writes of another
+// copy that took the folder while its lock file was gone, left in a write-ahead log or half-way
+// through a transaction as a kill left them) is kept aside whole and never written over, and this
+// copy's whole game is stored anew at the name, in a store with a rollback journal. One line, said
+// once over three saves, tells what was kept where.
+TEST_F(DataManagerTest, WhateverElseTheStoresNameHoldsAtASaveIsKeptAsideAndTheWholeGameStored) {
+    namespace fs = std::filesystem;
+    const std::string otherGame = "W[d2>d4]";
+    TempFolder source;
+    ASSERT_TRUE(storeAGame(source.path(), otherGame));
+    {
+        auto db = Database::open(source.file("notes.db"), true);
+        ASSERT_TRUE(db && db->execute("CREATE TABLE notes (body TEXT)"));
+    }
+    auto renamedOver = [&](const std::string& file) {
+        return [&, file](const Folder& f) { fs::rename(file, store(f)); };
+    };
+    auto holdsTheOtherGame = [&](const std::string& aside) { EXPECT_EQ(storedMoves(aside), otherGame); };
+    auto holds = [](std::string bytes) {
+        return [bytes](const std::string& aside) { EXPECT_EQ(bytesOf(aside), bytes); };
+    };
+    const std::string replacedBy = "The stored game {store} was replaced while the game ran by a file that is not a "
+                                   "stored game (";
+    const std::string keptAndStored = "; that file is kept as {aside}, and this copy's whole game is stored anew in "
+                                      "its place";
+    const std::string takenBack = "The data folder {folder} was used by another copy of the game while this one ran "
+                                  "(its lock file was replaced and that copy wrote its own game into the stored "
+                                  "game); that copy has ended, so the game it stored is kept as {aside}, and this copy "
+                                  "takes the folder back and stores its whole game in it";
+    struct Case {
+        const char* name;
+        std::function<void(const Folder&)> before;  // before this copy starts
+        std::function<void(const Folder&)> change;  // after its first save
+        const char* tag;
+        std::function<void(const std::string&)> kept;  // checks what is kept aside
+        std::string line;
+    };
+    const Case cases[] = {
+        {"renamed over with another stored game", nullptr, renamedOver(store(source)), "other-copy",
+         holdsTheOtherGame,
+         "The stored game {store} was replaced by another stored game while the game ran; that game is kept as "
+         "{aside}, and this copy's whole game is stored anew in its place"},
+        {"renamed over with a text file", nullptr,
+         [&](const Folder& f) {
+             source.write("notes.txt", "notes\n");
+             renamedOver(source.file("notes.txt"))(f);
+         },
+         "damaged", holds("notes\n"), replacedBy + "file is not a database)" + keptAndStored},
+        {"renamed over with a database of other tables", nullptr, renamedOver(source.file("notes.db")), "damaged",
+         [](const std::string& aside) { EXPECT_EQ(bytesOf(aside).substr(0, 15), "SQLite format 3"); },
+         replacedBy + "it holds no GameState)" + keptAndStored},
+        {"renamed over with a file of 3 GB", nullptr,
+         [&](const Folder& f) {
+             source.write("huge", "");
+             ASSERT_EQ(::truncate(source.file("huge").c_str(), int64_t{3} << 30), 0);  // sparse: no disk taken
+             renamedOver(source.file("huge"))(f);
+         },
+         "damaged", [](const std::string& aside) { EXPECT_EQ(fs::file_size(aside), uintmax_t{3} << 30); },
+         replacedBy + "file is not a database)" + keptAndStored},
+        {"written by another program", nullptr,
+         [&](const Folder& f) {
+             auto db = Database::open(store(f), false);
+             ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = '" + otherGame + "'"));
+         },
+         "other-copy", holdsTheOtherGame,
+         "The stored game {store} was written by another program while the game ran; what it holds now is kept as "
+         "{aside}, and this copy's whole game is stored anew in its place"},
+        {"written over in place with text", nullptr,
+         [](const Folder& f) {
+             const platform::OwnedFd fd(::open(store(f).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+             ASSERT_TRUE(fd && platform::writeAll(fd.get(), "notes\n"));
+         },
+         "damaged", holds("notes\n"),
+         "The stored game {store} was written over while the game ran by a file that is not a stored game (file is "
+         "not a database)" + keptAndStored},
+        {"its lock file removed, and another copy's game left in a write-ahead log by a kill",
+         [](const Folder& f) {
+             // The store was turned to write-ahead mode by hand before this copy started.
+             ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(f.path()));
+             auto db = Database::open(store(f), true);
+             ASSERT_TRUE(db && db->execute("PRAGMA journal_mode = WAL"));
+         },
+         [&](const Folder& f) {
+             ASSERT_TRUE(fs::remove(f.file(".instance.lock")));
+             killedWritingAheadInto(store(f), otherGame);
+         },
+         "other-copy", holdsTheOtherGame, takenBack},
+        {"its lock file removed, and another copy killed half-way through writing its game", nullptr,
+         [&](const Folder& f) {
+             ASSERT_TRUE(fs::remove(f.file(".instance.lock")));
+             ASSERT_TRUE(anotherCopyCameAndWent(f, otherGame));
+             leaveAHotJournal(store(f));
+         },
+         "other-copy", holdsTheOtherGame, takenBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const Folder folder(root.file("data"));
+        if (c.before) c.before(folder);
+        RunningCopy copy(folder.path());
+        ASSERT_TRUE(copy.saved);
+        EXPECT_EQ(headerJournalMode(store(folder)), 1);
+        c.change(folder);
+        platform::LogCapture log;
+        for (const char* moves : {"W[e2>e4] B[e7>e5] W[g1>f3]", "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]",
+                                  "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6] W[f1>c4]"}) {
+            copy.game->setMoves(moves);
+            EXPECT_TRUE(copy.manager.saveGameState(copy.game)) << moves;
+        }
+        const auto aside = entriesStartingWith(folder.path(), std::string("Checkers.sqlite.") + c.tag + "-");
+        EXPECT_EQ(aside.size(), 1u) << ::testing::PrintToString(entriesStartingWith(folder.path(), ""));
+        if (aside.size() != 1) continue;
+        c.kept(folder.file(aside[0]));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{replaced(
+                                   c.line, {{"{store}", store(folder)},
+                                            {"{folder}", folder.path()},
+                                            {"{aside}", folder.file(aside[0])}})});
+        EXPECT_EQ(records(folder), 1);
+        EXPECT_EQ(storedMoves(store(folder)), copy.game->moves());
+        EXPECT_EQ(headerJournalMode(store(folder)), 1);
+        EXPECT_FALSE(fs::exists(store(folder) + "-wal"));
+        EXPECT_FALSE(fs::exists(store(folder) + "-journal"));
+    }
+}
+
+// A save that finds the store written by another program, but cannot yet store this copy's game in
+// its place (the disk is full), writes nothing into it: the next save that can keeps it aside as
+// the first would have.
+TEST_F(DataManagerTest, AStoreWrittenElsewhereIsKeptAsideByTheFirstSaveThatCan) {
+    FaultyDisk disk;
+    RunningCopy copy(temp.path());
+    ASSERT_TRUE(copy.saved);
+    {
+        auto db = Database::open(store(), false);
+        ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+    }
+    platform::LogCapture log;
+    disk.full = true;
+    copy.game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
+    EXPECT_FALSE(copy.manager.saveGameState(copy.game));
+    disk.full = false;
+    EXPECT_TRUE(copy.manager.saveGameState(copy.game));
+    const auto aside = entriesStartingWith(temp.path(), "Checkers.sqlite.other-copy-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(storedMoves(temp.file(aside[0])), "W[d2>d4]");
+    EXPECT_EQ(storedMoves(store()), "W[e2>e4] B[e7>e5] W[g1>f3]");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Database error: the stored game " + store() + " no longer holds this copy's game, and this "
+                        "copy's game cannot be stored in its place (database or disk is full); the game is not saved "
+                        "now, and each later save tries again");
+    EXPECT_NE(lines[1].find("is kept as " + temp.file(aside[0])), std::string::npos) << lines[1];
+}
+
 // The same, for a copy that could only read its store (a write-protected file) while the folder was
 // removed and made again: a store another copy left there is set aside too before this copy's game
 // is stored, never written over; with none there, the store was removed, and the line says so.
@@ -1400,32 +1813,38 @@ TEST_F(DataManagerTest, AStoreOnlyReadWhenAnotherCopyCameAndWentIsKeptAsideAsWel
     }
 }
 
-// A copy taking the folder back from another copy that came and went (replacing the store, or
-// writing into it) may be killed at any step: the next start still finds a store at its name,
-// holding a whole game, and says nothing. That is the other copy's game, or this copy's with the
-// other copy's kept aside: the other copy's game is never lost.
+// A copy taking the folder back from another copy that came and went (replacing the store, writing
+// into it, or killed half-way through writing into it) may be killed at any step: the next start
+// still finds a whole store at its name and says nothing. That is the other copy's game, or this
+// copy's with the other copy's kept aside; a store is never at the name without its journal, and
+// what is kept aside is a file of its own, which later saves do not change: the other copy's game
+// is never lost.
 TEST_F(DataManagerTest, ACopyKilledWhileTakingTheFolderBackLeavesAStoreAtItsName) {
     namespace fs = std::filesystem;
     const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
     const std::string otherGame = "W[d2>d4]";
-    for (bool replaced : {true, false}) {
+    enum class Other { Replaced, Written, KilledWriting };
+    for (Other other : {Other::Replaced, Other::Written, Other::KilledWriting}) {
         // Killed at the first step, then at the second, and so on, until a save ends unkilled.
         for (int killAt = 1;; ++killAt) {
-            SCOPED_TRACE(std::string(replaced ? "the store replaced" : "the store written") + ", killed at step " +
-                         std::to_string(killAt));
+            SCOPED_TRACE(std::string(other == Other::Replaced  ? "the store replaced"
+                                     : other == Other::Written ? "the store written"
+                                                               : "the store written by a copy killed half-way") +
+                         ", killed at step " + std::to_string(killAt));
             ASSERT_LE(killAt, 10) << "the save never ends";
             TempFolder root;
             const Folder folder(root.file("data"));
             const pid_t child = ::fork();
             if (child == 0) {
                 RunningCopy copy(folder.path());
-                if (replaced) {
+                if (other == Other::Replaced) {
                     fs::remove_all(folder.path());
                     platform::Folders::ensurePrivateDirectory(folder.path());
                 } else {
                     fs::remove(folder.file(".instance.lock"));
                 }
                 if (!copy.saved || !anotherCopyCameAndWent(folder, otherGame)) ::_exit(2);
+                if (other == Other::KilledWriting) leaveAHotJournal(store(folder));
                 int steps = 0;
                 DataManager::setStoreStepHookForTesting([&] {
                     if (++steps == killAt) ::raise(SIGKILL);
@@ -1438,16 +1857,27 @@ TEST_F(DataManagerTest, ACopyKilledWhileTakingTheFolderBackLeavesAStoreAtItsName
             const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
             ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
 
+            // What is kept aside holds a whole game of its own (this copy's, where the kill came
+            // before the exchange), and a later save at the name does not change it.
             platform::LogCapture log;
-            DataManager next(folder.path());
-            const auto loaded = next.loadGameState();
-            ASSERT_NE(loaded, nullptr) << "no store at its name";
-            const auto aside = otherCopyStores(folder);
-            if (loaded->moves() != otherGame) {
-                EXPECT_EQ(loaded->moves(), thisGame);
-                ASSERT_EQ(aside.size(), 1u);
-                EXPECT_EQ(storedMoves(aside[0]), otherGame);
+            std::map<std::string, std::optional<std::string>> kept;
+            {
+                DataManager next(folder.path());
+                const auto loaded = next.loadGameState();
+                ASSERT_NE(loaded, nullptr) << "no store at its name";
+                for (const auto& aside : otherCopyStores(folder)) kept[aside] = storedMoves(aside);
+                if (loaded->moves() != otherGame) {
+                    EXPECT_EQ(loaded->moves(), thisGame);
+                    ASSERT_EQ(kept.size(), 1u);
+                    EXPECT_EQ(kept.begin()->second, otherGame);
+                }
+                for (const auto& [aside, moves] : kept) {
+                    EXPECT_TRUE(moves == otherGame || moves == thisGame) << aside;
+                }
+                loaded->setMoves(loaded->moves().value_or("") + " B[b8>c6]");
+                EXPECT_TRUE(next.saveGameState(loaded));
             }
+            for (const auto& [aside, moves] : kept) EXPECT_EQ(storedMoves(aside), moves) << aside;
             EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
             if (!killed) break;
         }

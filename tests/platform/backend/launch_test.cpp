@@ -80,6 +80,35 @@ TEST_F(ClaimDataFolderTest, AFreeFolderIsLockedAndWritten) {
     EXPECT_EQ(InstanceLock::tryAcquire(temp_.path() + "/data").outcome, InstanceLock::Outcome::HeldElsewhere);
 }
 
+// A data folder of any length is locked and used, its levels made one at a time; one that can
+// never be made, as a name in its path is longer than a folder's name may be, is refused before
+// anything is made, in one line, and the game runs without saving.
+TEST_F(ClaimDataFolderTest, ALongFolderIsUsedAndOneThatCanNeverBeMadeIsRefusedBeforeAnythingIsMade) {
+    namespace fs = std::filesystem;
+    std::string longest = temp_.file("long");
+    while (longest.size() < 5000) longest += "/" + std::string(200, 'd');
+    const std::string tooLong = temp_.file("made/one/by/one/") + std::string(300, 'n') + "/data";
+    for (const std::string& folder : {longest, tooLong}) {
+        const bool usable = folder == longest;
+        SCOPED_TRACE(usable ? "5,000 characters long" : "a name of 300 bytes in it");
+        Folders::setDataWritable(true);
+        LogCapture log;
+        std::unique_ptr<InstanceLock> lock;
+        EXPECT_TRUE(claimDataFolder(folder, lock));
+        EXPECT_EQ(lock != nullptr, usable);
+        EXPECT_EQ(Folders::dataWritable(), usable);
+        if (usable) {
+            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+            continue;
+        }
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"chess: the data folder " + folder + " cannot be made (the "
+                                                        "name \"nnnnnnnnnnnnnnnn...\" in its path is longer than a "
+                                                        "folder's name may be, 255 bytes); the game runs without "
+                                                        "saving"});
+        EXPECT_FALSE(fs::exists(temp_.file("made")));
+    }
+}
+
 // A data folder that another user can write into, or that is another user's, is not where this
 // user's game is kept: that user could lock it first, put the store there or a link where the lock
 // file goes. The run says why in one line and goes on without saving, taking no lock and making

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/data/Statement.h"
 #include "platform/data/Transaction.h"
@@ -124,32 +126,133 @@ TEST(DatabaseOpen, AStoreOpenedThroughItsFoldersDescriptorStaysInThatFolder) {
     EXPECT_EQ(count->int64At(0), 1);
 }
 
-// A store whose name in its folder is a link is the file the link leads to, as any name SQLite
-// opens is, with its journal beside that file: a link within the folder, or to a path elsewhere.
-TEST(DatabaseOpen, AStoreThatIsALinkOpenedThroughItsFoldersDescriptorIsTheFileItLeadsTo) {
+// A name opened through its folder's descriptor is never a link followed: a link there, within the
+// folder, to a path elsewhere or to nothing, fails the open as trouble that is not the file's own,
+// and nothing is read, written or made where it leads.
+TEST(DatabaseOpen, ALinkAtANameOpenedThroughItsFoldersDescriptorIsNeverFollowed) {
     namespace fs = std::filesystem;
-    for (bool absolute : {false, true}) {
-        SCOPED_TRACE(absolute ? "a link to an absolute path" : "a link within the folder");
+    for (const char* leadsTo : {"kept/real.sqlite", "absolute", "kept/missing.sqlite"}) {
+        SCOPED_TRACE(leadsTo);
         TempFolder temp;
-        const std::string folder = temp.file("data"), target = folder + "/kept/real.sqlite";
+        const std::string folder = temp.file("data");
         fs::create_directories(folder + "/kept");
-        fs::create_symlink(absolute ? target : "kept/real.sqlite", folder + "/store.sqlite");
+        {
+            auto real = Database::open(folder + "/kept/real.sqlite", true);
+            ASSERT_TRUE(real && real->execute("CREATE TABLE t (n INTEGER)"));
+        }
+        const std::string bytes = Folder(folder).read("kept/real.sqlite");
+        const std::string target = std::string(leadsTo) == "absolute" ? folder + "/kept/real.sqlite" : leadsTo;
+        fs::create_symlink(target, folder + "/store.sqlite");
         const OwnedFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         ASSERT_TRUE(dir);
-        std::string error;
-        auto db = Database::open(Folders::throughDescriptor(dir.get(), "store.sqlite"), true, &error);
-        ASSERT_NE(db, nullptr) << error;
-        ASSERT_TRUE(db->execute("CREATE TABLE t (n INTEGER)"));
-        ASSERT_TRUE(db->begin());
-        ASSERT_TRUE(db->execute("INSERT INTO t VALUES (1)"));
-        EXPECT_TRUE(fs::exists(target + "-journal"));
-        ASSERT_TRUE(db->commit());
-        db.reset();
+        for (bool create : {false, true}) {
+            std::string error;
+            Database::Failure failure = Database::Failure::None;
+            auto db = Database::open(Folders::throughDescriptor(dir.get(), "store.sqlite"), create, &error, &failure);
+            EXPECT_EQ(db, nullptr);
+            EXPECT_EQ(failure, Database::Failure::Unwritable) << error;
+        }
+        EXPECT_EQ(Folder(folder).read("kept/real.sqlite"), bytes);
+        EXPECT_FALSE(fs::exists(folder + "/kept/missing.sqlite"));
+        EXPECT_FALSE(fs::exists(folder + "/kept/real.sqlite-journal"));
         EXPECT_TRUE(fs::is_symlink(folder + "/store.sqlite"));
-        auto reopened = Database::open(target, false);
-        ASSERT_NE(reopened, nullptr);
-        auto count = reopened->prepare("SELECT count(*) FROM t");
-        ASSERT_TRUE(count && count->step() == Statement::Step::Row);
-        EXPECT_EQ(count->int64At(0), 1);
     }
+}
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// What the game asks of an open file beyond SQL: whether another connection (here or in another
+// program) has committed to it since, also through a write-ahead log, which leaves the header's
+// change counter as it was; whether it is still the file at its name; and the user version in its
+// header, read without SQLite reading the file, so a hot journal beside it stays as it is.
+TEST_F(DatabaseTest, TheFileIsToldAboutThroughTheConnection) {
+    const std::string path = temp.file("test.sqlite");
+    const auto first = db->dataVersion();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(db->execute("INSERT INTO t (n) VALUES (1)"));
+    EXPECT_EQ(db->dataVersion(), first) << "its own commit";
+    auto other = Database::open(path, false);
+    ASSERT_TRUE(other && other->execute("INSERT INTO t (n) VALUES (2)"));
+    const auto second = db->dataVersion();
+    EXPECT_NE(second, first) << "another connection's commit";
+    ASSERT_TRUE(other->execute("PRAGMA journal_mode = WAL"));
+    EXPECT_NE(db->dataVersion(), second) << "turned to write-ahead mode";
+    const auto third = db->dataVersion();
+    const std::string header = bytesOf(path).substr(0, 100);
+    ASSERT_TRUE(other->execute("INSERT INTO t (n) VALUES (3)"));
+    EXPECT_EQ(bytesOf(path).substr(0, 100), header) << "a logged commit moved the header";
+    EXPECT_NE(db->dataVersion(), third) << "a commit that stays in the log";
+
+    EXPECT_TRUE(db->isAtItsName());
+    temp.write("other.sqlite", "");
+    std::filesystem::rename(temp.file("other.sqlite"), path);
+    EXPECT_FALSE(db->isAtItsName());
+}
+
+TEST(DatabaseFile, TheHeaderUserVersionIsReadWithoutRollingBackAHotJournal) {
+    TempFolder temp;
+    const std::string path = temp.file("store.sqlite");
+    {
+        auto db = Database::open(path, true);
+        ASSERT_TRUE(db && db->execute("CREATE TABLE t (s TEXT)") && db->setUserVersion(7));
+        ASSERT_TRUE(db->execute("INSERT INTO t VALUES ('kept')"));
+        EXPECT_EQ(db->headerUserVersion(), 7);
+    }
+    // A writer killed half-way: the file holds pages of its transaction, and the journal what
+    // they were.
+    std::string crashed;
+    std::string journal;
+    {
+        auto db = Database::open(path, false);
+        ASSERT_TRUE(db->execute("PRAGMA cache_size = 1") && db->execute("BEGIN"));
+        ASSERT_TRUE(db->execute("UPDATE t SET s = '" + std::string(20000, 'x') + "'"));
+        ASSERT_TRUE(db->setUserVersion(9));
+        crashed = bytesOf(path);
+        journal = bytesOf(path + "-journal");
+    }
+    temp.write("store.sqlite", crashed);
+    temp.write("store.sqlite-journal", journal);
+    auto db = Database::open(path, false);
+    ASSERT_NE(db, nullptr);
+    const auto version = db->headerUserVersion();
+    EXPECT_TRUE(version == 7 || version == 9);
+    EXPECT_EQ(bytesOf(path + "-journal"), journal);
+    EXPECT_EQ(bytesOf(path), crashed);
+    EXPECT_EQ(db->userVersion(), 7);  // SQLite's own read rolls it back
+    temp.write("empty.sqlite", "");
+    EXPECT_EQ(Database::open(temp.file("empty.sqlite"), false)->headerUserVersion(), 0);
+    temp.write("text.sqlite", std::string(200, 't'));
+    EXPECT_EQ(Database::open(temp.file("text.sqlite"), false)->headerUserVersion(), std::nullopt);
+}
+
+// A file in write-ahead mode goes back to a rollback journal with its log folded in; one in that
+// mode already is left as it is.
+TEST(DatabaseFile, LeavingWriteAheadModeFoldsTheLogIn) {
+    TempFolder temp;
+    const std::string path = temp.file("store.sqlite");
+    {
+        auto writer = Database::open(temp.file("live.sqlite"), true);
+        ASSERT_TRUE(writer && writer->execute("PRAGMA journal_mode = WAL") &&
+                    writer->execute("CREATE TABLE t (n INTEGER)") && writer->execute("INSERT INTO t VALUES (1)"));
+        // The files as a kill leaves them: the commits are in the log alone.
+        temp.write("store.sqlite", temp.read("live.sqlite"));
+        temp.write("store.sqlite-wal", temp.read("live.sqlite-wal"));
+    }
+    auto db = Database::open(path, false);
+    ASSERT_NE(db, nullptr);
+    std::string why;
+    EXPECT_EQ(db->leaveWriteAheadMode(&why), Database::Failure::None) << why;
+    EXPECT_EQ(bytesOf(path)[18], 1);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    auto count = db->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(count && count->step() == Statement::Step::Row);
+    EXPECT_EQ(count->int64At(0), 1);
+    EXPECT_EQ(db->leaveWriteAheadMode(&why), Database::Failure::None) << why;
 }
