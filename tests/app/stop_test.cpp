@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -47,7 +48,7 @@ constexpr int kOuterLimitMs = 30000;
 // Environment variables to set (a value) or to remove (none) for one run.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// Waits until `fd` turns readable; false when the outer limit ran out first.
+// Waits until `fd` turns readable; false when the limit ran out first.
 bool readableWithin(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
     for (;;) {
@@ -83,14 +84,20 @@ private:
     std::vector<OwnedFd> fds_;
 };
 
+// How a launcher leaves the signals to the program it starts: some leave SIGCHLD ignored, a job
+// started with nohup has SIGHUP ignored, and some block the stop signals before exec.
+struct Launcher {
+    std::vector<int> ignored;
+    bool stopsBlocked = false;
+};
+
 // The program with `args`, in an environment of its own under `root` (settings, data, $TMPDIR),
-// with the three signals at their defaults whatever the test runner set. Its stderr goes to a
-// file (errors()).
+// with the three signals at their defaults and none blocked whatever the test runner set, unless
+// `launcher` says otherwise. Its stderr goes to a file (errors()).
 class Program {
 public:
-    // `childEndsIgnored`: started with SIGCHLD ignored, as some launchers leave it.
     Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {},
-            bool childEndsIgnored = false)
+            const Launcher& launcher = {})
         : errorsPath_(root + "/program-stderr") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -125,23 +132,27 @@ public:
 
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
-        sigset_t defaults;
+        sigset_t defaults, mask;
         sigemptyset(&defaults);
-        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, s);
-        sigset_t none;
-        sigemptyset(&none);
+        sigemptyset(&mask);
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+            if (std::find(launcher.ignored.begin(), launcher.ignored.end(), s) == launcher.ignored.end())
+                sigaddset(&defaults, s);
+            if (launcher.stopsBlocked) sigaddset(&mask, s);
+        }
         posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigmask(&attr, &mask);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // An ignored signal stays ignored across exec, and posix_spawn has no way to ask for it.
-        struct sigaction ignore {}, previous{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        if (childEndsIgnored) ::sigaction(SIGCHLD, &ignore, &previous);
+        std::vector<struct sigaction> previous(launcher.ignored.size());
+        for (size_t i = 0; i < launcher.ignored.size(); ++i) ::sigaction(launcher.ignored[i], &ignore, &previous[i]);
         if (posix_spawn(&pid_, CHESS_PROGRAM, &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
-        if (childEndsIgnored) ::sigaction(SIGCHLD, &previous, nullptr);
+        for (size_t i = 0; i < launcher.ignored.size(); ++i) ::sigaction(launcher.ignored[i], &previous[i], nullptr);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
         if (pid_ > 0) ended_ = OwnedFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
@@ -164,9 +175,9 @@ public:
         status_ = status;
         return status;
     }
-    // The status, or none when the program is still running at the outer limit.
-    std::optional<int> waitWithinLimit() {
-        if (!readableWithin(ended_.get(), kOuterLimitMs)) return std::nullopt;
+    // The status, or none when the program is still running at the limit.
+    std::optional<int> waitWithinLimit(int limitMs = kOuterLimitMs) {
+        if (!readableWithin(ended_.get(), limitMs)) return std::nullopt;
         return wait();
     }
     // What the program wrote to stderr so far.
@@ -212,14 +223,23 @@ private:
 
 // Waits, on file system events, until the watch reports an entry whose name starts with `prefix`
 // (made in the watched folder, or opened there: what the watch asks for), or the program ends
-// first (false).
-bool waitForEntry(int watch, const Program& program, const std::string& prefix) {
+// first (false), or the limit (if any) runs out first (false).
+bool waitForEntry(int watch, const Program& program, const std::string& prefix, int limitMs = -1) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
+        int ms = -1;
+        if (limitMs >= 0) {
+            ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (ms <= 0) return false;
+        }
         pollfd fds[2] = {{watch, POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (ready == 0) return false;
         if (fds[1].revents) return false;
         alignas(inotify_event) char buffer[4096];
         const ssize_t n = ::read(watch, buffer, sizeof buffer);
@@ -244,13 +264,13 @@ std::string describe(int status) {
 }
 
 // Sends `sig` and waits: success when the program ends as a stopped run does, with 128 + the
-// signal, within the outer limit.
-::testing::AssertionResult endsWhenStopped(Program& program, int sig) {
+// signal, within the limit.
+::testing::AssertionResult endsWhenStopped(Program& program, int sig, int limitMs = kOuterLimitMs) {
     program.signal(sig);
-    const auto status = program.waitWithinLimit();
+    const auto status = program.waitWithinLimit(limitMs);
     if (!status)
-        return ::testing::AssertionFailure() << "still running " << kOuterLimitMs / 1000 << " s after "
-                                             << sigabbrev_np(sig);
+        return ::testing::AssertionFailure() << "still running " << limitMs / 1000 << " s after " << sigabbrev_np(sig)
+                                             << "\n" << program.errors();
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 128 + sig)
         return ::testing::AssertionFailure() << describe(*status) << "\n" << program.errors();
     return ::testing::AssertionSuccess();
@@ -457,6 +477,20 @@ TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     EXPECT_EQ(box.survivors(), 0) << "the box outlived the program";
 }
 
+// A launcher that blocks the stop signals before it starts the game (sigprocmask, then exec) does
+// not keep a stop from it: the program unblocks the signals it handles at start, before any thread
+// of its own inherits the mask.
+TEST_P(StopTest, AWindowRunStartedWithTheStopSignalsBlockedEndsTheOrdinaryWay) {
+    const int sig = GetParam();
+    OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), data().c_str(), IN_CREATE), 0);
+    Program program(root_.path(), {"--data-dir", data()}, {}, {.ignored = {}, .stopsBlocked = true});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite")) << "the game never started";
+    EXPECT_TRUE(endsWhenStopped(program, sig));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
@@ -512,7 +546,7 @@ TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
     if (!x.ready()) GTEST_SKIP() << x.why();
     WindowWatch watch(x.name());
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
-    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), true);
+    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), {.ignored = {SIGCHLD}});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
     EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
@@ -561,6 +595,23 @@ TEST_F(ProgramTest, AWindowRunWhoseSoundDeviceFailsEndsWhenStoppedAtAnyMomentOfI
             ASSERT_TRUE(endsWhenStopped(program, SIGTERM));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A launcher that ignored SIGHUP (nohup) and blocked the stop signals: unblocked, SIGHUP is still
+// ignored, and the SIGTERM sent after it is the one that ends the run.
+TEST_F(ProgramTest, ASignalIgnoredAtStartStaysIgnoredWhenItsLauncherAlsoBlockedIt) {
+    OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), data().c_str(), IN_CREATE), 0);
+    Program program(root_.path(), {"--data-dir", data()}, {}, {.ignored = {SIGHUP}, .stopsBlocked = true});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite")) << "the game never started";
+    program.signal(SIGHUP);
+    EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
 }
 
 }  // namespace
