@@ -5,11 +5,14 @@
 // show on says so and ends before it takes the data folder.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +47,10 @@ using platform::OwnedFd;
 
 // Only keeps a broken program from hanging the test: a sound run ends in well under a second.
 constexpr int kOuterLimitMs = 30000;
+// The sound library gives up on a server that never answers only after 30 s, and a run held by
+// it ends or starts then; one that does not wait on it starts within seconds and ends in well
+// under one after a stop. Only a run held by the server runs into this limit.
+constexpr int kSoundServerLimitMs = 15000;
 
 // Environment variables to set (a value) or to remove (none) for one run.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
@@ -612,6 +619,109 @@ TEST_F(ProgramTest, ASignalIgnoredAtStartStaysIgnoredWhenItsLauncherAlsoBlockedI
     ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite")) << "the game never started";
     program.signal(SIGHUP);
     EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
+}
+
+}  // namespace
+
+namespace {
+
+// A sound server's socket that takes every connection and never answers, as a hung PulseAudio or
+// PipeWire server does.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!socket_ || path.size() >= sizeof address.sun_path) return;
+        path.copy(address.sun_path, path.size());
+        listening_ = ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(socket_.get(), 16) == 0;
+    }
+    bool listening() const { return listening_; }
+    // Waits until the program connects and takes the connection (never to answer it); false when
+    // the program ends first.
+    bool waitForConnection(const Program& program) {
+        for (;;) {
+            pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
+            if (::poll(fds, 2, kOuterLimitMs) <= 0 && errno != EINTR) return false;
+            if (fds[1].revents) return false;
+            if (!fds[0].revents) continue;
+            OwnedFd connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection) continue;
+            taken_.push_back(std::move(connection));
+            return true;
+        }
+    }
+
+private:
+    OwnedFd socket_;
+    bool listening_ = false;
+    std::vector<OwnedFd> taken_;
+};
+
+// A sound server that takes the connection and never answers holds neither the start nor a stop:
+// the sound is asked for where a stop is heard and a bound ends the wait. A stop while it is asked
+// for ends the run; left alone, the run starts without sound, saying so once. So it goes whether
+// SDL is told to use the server (SDL_AUDIODRIVER and PULSE_SERVER) or finds it where a desktop
+// session keeps it.
+TEST_F(ProgramTest, ASoundServerThatNeverAnswersHoldsNeitherTheStartNorAStop) {
+    // SDL loads the client library of PulseAudio (which PipeWire's server speaks too) when it runs.
+    if (void* library = ::dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL)) {
+        ::dlclose(library);
+    } else {
+        GTEST_SKIP() << "no libpulse.so.0 here, so SDL tries no sound server; the Debian package libpulse0 has it, "
+                        "and scripts/setup installs it";
+    }
+    fs::create_directory(root_.file("run/pulse"));
+    fs::permissions(root_.file("run/pulse"), fs::perms::owner_all);
+    const struct {
+        const char* what;
+        bool named;  // named in PULSE_SERVER, with SDL_AUDIODRIVER=pulseaudio; else at its usual place
+    } servers[] = {{"named by the environment", true}, {"found at its usual place", false}};
+    const struct {
+        const char* what;
+        bool started;  // the game has started; else the server has just taken the connection
+    } moments[] = {{"while the server is asked", false}, {"once the game has started", true}};
+    int round = 0;
+    for (const auto& server : servers) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(server.what) + ", stopped " + moment.what);
+            const std::string socket =
+                server.named ? root_.file("pulse-" + std::to_string(round)) : root_.file("run/pulse/native");
+            fs::remove(socket);
+            SilentSoundServer silent(socket);
+            ASSERT_TRUE(silent.listening()) << socket;
+            // The desktop's own server (named on the display, or in the environment) stays out of it.
+            EnvChanges env = {{"DISPLAY", std::nullopt},           {"WAYLAND_DISPLAY", std::nullopt},
+                              {"PULSE_RUNTIME_PATH", std::nullopt}, {"PULSE_SERVER", std::nullopt},
+                              {"SDL_AUDIODRIVER", std::nullopt}};
+            if (server.named) {
+                env["PULSE_SERVER"] = "unix:" + socket;
+                env["SDL_AUDIODRIVER"] = "pulseaudio";
+            }
+            const std::string folder = data() + "/" + std::to_string(round++);
+            fs::create_directory(folder);
+            OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            ASSERT_TRUE(watch);
+            ASSERT_GE(::inotify_add_watch(watch.get(), folder.c_str(), IN_CREATE), 0);
+            Program program(root_.path(), {"--data-dir", folder}, env);
+            ASSERT_TRUE(program.started());
+            ASSERT_TRUE(silent.waitForConnection(program)) << "the server was never asked:\n" << program.errors();
+            if (moment.started) {
+                ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite", kSoundServerLimitMs))
+                    << "the game did not start while the sound server was silent:\n"
+                    << program.errors();
+            }
+            EXPECT_TRUE(endsWhenStopped(program, SIGTERM, kSoundServerLimitMs));
+            if (moment.started) {
+                const std::string errors = program.errors();
+                size_t said = 0;
+                for (size_t at = errors.find("Sound is off"); at != std::string::npos; at = errors.find("Sound is off", at + 1))
+                    ++said;
+                EXPECT_EQ(said, 1u) << errors;
+            }
+        }
+    }
 }
 
 }  // namespace
