@@ -50,7 +50,6 @@ std::shared_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
 }
 
 bool AudioPlayer::convertForDevice() {
-    RunLoop::assertMainThread();
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels_), rate_, AUDIO_S16SYS,
                           static_cast<Uint8>(AudioOutput::channels()), AudioOutput::frequency()) < 0) {
@@ -78,23 +77,32 @@ AudioPlayer::~AudioPlayer() {
     if (ownsChannel()) Mix_HaltChannel(channel_);
 }
 
+// A device closed since (the window's end) holds no channel of anyone's. The chunk is looked at
+// first: there is one only once the device was tried, so asking for it here never opens it.
 bool AudioPlayer::ownsChannel() const {
-    return chunk_ && channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_.get();
+    return chunk_ && channel_ >= 0 && AudioOutput::open() && Mix_Playing(channel_) &&
+           Mix_GetChunk(channel_) == chunk_.get();
 }
 
 bool AudioPlayer::prepareToPlay() { return true; }
 
 bool AudioPlayer::play() {
+    // The device belongs to the main thread, which quits SDL at the end: from another thread a
+    // sound is neither converted nor played there, in every build. Once the device is closed every
+    // sound passes silently, as on the null backend, the ones converted for it included.
+    const bool device = AudioOutput::open();
+    if (device && !RunLoop::isMainThread()) return false;
     std::lock_guard lock(mutex_);
     currentTime_ = 0;
     ++playCount_;
-    if (!chunk_ && AudioOutput::open() && !convertForDevice()) return false;
-    if (chunk_) {
+    if (device) {
+        if (!chunk_ && !convertForDevice()) return false;
         if (ownsChannel()) Mix_HaltChannel(channel_);
         Mix_VolumeChunk(chunk_.get(), static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
         channel_ = Mix_PlayChannel(-1, chunk_.get(), loops_);
         if (channel_ < 0) return false;
     } else {
+        channel_ = -1;
         AudioOutput::recordPlayed(lastComponent(path_));
     }
     playing_ = true;
@@ -135,7 +143,7 @@ void AudioPlayer::stop() {
 bool AudioPlayer::isPlaying() const {
     std::lock_guard lock(mutex_);
     if (!playing_) return false;
-    if (chunk_) return ownsChannel();
+    if (channel_ >= 0) return ownsChannel();
     if (loops_ < 0) return true;
     return Clock::current()->now() < startedAt_ + duration_ * (loops_ + 1);
 }

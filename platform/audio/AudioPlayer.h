@@ -3,7 +3,8 @@
 // restarted without touching the file again. Thread-safe. Made on any thread, it touches nothing of
 // SDL's; the first play on a device converts the clip for it, and plays belong on the main thread,
 // where the device lives (AudioOutput.h): the conversion uses SDL's audio, which the main thread
-// quits at the end.
+// quits at the end. A play from another thread while a device is open is refused (false), and once
+// the device is closed every play passes silently, as on the null backend.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,7 @@ private:
     AudioPlayer(std::string path, double duration) : path_(std::move(path)), duration_(duration) {}
     bool ownsChannel() const;  // with mutex_ held
     void scheduleFinish();     // with mutex_ held
-    bool convertForDevice();   // with mutex_ held, on the main thread
+    bool convertForDevice();   // with mutex_ held, from play() on the main thread with the device open
 
     mutable std::mutex mutex_;
     std::string path_;

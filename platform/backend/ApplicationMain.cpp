@@ -1,5 +1,7 @@
 #include "platform/backend/ApplicationMain.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,17 @@ void messageBox(const char* title, const char* text) { SdlBackend::showMessage(t
 AlertFunction& alertHook() {
     static AlertFunction hook = messageBox;
     return hook;
+}
+
+// A launcher may leave SIGCHLD ignored, and then the kernel reaps every child at once and no child
+// process (ChildProcess.h) can be waited for; or blocked, as some block every signal they know.
+// Both are put back to what a program started from a shell finds.
+void takeChildEnds() {
+    ::signal(SIGCHLD, SIG_DFL);
+    sigset_t childEnds;
+    ::sigemptyset(&childEnds);
+    ::sigaddset(&childEnds, SIGCHLD);
+    ::pthread_sigmask(SIG_UNBLOCK, &childEnds, nullptr);
 }
 
 // A run ended by a stop reports it as a shell reports a signal, whatever else it would have said.
@@ -64,11 +77,10 @@ bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& l
 }
 
 int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<ApplicationDelegate>()>& makeDelegate) {
-    // First of all, so that a stop asked for at any later point ends the run the ordinary way.
+    // First of all, so that a stop asked for at any later point ends the run the ordinary way, and
+    // before any thread starts: each inherits the signal mask set here.
     StopSignalHandlers stopSignals;
-    // A launcher may leave SIGCHLD ignored; then the kernel reaps every child at once and no
-    // child process (ChildProcess.h) can be waited for.
-    ::signal(SIGCHLD, SIG_DFL);
+    takeChildEnds();
     SdlBackend::leaveSignalsAlone();
     LaunchOptions options;
     std::string error;

@@ -23,8 +23,8 @@ std::string LaunchOptions::foldersText(const std::string& dataDir) {
     return "\n"
            "The game in progress is stored in the data folder: --data-dir DIR, else\n"
            "$XDG_DATA_HOME/chess (default ~/.local/share/chess). Now: " + data + "\n"
-           "The settings (sounds, portrait lock) are in $XDG_CONFIG_HOME/chess (default\n"
-           "~/.config/chess), whatever --data-dir says. Now: " + now(Folders::configDirectory()) + "\n";
+           "The settings (sounds, \"Interface Rotation\") are in $XDG_CONFIG_HOME/chess\n"
+           "(default ~/.config/chess), whatever --data-dir says. Now: " + now(Folders::configDirectory()) + "\n";
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {

@@ -162,16 +162,28 @@ void SdlBackend::applyWindowEvent(int event) {
 void SdlBackend::leaveSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 int SdlBackend::run() {
+    // Declared first, so SDL shuts down after the renderer and the window are destroyed, on every
+    // way out; the sound is closed before it, so that nothing the run loop still does afterwards
+    // (a computer move landing while the background work winds down) plays or converts a sound
+    // with SDL gone.
+    struct QuitSdlLast {
+        ~QuitSdlLast() {
+            AudioOutput::forceNull();
+            SDL_Quit();
+        }
+    } quitSdlLast;
+    // Here, on this thread, before the launch starts preparing the sounds on a thread of their own:
+    // SDL is started and quit on this thread only (AudioOutput.h). And first of all, while nothing
+    // else runs: the device is asked for in a child process, and SDL's video may start threads
+    // (a renderer's) that a child would lack.
+    AudioOutput::open();
+    // Asked for while the sound was: the run ends before it shows anything.
+    if (stopRequested()) return 0;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log("The window system could not start");
         return 1;
     }
-    // Declared first, so SDL shuts down after the renderer and the window are destroyed, on every
-    // way out.
-    struct QuitSdlLast {
-        ~QuitSdlLast() { SDL_Quit(); }
-    } quitSdlLast;
     int w, h;
     windowSize(nullptr, w, h);
     SdlWindowPtr sdlWindow(SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -186,9 +198,6 @@ int SdlBackend::run() {
         Log("The window could not be drawn");
         return 1;
     }
-    // Here, before the launch starts preparing the sounds on a thread of their own: SDL is started
-    // and quit on this thread only (AudioOutput.h).
-    AudioOutput::open();
     auto& app = Application::shared();
     app.launch();
     int status = 0;

@@ -7,7 +7,8 @@ namespace platform {
 
 class SdlBackend {
 public:
-    // Opens the window and runs until it is closed or a stop is asked for; returns the exit status.
+    // Opens the sound device (AudioOutput.h), then the window, and runs until it is closed or a
+    // stop is asked for; returns the exit status. Call it while no other thread runs.
     static int run();
     // Keeps SDL from installing handlers of its own for SIGINT and SIGTERM (which would only queue
     // a quit event that a headless run never reads): the program's own handlers answer every

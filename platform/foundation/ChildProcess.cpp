@@ -33,11 +33,14 @@ void dieWithParent() {
     if (::getppid() != gForker) ::raise(SIGKILL);
 }
 
-[[noreturn]] void runChild(const std::function<int()>& work, const sigset_t& mask) {
+[[noreturn]] void runChild(const std::function<int()>& work) {
     // The stop handlers write into the program's pipe; here the signals end the child as they
-    // would any process.
+    // would any process. None stays blocked, whatever the program's launcher or the calling thread
+    // held back: the child and what it starts can be ended as any process can.
     for (int s : StopSignalHandlers::kSignals) ::signal(s, SIG_DFL);
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     ::setpgid(0, 0);
     dieWithParent();
     // What the work forks (SDL's message box forks once more) dies with the child in turn.
@@ -58,7 +61,7 @@ ChildOutcome runInChildProcess(const std::function<int()>& work, double limitSec
     ::pthread_sigmask(SIG_BLOCK, &stops, &mask);
     noteForker();
     const pid_t pid = ::fork();
-    if (pid == 0) runChild(work, mask);
+    if (pid == 0) runChild(work);
     if (pid > 0) ::setpgid(pid, pid);  // the child does the same; whichever comes first
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     if (pid < 0) return outcome;

@@ -29,7 +29,8 @@ struct ChildOutcome {
 };
 
 // Runs `work` in a child process and waits at most `limitSeconds` (real time) for it. The child
-// leaves with _exit, running no destructor of the program's. Call it while the program has no
+// starts with the stop signals at their defaults and no signal blocked, and leaves with _exit,
+// running no destructor of the program's. Call it while the program has no
 // other thread: the child goes on with a copy of the calling thread only.
 ChildOutcome runInChildProcess(const std::function<int()>& work, double limitSeconds);
 

@@ -6,13 +6,14 @@
 
 namespace platform {
 namespace {
+// Never destroyed: a detached thread may log while the process ends.
 std::mutex& sinkMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 LogSink& sink() {
-    static LogSink s;
-    return s;
+    static LogSink* s = new LogSink;
+    return *s;
 }
 void writeStderr(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());

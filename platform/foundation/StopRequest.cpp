@@ -1,6 +1,7 @@
 #include "platform/foundation/StopRequest.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,6 +85,8 @@ StopSignalHandlers::StopSignalHandlers() {
         if (previous_[i].sa_handler == SIG_IGN && !(previous_[i].sa_flags & SA_SIGINFO)) continue;
         ::sigaction(kSignals[i], &action, nullptr);
     }
+    // An ignored signal is dropped whether blocked or not, so all three go.
+    ::pthread_sigmask(SIG_UNBLOCK, &action.sa_mask, nullptr);
 }
 
 StopSignalHandlers::~StopSignalHandlers() {

@@ -45,7 +45,10 @@ int stopDescriptor();
 
 // SIGTERM, SIGINT and SIGHUP ask for a stop while it lives; an earlier request is forgotten first,
 // and the handlers found are put back at the end. A signal that was ignored when the program
-// started (a job started with nohup, or in the background of a script) stays ignored.
+// started (a job started with nohup, or in the background of a script) stays ignored. The three
+// are unblocked on the calling thread, for good: a launcher may have blocked them before exec,
+// and a blocked signal stays pending and never reaches its handler. A thread inherits the mask of
+// the one that starts it, so the program makes this on its main thread before any other starts.
 class StopSignalHandlers {
 public:
     StopSignalHandlers();

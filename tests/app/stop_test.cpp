@@ -5,14 +5,18 @@
 // show on says so and ends before it takes the data folder.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -43,11 +47,15 @@ using platform::OwnedFd;
 
 // Only keeps a broken program from hanging the test: a sound run ends in well under a second.
 constexpr int kOuterLimitMs = 30000;
+// The sound library gives up on a server that never answers only after 30 s, and a run held by
+// it ends or starts then; one that does not wait on it starts within seconds and ends in well
+// under one after a stop. Only a run held by the server runs into this limit.
+constexpr int kSoundServerLimitMs = 15000;
 
 // Environment variables to set (a value) or to remove (none) for one run.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// Waits until `fd` turns readable; false when the outer limit ran out first.
+// Waits until `fd` turns readable; false when the limit ran out first.
 bool readableWithin(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
     for (;;) {
@@ -83,14 +91,20 @@ private:
     std::vector<OwnedFd> fds_;
 };
 
+// How a launcher leaves the signals to the program it starts: some leave SIGCHLD ignored, a job
+// started with nohup has SIGHUP ignored, and some block the stop signals before exec.
+struct Launcher {
+    std::vector<int> ignored;
+    bool stopsBlocked = false;
+};
+
 // The program with `args`, in an environment of its own under `root` (settings, data, $TMPDIR),
-// with the three signals at their defaults whatever the test runner set. Its stderr goes to a
-// file (errors()).
+// with the three signals at their defaults and none blocked whatever the test runner set, unless
+// `launcher` says otherwise. Its stderr goes to a file (errors()).
 class Program {
 public:
-    // `childEndsIgnored`: started with SIGCHLD ignored, as some launchers leave it.
     Program(const std::string& root, const std::vector<std::string>& args, const EnvChanges& changes = {},
-            bool childEndsIgnored = false)
+            const Launcher& launcher = {})
         : errorsPath_(root + "/program-stderr") {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -125,23 +139,27 @@ public:
 
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
-        sigset_t defaults;
+        sigset_t defaults, mask;
         sigemptyset(&defaults);
-        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, s);
-        sigset_t none;
-        sigemptyset(&none);
+        sigemptyset(&mask);
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+            if (std::find(launcher.ignored.begin(), launcher.ignored.end(), s) == launcher.ignored.end())
+                sigaddset(&defaults, s);
+            if (launcher.stopsBlocked) sigaddset(&mask, s);
+        }
         posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigmask(&attr, &mask);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // An ignored signal stays ignored across exec, and posix_spawn has no way to ask for it.
-        struct sigaction ignore {}, previous{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        if (childEndsIgnored) ::sigaction(SIGCHLD, &ignore, &previous);
+        std::vector<struct sigaction> previous(launcher.ignored.size());
+        for (size_t i = 0; i < launcher.ignored.size(); ++i) ::sigaction(launcher.ignored[i], &ignore, &previous[i]);
         if (posix_spawn(&pid_, CHESS_PROGRAM, &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
-        if (childEndsIgnored) ::sigaction(SIGCHLD, &previous, nullptr);
+        for (size_t i = 0; i < launcher.ignored.size(); ++i) ::sigaction(launcher.ignored[i], &previous[i], nullptr);
         posix_spawn_file_actions_destroy(&files);
         posix_spawnattr_destroy(&attr);
         if (pid_ > 0) ended_ = OwnedFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
@@ -164,9 +182,9 @@ public:
         status_ = status;
         return status;
     }
-    // The status, or none when the program is still running at the outer limit.
-    std::optional<int> waitWithinLimit() {
-        if (!readableWithin(ended_.get(), kOuterLimitMs)) return std::nullopt;
+    // The status, or none when the program is still running at the limit.
+    std::optional<int> waitWithinLimit(int limitMs = kOuterLimitMs) {
+        if (!readableWithin(ended_.get(), limitMs)) return std::nullopt;
         return wait();
     }
     // What the program wrote to stderr so far.
@@ -212,14 +230,23 @@ private:
 
 // Waits, on file system events, until the watch reports an entry whose name starts with `prefix`
 // (made in the watched folder, or opened there: what the watch asks for), or the program ends
-// first (false).
-bool waitForEntry(int watch, const Program& program, const std::string& prefix) {
+// first (false), or the limit (if any) runs out first (false).
+bool waitForEntry(int watch, const Program& program, const std::string& prefix, int limitMs = -1) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
+        int ms = -1;
+        if (limitMs >= 0) {
+            ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (ms <= 0) return false;
+        }
         pollfd fds[2] = {{watch, POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (ready == 0) return false;
         if (fds[1].revents) return false;
         alignas(inotify_event) char buffer[4096];
         const ssize_t n = ::read(watch, buffer, sizeof buffer);
@@ -244,13 +271,13 @@ std::string describe(int status) {
 }
 
 // Sends `sig` and waits: success when the program ends as a stopped run does, with 128 + the
-// signal, within the outer limit.
-::testing::AssertionResult endsWhenStopped(Program& program, int sig) {
+// signal, within the limit.
+::testing::AssertionResult endsWhenStopped(Program& program, int sig, int limitMs = kOuterLimitMs) {
     program.signal(sig);
-    const auto status = program.waitWithinLimit();
+    const auto status = program.waitWithinLimit(limitMs);
     if (!status)
-        return ::testing::AssertionFailure() << "still running " << kOuterLimitMs / 1000 << " s after "
-                                             << sigabbrev_np(sig);
+        return ::testing::AssertionFailure() << "still running " << limitMs / 1000 << " s after " << sigabbrev_np(sig)
+                                             << "\n" << program.errors();
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 128 + sig)
         return ::testing::AssertionFailure() << describe(*status) << "\n" << program.errors();
     return ::testing::AssertionSuccess();
@@ -457,6 +484,20 @@ TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     EXPECT_EQ(box.survivors(), 0) << "the box outlived the program";
 }
 
+// A launcher that blocks the stop signals before it starts the game (sigprocmask, then exec) does
+// not keep a stop from it: the program unblocks the signals it handles at start, before any thread
+// of its own inherits the mask.
+TEST_P(StopTest, AWindowRunStartedWithTheStopSignalsBlockedEndsTheOrdinaryWay) {
+    const int sig = GetParam();
+    OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), data().c_str(), IN_CREATE), 0);
+    Program program(root_.path(), {"--data-dir", data()}, {}, {.ignored = {}, .stopsBlocked = true});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite")) << "the game never started";
+    EXPECT_TRUE(endsWhenStopped(program, sig));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
@@ -512,7 +553,7 @@ TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
     if (!x.ready()) GTEST_SKIP() << x.why();
     WindowWatch watch(x.name());
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
-    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), true);
+    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), {.ignored = {SIGCHLD}});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
     EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
@@ -559,6 +600,126 @@ TEST_F(ProgramTest, AWindowRunWhoseSoundDeviceFailsEndsWhenStoppedAtAnyMomentOfI
             ASSERT_TRUE(program.started());
             ASSERT_TRUE(waitForEntry(watch.get(), program, moment.entry)) << "the run ended first:\n" << program.errors();
             ASSERT_TRUE(endsWhenStopped(program, SIGTERM));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A launcher that ignored SIGHUP (nohup) and blocked the stop signals: unblocked, SIGHUP is still
+// ignored, and the SIGTERM sent after it is the one that ends the run.
+TEST_F(ProgramTest, ASignalIgnoredAtStartStaysIgnoredWhenItsLauncherAlsoBlockedIt) {
+    OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(::inotify_add_watch(watch.get(), data().c_str(), IN_CREATE), 0);
+    Program program(root_.path(), {"--data-dir", data()}, {}, {.ignored = {SIGHUP}, .stopsBlocked = true});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite")) << "the game never started";
+    program.signal(SIGHUP);
+    EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
+}
+
+}  // namespace
+
+namespace {
+
+// A sound server's socket that takes every connection and never answers, as a hung PulseAudio or
+// PipeWire server does.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!socket_ || path.size() >= sizeof address.sun_path) return;
+        path.copy(address.sun_path, path.size());
+        listening_ = ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(socket_.get(), 16) == 0;
+    }
+    bool listening() const { return listening_; }
+    // Waits until the program connects and takes the connection (never to answer it); false when
+    // the program ends first.
+    bool waitForConnection(const Program& program) {
+        for (;;) {
+            pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {program.endedDescriptor(), POLLIN, 0}};
+            if (::poll(fds, 2, kOuterLimitMs) <= 0 && errno != EINTR) return false;
+            if (fds[1].revents) return false;
+            if (!fds[0].revents) continue;
+            OwnedFd connection(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection) continue;
+            taken_.push_back(std::move(connection));
+            return true;
+        }
+    }
+
+private:
+    OwnedFd socket_;
+    bool listening_ = false;
+    std::vector<OwnedFd> taken_;
+};
+
+// A sound server that takes the connection and never answers holds neither the start nor a stop:
+// the sound is asked for where a stop is heard and a bound ends the wait. A stop while it is asked
+// for ends the run; left alone, the run starts without sound, saying so once. So it goes whether
+// SDL is told to use the server (SDL_AUDIODRIVER and PULSE_SERVER) or finds it where a desktop
+// session keeps it.
+TEST_F(ProgramTest, ASoundServerThatNeverAnswersHoldsNeitherTheStartNorAStop) {
+    // SDL loads the client library of PulseAudio (which PipeWire's server speaks too) when it runs.
+    if (void* library = ::dlopen("libpulse.so.0", RTLD_LAZY | RTLD_LOCAL)) {
+        ::dlclose(library);
+    } else {
+        GTEST_SKIP() << "no libpulse.so.0 here, so SDL tries no sound server; the Debian package libpulse0 has it, "
+                        "and scripts/setup installs it";
+    }
+    fs::create_directory(root_.file("run/pulse"));
+    fs::permissions(root_.file("run/pulse"), fs::perms::owner_all);
+    const struct {
+        const char* what;
+        bool named;  // named in PULSE_SERVER, with SDL_AUDIODRIVER=pulseaudio; else at its usual place
+    } servers[] = {{"named by the environment", true}, {"found at its usual place", false}};
+    const struct {
+        const char* what;
+        bool started;  // the game has started; else the server has just taken the connection
+    } moments[] = {{"while the server is asked", false}, {"once the game has started", true}};
+    int round = 0;
+    for (const auto& server : servers) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(server.what) + ", stopped " + moment.what);
+            const std::string socket =
+                server.named ? root_.file("pulse-" + std::to_string(round)) : root_.file("run/pulse/native");
+            fs::remove(socket);
+            SilentSoundServer silent(socket);
+            ASSERT_TRUE(silent.listening()) << socket;
+            // The desktop's own server (named on the display, or in the environment) stays out of it.
+            EnvChanges env = {{"DISPLAY", std::nullopt},           {"WAYLAND_DISPLAY", std::nullopt},
+                              {"PULSE_RUNTIME_PATH", std::nullopt}, {"PULSE_SERVER", std::nullopt},
+                              {"SDL_AUDIODRIVER", std::nullopt}};
+            if (server.named) {
+                env["PULSE_SERVER"] = "unix:" + socket;
+                env["SDL_AUDIODRIVER"] = "pulseaudio";
+            }
+            const std::string folder = data() + "/" + std::to_string(round++);
+            fs::create_directory(folder);
+            OwnedFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            ASSERT_TRUE(watch);
+            ASSERT_GE(::inotify_add_watch(watch.get(), folder.c_str(), IN_CREATE), 0);
+            Program program(root_.path(), {"--data-dir", folder}, env);
+            ASSERT_TRUE(program.started());
+            ASSERT_TRUE(silent.waitForConnection(program)) << "the server was never asked:\n" << program.errors();
+            if (moment.started) {
+                ASSERT_TRUE(waitForEntry(watch.get(), program, "Checkers.sqlite", kSoundServerLimitMs))
+                    << "the game did not start while the sound server was silent:\n"
+                    << program.errors();
+            }
+            EXPECT_TRUE(endsWhenStopped(program, SIGTERM, kSoundServerLimitMs));
+            if (moment.started) {
+                const std::string errors = program.errors();
+                size_t said = 0;
+                for (size_t at = errors.find("Sound is off"); at != std::string::npos; at = errors.find("Sound is off", at + 1))
+                    ++said;
+                EXPECT_EQ(said, 1u) << errors;
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // SDL's audio is started on the main thread only: its init and quit are not safe across threads,
 // and the main thread may be quitting SDL while a sound is being prepared. A sound prepared on
-// another thread is decoded there; the device is opened on the main thread. Its own program,
+// another thread is decoded there; the device is opened, and sounds are played, on the main thread. Its own program,
 // because the device is tried only once per process.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -35,6 +35,19 @@ TEST(AudioMainThread, ASoundPreparedOnAnotherThreadPlaysOnADeviceOpenedOnTheMain
     if (AudioOutput::isNull()) GTEST_SKIP() << "SDL has no disk audio driver here";
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(AudioOutput::playedSounds().empty()) << "played on the null backend, not on the device";
+
+    // A play from another thread is refused, in every build: neither a sound converted for the
+    // device already nor one still to convert touches SDL's audio there.
+    std::shared_ptr<AudioPlayer> fresh = AudioPlayer::create(temp.file("Tone.caf"));
+    ASSERT_NE(fresh, nullptr);
+    bool playedElsewhere = true, freshElsewhere = true;
+    std::thread([&] {
+        playedElsewhere = player->play();
+        freshElsewhere = fresh->play();
+    }).join();
+    EXPECT_FALSE(playedElsewhere);
+    EXPECT_FALSE(freshElsewhere);
+    EXPECT_TRUE(AudioOutput::playedSounds().empty());
     player.reset();
     AudioOutput::forceNull();
 }

@@ -244,6 +244,9 @@ TEST(LaunchOptionsTest, HelpNamesTheFolderOfTheStoredGameAndThatOfTheSettings) {
         EXPECT_NE(text.find("Now: " + row.dataFolder + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("settings"), std::string::npos) << text;
         EXPECT_NE(text.find("Now: /cfg-home/chess\n"), std::string::npos) << text;
+        // The setting under the name the settings page and the README give it.
+        EXPECT_NE(text.find("\"Interface Rotation\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("portrait lock"), std::string::npos) << text;
     }
 }
 

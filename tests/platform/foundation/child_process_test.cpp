@@ -139,3 +139,30 @@ TEST(ChildProcessTest, AChildThatCannotBeWaitedForIsNotReportedAsFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+// A launcher may leave signals blocked, and a caller may hold some back for a while: the child
+// starts with none blocked whatever its parent's mask, so that what it runs can be ended as any
+// process can.
+TEST(ChildProcessTest, TheChildStartsWithNoSignalBlocked) {
+    sigset_t held, previous;
+    ::sigemptyset(&held);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGUSR1}) ::sigaddset(&held, s);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &held, &previous), 0);
+    const ChildOutcome outcome = runInChildProcess(
+        [] {
+            sigset_t mask;
+            ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            int blocked = 0;
+            for (int s = 1; s < NSIG; ++s) blocked += ::sigismember(&mask, s) == 1 ? 1 : 0;
+            return blocked;
+        },
+        600);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    EXPECT_EQ(outcome.end, ChildOutcome::End::Finished);
+    EXPECT_EQ(outcome.status, 0) << "signals blocked in the child";
+}
+
+}  // namespace

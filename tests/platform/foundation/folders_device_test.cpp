@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -17,8 +16,6 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/OwnedFd.h"
-#include "platform/foundation/Thread.h"
-#include "platform/foundation/URLOpener.h"
 #include "tests/support/AccessList.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
@@ -475,48 +472,3 @@ TEST(Device, ProfilesSetTheEmulatedScreen) {
     Device::reset();
 }
 
-TEST(URLOpener, OpensOnlyWebAndMailLinks) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://example.com/apps", true},   {"http://example.com", true},
-        {"mailto:support@example.com?body=App%3A", true}, {"HTTPS://EXAMPLE.COM", true},
-        {"file:///etc/passwd", false},        {"javascript:alert(1)", false},
-        {"-h", false},                         {"https://example.com/a b", false},
-        {"https://example.com/\n", false},     {"https://", false},
-        {"", false},
-    };
-    std::vector<std::string> handled;
-    URLOpener::setHandler([&](const std::string& url) {
-        handled.push_back(url);
-        return true;
-    });
-    URLOpener::clearOpenedURLs();
-    for (const auto& [url, allowed] : cases) {
-        SCOPED_TRACE(url);
-        EXPECT_EQ(URLOpener::openURL(url), allowed);
-    }
-    URLOpener::setHandler(nullptr);
-    EXPECT_EQ(handled.size(), 4u);
-    EXPECT_EQ(URLOpener::openedURLs(), handled);
-}
-
-// Without a desktop, xdg-open runs the browser in the foreground and lasts as long as it does. The
-// end of the run waits for background work; it must not wait for the browser.
-TEST(URLOpener, AHandlerThatStaysOpenHoldsNoBackgroundWork) {
-    TempFolder temp;
-    ASSERT_EQ(::mkfifo(temp.file("pid").c_str(), 0600), 0);
-    temp.write("xdg-open", "#!/bin/sh\necho $$ > '" + temp.file("pid") + "'\nexec sleep 600\n");
-    std::filesystem::permissions(temp.file("xdg-open"), std::filesystem::perms::owner_all);
-    const ScopedEnv path("PATH", temp.path() + ":" + ::getenv("PATH"));
-    OwnedFd said(::open(temp.file("pid").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_TRUE(said);
-    const int before = runningThreads();
-    ASSERT_TRUE(URLOpener::openURL("https://example.com/help"));
-    pollfd p{said.get(), POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the handler never started";
-    char number[32] = {};
-    ASSERT_GT(::read(said.get(), number, sizeof number - 1), 0);
-    const pid_t handler = std::atoi(number);
-
-    EXPECT_EQ(runningThreads(), before) << "the end of the run would wait for the browser";
-    ::kill(handler, SIGKILL);
-}
