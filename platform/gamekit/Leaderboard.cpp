@@ -20,7 +20,13 @@ constexpr const char* kScoreFile = "scores.json";
 nlohmann::json readScores(const OwnedFd& folder) {
     const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kScoreFile, 4 << 20) : std::nullopt;
     if (!file || !file->text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*file->text, nullptr, false);
+    return Leaderboard::parseScores(*file->text);
+}
+
+}  // namespace
+
+nlohmann::json Leaderboard::parseScores(std::string_view text) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) {
         Log("Score file damaged; read as empty");
         return nlohmann::json::object();
@@ -28,15 +34,14 @@ nlohmann::json readScores(const OwnedFd& folder) {
     return json;
 }
 
-std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& board, const std::string& player) {
-    const auto b = scores.find(board);
+std::optional<int64_t> Leaderboard::scoreIn(const nlohmann::json& scores, const std::string& leaderboardID,
+                                            const std::string& playerID) {
+    const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return std::nullopt;
-    const auto p = b->find(player);
+    const auto p = b->find(playerID);
     if (p == b->end() || !p->is_number_integer()) return std::nullopt;
     return p->get<int64_t>();
 }
-
-}  // namespace
 
 std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/" + kScoreFile; }
 

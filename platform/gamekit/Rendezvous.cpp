@@ -52,8 +52,7 @@ constexpr const char* kDirectoryFile = "players.json";
 nlohmann::json readDirectory(const OwnedFd& folder) {
     const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kDirectoryFile, 1 << 20) : std::nullopt;
     if (!file || !file->text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*file->text, nullptr, false);
-    return json.is_object() ? json : nlohmann::json::object();
+    return PlayerDirectory::parse(*file->text);
 }
 
 }  // namespace
@@ -351,6 +350,11 @@ void PlayerDirectory::remember(const PlayerRecord& player) {
     json[player.playerID] = player.alias;
     if (!folder || !GameKitFolders::writeFileAtomically(folder.get(), kDirectoryFile, json.dump()))
         Log("Known players could not be stored");
+}
+
+nlohmann::json PlayerDirectory::parse(std::string_view text) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    return json.is_object() ? json : nlohmann::json::object();
 }
 
 std::optional<PlayerRecord> PlayerDirectory::find(const std::string& playerID) {
