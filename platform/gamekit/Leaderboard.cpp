@@ -23,6 +23,14 @@ nlohmann::json readScores(const OwnedFd& folder) {
     return Leaderboard::parseScores(*file->text);
 }
 
+// The score a stored value gives: an integer in a score's range. One beyond it, which only an
+// edited file holds, would otherwise read as a negative score.
+std::optional<int64_t> scoreValue(const nlohmann::json& value) {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t{INT64_MAX}) return std::nullopt;
+    return value.get<int64_t>();
+}
+
 }  // namespace
 
 nlohmann::json Leaderboard::parseScores(std::string_view text) {
@@ -39,8 +47,7 @@ std::optional<int64_t> Leaderboard::scoreIn(const nlohmann::json& scores, const 
     const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return std::nullopt;
     const auto p = b->find(playerID);
-    if (p == b->end() || !p->is_number_integer()) return std::nullopt;
-    return p->get<int64_t>();
+    return p == b->end() ? std::nullopt : scoreValue(*p);
 }
 
 std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/" + kScoreFile; }
@@ -57,7 +64,7 @@ std::vector<std::pair<std::string, int64_t>> Leaderboard::entries(const std::str
     const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return out;
     for (auto it = b->begin(); it != b->end(); ++it)
-        if (it->is_number_integer()) out.emplace_back(it.key(), it->get<int64_t>());
+        if (const auto score = scoreValue(*it)) out.emplace_back(it.key(), *score);
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,6 +74,19 @@ TEST_F(StoreTest, DamagedScoreFileReadsAsEmptyAndIsReplacedOnTheNextReport) {
     Leaderboard::reportScore("wins", "alice", 40, [&](std::optional<GameKitError>) { done = true; });
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_EQ(Leaderboard::scoreOf("wins", "alice"), 40);
+}
+
+TEST_F(StoreTest, IntegersBeyondAScoresRangeAreNoScores) {
+    ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()));
+    std::ofstream(Leaderboard::path()) << R"({"wins": {"umax": 18446744073709551615,
+        "max1": 9223372036854775808, "max": 9223372036854775807, "min": -9223372036854775808, "alice": 5}})";
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "umax"), std::nullopt);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "max1"), std::nullopt);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "max"), INT64_MAX);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "min"), INT64_MIN);
+    const std::vector<std::pair<std::string, int64_t>> listed{
+        {"max", INT64_MAX}, {"alice", 5}, {"min", INT64_MIN}};
+    EXPECT_EQ(Leaderboard::entries("wins"), listed);
 }
 
 TEST_F(StoreTest, PlayersMetBeforeLoadByIdentifier) {
