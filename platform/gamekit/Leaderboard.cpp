@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gamekit/GameKitFolders.h"
+#include "platform/gamekit/JsonField.h"
 
 namespace platform {
 
@@ -15,6 +16,8 @@ namespace {
 std::mutex gMutex;
 
 constexpr const char* kScoreFile = "scores.json";
+// Leaderboards holding players' scores: nothing lies inside a third table or list.
+constexpr int kScoreNesting = 2;
 
 // The scores kept in the open store `folder` (none when there is no folder).
 nlohmann::json readScores(const OwnedFd& folder) {
@@ -34,7 +37,7 @@ std::optional<int64_t> scoreValue(const nlohmann::json& value) {
 }  // namespace
 
 nlohmann::json Leaderboard::parseScores(std::string_view text) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = JsonWithinNesting(text, kScoreNesting);
     if (!json.is_object()) {
         Log("Score file damaged; read as empty");
         return nlohmann::json::object();

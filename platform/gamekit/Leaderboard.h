@@ -32,9 +32,9 @@ public:
     static std::string path();
 
     // The scores in the text of a scores file, by leaderboard and player: always an object, empty
-    // (with a line) when the text is damaged; a number that is no integer in int64_t's range is no
-    // score. Every reading of the file goes through these two; the file's fuzz target calls them on
-    // any text.
+    // (with a line) when the text is damaged; a value nested deeper than a score is left out, and
+    // a number that is no integer in int64_t's range is no score. Every reading of the file goes
+    // through these two; the file's fuzz target calls them on any text.
     static nlohmann::json parseScores(std::string_view text);
     static std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& leaderboardID,
                                           const std::string& playerID);

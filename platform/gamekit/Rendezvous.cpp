@@ -47,6 +47,8 @@ bool isPlainText(const std::string& s, size_t maxLength) {
 std::mutex gDirectoryMutex;
 
 constexpr const char* kDirectoryFile = "players.json";
+// Aliases by identifier: nothing lies inside a second table or list.
+constexpr int kDirectoryNesting = 1;
 
 // The players kept in the open store `folder` (none when there is no folder).
 nlohmann::json readDirectory(const OwnedFd& folder) {
@@ -353,8 +355,9 @@ void PlayerDirectory::remember(const PlayerRecord& player) {
 }
 
 nlohmann::json PlayerDirectory::parse(std::string_view text) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    return json.is_object() ? json : nlohmann::json::object();
+    auto json = JsonWithinNesting(text, kDirectoryNesting);
+    if (!json.is_object()) return nlohmann::json::object();
+    return json;
 }
 
 std::optional<PlayerRecord> PlayerDirectory::find(const std::string& playerID) {

@@ -109,8 +109,8 @@ public:
     static std::optional<PlayerRecord> find(const std::string& playerID);
 
     // The players in the text of the directory file, aliases by identifier: always an object,
-    // empty when the text is none. Both calls above read the file through it; the file's fuzz
-    // target calls it on any text.
+    // empty when the text is none, with any value nested deeper than an alias left out. Both calls
+    // above read the file through it; the file's fuzz target calls it on any text.
     static nlohmann::json parse(std::string_view text);
 };
 
