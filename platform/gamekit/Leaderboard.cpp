@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gamekit/GameKitFolders.h"
+#include "platform/gamekit/JsonField.h"
 
 namespace platform {
 
@@ -15,12 +16,28 @@ namespace {
 std::mutex gMutex;
 
 constexpr const char* kScoreFile = "scores.json";
+// Leaderboards holding players' scores: nothing lies inside a third table or list.
+constexpr int kScoreNesting = 2;
 
 // The scores kept in the open store `folder` (none when there is no folder).
 nlohmann::json readScores(const OwnedFd& folder) {
     const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kScoreFile, 4 << 20) : std::nullopt;
     if (!file || !file->text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*file->text, nullptr, false);
+    return Leaderboard::parseScores(*file->text);
+}
+
+// The score a stored value gives: an integer in a score's range. One beyond it, which only an
+// edited file holds, would otherwise read as a negative score.
+std::optional<int64_t> scoreValue(const nlohmann::json& value) {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t{INT64_MAX}) return std::nullopt;
+    return value.get<int64_t>();
+}
+
+}  // namespace
+
+nlohmann::json Leaderboard::parseScores(std::string_view text) {
+    auto json = JsonWithinNesting(text, kScoreNesting);
     if (!json.is_object()) {
         Log("Score file damaged; read as empty");
         return nlohmann::json::object();
@@ -28,15 +45,13 @@ nlohmann::json readScores(const OwnedFd& folder) {
     return json;
 }
 
-std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& board, const std::string& player) {
-    const auto b = scores.find(board);
+std::optional<int64_t> Leaderboard::scoreIn(const nlohmann::json& scores, const std::string& leaderboardID,
+                                            const std::string& playerID) {
+    const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return std::nullopt;
-    const auto p = b->find(player);
-    if (p == b->end() || !p->is_number_integer()) return std::nullopt;
-    return p->get<int64_t>();
+    const auto p = b->find(playerID);
+    return p == b->end() ? std::nullopt : scoreValue(*p);
 }
-
-}  // namespace
 
 std::string Leaderboard::path() { return GameKitFolders::storeDirectory() + "/" + kScoreFile; }
 
@@ -52,7 +67,7 @@ std::vector<std::pair<std::string, int64_t>> Leaderboard::entries(const std::str
     const auto b = scores.find(leaderboardID);
     if (b == scores.end() || !b->is_object()) return out;
     for (auto it = b->begin(); it != b->end(); ++it)
-        if (it->is_number_integer()) out.emplace_back(it.key(), it->get<int64_t>());
+        if (const auto score = scoreValue(*it)) out.emplace_back(it.key(), *score);
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
 }

@@ -6,8 +6,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/gamekit/GameKitTypes.h"
 
@@ -27,6 +30,14 @@ public:
     static std::optional<int64_t> scoreOf(const std::string& leaderboardID, const std::string& playerID);
     static std::vector<std::pair<std::string, int64_t>> entries(const std::string& leaderboardID);
     static std::string path();
+
+    // The scores in the text of a scores file, by leaderboard and player: always an object, empty
+    // (with a line) when the text is damaged; a value nested deeper than a score is left out, and
+    // a number that is no integer in int64_t's range is no score. Every reading of the file goes
+    // through these two; the file's fuzz target calls them on any text.
+    static nlohmann::json parseScores(std::string_view text);
+    static std::optional<int64_t> scoreIn(const nlohmann::json& scores, const std::string& leaderboardID,
+                                          const std::string& playerID);
 };
 
 }  // namespace platform

@@ -47,13 +47,14 @@ bool isPlainText(const std::string& s, size_t maxLength) {
 std::mutex gDirectoryMutex;
 
 constexpr const char* kDirectoryFile = "players.json";
+// Aliases by identifier: nothing lies inside a second table or list.
+constexpr int kDirectoryNesting = 1;
 
 // The players kept in the open store `folder` (none when there is no folder).
 nlohmann::json readDirectory(const OwnedFd& folder) {
     const auto file = folder ? GameKitFolders::readOwnFile(folder.get(), kDirectoryFile, 1 << 20) : std::nullopt;
     if (!file || !file->text) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(*file->text, nullptr, false);
-    return json.is_object() ? json : nlohmann::json::object();
+    return PlayerDirectory::parse(*file->text);
 }
 
 }  // namespace
@@ -351,6 +352,12 @@ void PlayerDirectory::remember(const PlayerRecord& player) {
     json[player.playerID] = player.alias;
     if (!folder || !GameKitFolders::writeFileAtomically(folder.get(), kDirectoryFile, json.dump()))
         Log("Known players could not be stored");
+}
+
+nlohmann::json PlayerDirectory::parse(std::string_view text) {
+    auto json = JsonWithinNesting(text, kDirectoryNesting);
+    if (!json.is_object()) return nlohmann::json::object();
+    return json;
 }
 
 std::optional<PlayerRecord> PlayerDirectory::find(const std::string& playerID) {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/foundation/OwnedFd.h"
 #include "platform/gamekit/GameKitFolders.h"
@@ -104,6 +107,11 @@ class PlayerDirectory {
 public:
     static void remember(const PlayerRecord& player);
     static std::optional<PlayerRecord> find(const std::string& playerID);
+
+    // The players in the text of the directory file, aliases by identifier: always an object,
+    // empty when the text is none, with any value nested deeper than an alias left out. Both calls
+    // above read the file through it; the file's fuzz target calls it on any text.
+    static nlohmann::json parse(std::string_view text);
 };
 
 }  // namespace platform

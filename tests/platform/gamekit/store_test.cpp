@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,6 +74,64 @@ TEST_F(StoreTest, DamagedScoreFileReadsAsEmptyAndIsReplacedOnTheNextReport) {
     Leaderboard::reportScore("wins", "alice", 40, [&](std::optional<GameKitError>) { done = true; });
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_EQ(Leaderboard::scoreOf("wins", "alice"), 40);
+}
+
+TEST_F(StoreTest, IntegersBeyondAScoresRangeAreNoScores) {
+    ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(GameKitFolders::storeDirectory()));
+    std::ofstream(Leaderboard::path()) << R"({"wins": {"umax": 18446744073709551615,
+        "max1": 9223372036854775808, "max": 9223372036854775807, "min": -9223372036854775808, "alice": 5}})";
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "umax"), std::nullopt);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "max1"), std::nullopt);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "max"), INT64_MAX);
+    EXPECT_EQ(Leaderboard::scoreOf("wins", "min"), INT64_MIN);
+    const std::vector<std::pair<std::string, int64_t>> listed{
+        {"max", INT64_MAX}, {"alice", 5}, {"min", INT64_MIN}};
+    EXPECT_EQ(Leaderboard::entries("wins"), listed);
+}
+
+TEST_F(StoreTest, ValuesNestedDeeperThanAFileHoldsAreLeftOutAndTheRestKept) {
+    // Copying or writing a value costs a call per level, so one nested this deep would overflow
+    // the stack at the next save, which writes back whatever was read.
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    struct Row {
+        const char* file;
+        std::string text;
+        std::function<void()> save;
+        std::function<void()> expectRead;
+    };
+    const Row rows[] = {
+        {"scores.json", R"({"wins": {"alice": 5, "deep": )" + deep + "}}",
+         [] {
+             bool done = false;
+             Leaderboard::reportScore("wins", "bob", 7, [&](std::optional<GameKitError> e) {
+                 EXPECT_FALSE(e);
+                 done = true;
+             });
+             ASSERT_TRUE(pumpUntil([&] { return done; }));
+         },
+         [] {
+             const std::vector<std::pair<std::string, int64_t>> listed{{"bob", 7}, {"alice", 5}};
+             EXPECT_EQ(Leaderboard::entries("wins"), listed);
+         }},
+        {"players.json", R"({"alice": "Alice", "deep": )" + deep + "}",
+         [] { PlayerDirectory::remember({"bob", "Bob"}); },
+         [] {
+             for (const char* id : {"alice", "bob"}) EXPECT_TRUE(PlayerDirectory::find(id)) << id;
+             EXPECT_FALSE(PlayerDirectory::find("deep"));
+         }},
+    };
+    const std::string store = GameKitFolders::storeDirectory();
+    ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(store));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        const std::string path = store + "/" + r.file;
+        std::ofstream(path) << r.text;
+        r.save();
+        r.expectRead();
+        std::ifstream in(path);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written.find("deep"), std::string::npos);
+    }
 }
 
 TEST_F(StoreTest, PlayersMetBeforeLoadByIdentifier) {
