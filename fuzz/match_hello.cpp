@@ -12,16 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "fuzz/Require.h"
 #include "platform/foundation/Clock.h"
 #include "platform/gamekit/MatchWire.h"
 #include "platform/gamekit/Rendezvous.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
+using fuzz::require;
 using platform::MatchWire;
 
 // The hello from `stream` taken in pieces of `piece` bytes, each no longer than what is missing.

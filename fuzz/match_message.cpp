@@ -6,13 +6,10 @@
 #include <string>
 
 #include "core/MoveRecord.h"
+#include "fuzz/Require.h"
 #include "gamecenter/MatchProtocol.h"
 
-namespace {
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

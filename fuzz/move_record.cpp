@@ -9,12 +9,9 @@
 #include <string_view>
 
 #include "core/MoveRecord.h"
+#include "fuzz/Require.h"
 
-namespace {
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

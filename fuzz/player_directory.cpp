@@ -9,14 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/Require.h"
 #include "platform/gamekit/Rendezvous.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
+using fuzz::require;
 using platform::PlayerDirectory;
 
 }  // namespace

@@ -6,14 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/Require.h"
 #include "platform/gamekit/Rendezvous.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
+using fuzz::require;
 using platform::Rendezvous;
 
 }  // namespace

@@ -9,15 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/Require.h"
 #include "platform/foundation/Log.h"
 #include "platform/gamekit/Leaderboard.h"
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
+using fuzz::require;
 using platform::Leaderboard;
 
 }  // namespace
