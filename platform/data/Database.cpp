@@ -204,11 +204,12 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_
     };
     // The file, its journal and its log, each opened and measured before anything is copied.
     constexpr const char* kSuffixes[] = {"", "-journal", "-wal"};
+    // What is said of each: "it", "its journal", "its wal".
+    const auto nameOf = [](const char* suffix) { return *suffix ? std::string("its ") + (suffix + 1) : std::string("it"); };
     Source sources[std::size(kSuffixes)];
     int64_t total = 0;
     for (size_t i = 0; i < std::size(kSuffixes); ++i) {
         const char* suffix = kSuffixes[i];
-        const std::string name = *suffix ? std::string("its ") + (suffix + 1) : std::string("it");
         const Copy opened = openSource(path + suffix, sources[i]);
         switch (opened.outcome) {
             case Copy::Copied:
@@ -218,9 +219,9 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_
                 if (*suffix) continue;
                 return fail("unable to open database file", Failure::Unwritable);
             case Copy::NotAFile:
-                return fail(name + " is not a regular file", Failure::Unwritable);
+                return fail(nameOf(suffix) + " is not a regular file", Failure::Unwritable);
             default:
-                return fail(name + " cannot be read: " + std::strerror(opened.error), Failure::Unwritable);
+                return fail(nameOf(suffix) + " cannot be read: " + std::strerror(opened.error), Failure::Unwritable);
         }
     }
     if (total > largest) {
@@ -248,13 +249,12 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_
     const std::string copy = folder + "/store";
     for (size_t i = 0; i < std::size(kSuffixes); ++i) {
         if (!sources[i].fd) continue;
-        const std::string name = *kSuffixes[i] ? std::string("its ") + (kSuffixes[i] + 1) : std::string("it");
         const Copy copied = copyFile(sources[i], copy + kSuffixes[i]);
         switch (copied.outcome) {
             case Copy::Stopped:
                 return fail("the program is stopping", Failure::Unwritable);
             case Copy::CannotRead:
-                return fail(name + " cannot be read: " + std::strerror(copied.error), Failure::Unwritable);
+                return fail(nameOf(kSuffixes[i]) + " cannot be read: " + std::strerror(copied.error), Failure::Unwritable);
             case Copy::CannotWrite:
                 return noRoom(copied.error);
             default:

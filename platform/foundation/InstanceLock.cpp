@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Folders.h"
@@ -33,11 +34,8 @@ constexpr const char* kLockFileName = ".instance.lock";
 // A name in `path` longer than a folder can hold, cut short for saying; nullopt when there is none.
 // A path with one can never be made, so it is refused as it is, before any level of it is made.
 std::optional<std::string> nameTooLong(const std::string& path) {
-    for (size_t start = 0; start < path.size();) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end - start > NAME_MAX) return path.substr(start, 16) + "...";
-        start = end + 1;
+    for (const auto& part : std::filesystem::path(path)) {
+        if (part.native().size() > NAME_MAX) return part.native().substr(0, 16) + "...";
     }
     return std::nullopt;
 }

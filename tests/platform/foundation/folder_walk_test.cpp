@@ -1,10 +1,7 @@
 // The walk that opens a trusted folder, raced by another user: a link that comes and goes in a
 // sticky folder everyone writes, at a name the walk is about to make.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OwnedFd.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,45 +21,16 @@ using namespace platform;
 
 namespace {
 
-// Another account, in a process of its own, puts a link to `target` at `name` and takes it away
-// again, over and over, for as long as this object lives. started() is false where the test cannot
-// act as another account (not the superuser).
-class LinkFlipper {
-public:
-    LinkFlipper(const std::string& name, const std::string& target) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return;
-        const char* at = name.c_str();
-        const char* to = target.c_str();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            if (!testsupport::becomeUser(testsupport::kNobody)) ::_exit(1);
-            writeAll(ready[1], "+");
-            for (;;) {
-                ::symlink(to, at);
-                ::unlink(at);
-            }
+// What another account does, in a process of its own (testsupport::ForkedChild): puts a link to
+// `target` at `name` and takes it away again, over and over, until the process is killed.
+std::function<void(testsupport::ForkedChild&)> flippingLink(const std::string& name, const std::string& target) {
+    return [&name, &target](testsupport::ForkedChild&) {
+        for (;;) {
+            ::symlink(target.c_str(), name.c_str());
+            ::unlink(name.c_str());
         }
-        ::close(ready[1]);
-        char said = 0;
-        started_ = pid_ > 0 && ::read(ready[0], &said, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~LinkFlipper() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    LinkFlipper(const LinkFlipper&) = delete;
-    LinkFlipper& operator=(const LinkFlipper&) = delete;
-
-    bool started() const { return started_; }
-
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-};
+    };
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -113,7 +82,7 @@ TEST(FolderWalk, ALinkThatAppearsWhileALevelIsMadeIsCheckedBeforeItIsPassed) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string flipped = sticky + "/" + row.flipped;
-        const LinkFlipper flipper(flipped, mine);
+        const testsupport::ForkedChild flipper(flippingLink(flipped, mine), testsupport::kNobody);
         ASSERT_TRUE(flipper.started());
         // Walks until the link has been met often enough to show the race either way; a count,
         // never a time, bounds it.

@@ -26,6 +26,7 @@
 #include "platform/gamekit/Matchmaker.h"
 #include "platform/gamekit/Rendezvous.h"
 #include "tests/platform/gamekit/GameKitTestSupport.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/TempFolder.h"
 
@@ -39,63 +40,7 @@ using gamekittest::socketPath;
 using gamekittest::unixAddress;
 namespace fs = std::filesystem;
 
-// A process forked from the test, running `body`, with a byte channel each way: say() sends one
-// byte to the other side, hear() waits for one (nothing once the other side has ended). Given a
-// user, the child runs as that user; started() is false when it could not switch (not root).
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::function<void(ChildProcess&)>& body, std::optional<uid_t> user = std::nullopt) {
-        int toChild[2], toParent[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(toParent, O_CLOEXEC) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(toChild[1]);
-            close(toParent[0]);
-            in_.reset(toChild[0]);
-            out_.reset(toParent[1]);
-            const bool switched = !user || testsupport::becomeUser(*user);
-            say(switched ? '+' : '!');
-            if (switched) body(*this);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(toParent[1]);
-        out_.reset(toChild[1]);
-        in_.reset(toParent[0]);
-        started_ = pid_ > 0 && hear() == '+';
-    }
-    ~ChildProcess() {
-        if (pid_ > 0) kill(SIGKILL);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool started() const { return started_; }
-    void say(char c) { (void)!write(out_.get(), &c, 1); }
-    std::optional<char> hear() {
-        char c;
-        return ::read(in_.get(), &c, 1) == 1 ? std::optional<char>(c) : std::nullopt;
-    }
-    // Waits for the child's end; its wait status.
-    int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        // A child forked after the stop pipe was made shares it, so a stop asked of the child
-        // would look like one asked of this process to every wait here that polls the pipe.
-        clearStopRequest();
-        return status;
-    }
-    int kill(int signal) {
-        ::kill(pid_, signal);
-        return wait();
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-    OwnedFd in_, out_;
-};
+using testsupport::ForkedChild;
 
 // How a hosting copy is asked to end.
 enum class Ending { Told, Signalled };
@@ -104,7 +49,7 @@ enum class Ending { Told, Signalled };
 // its entry is at `path`. Told ('e'), or stopped by SIGTERM, SIGINT or SIGHUP as the program's own
 // loop is, it ends the ordinary way, as a program returning from main does: exit, with its search
 // still on and nothing of it destroyed.
-void hostingCopy(ChildProcess& self, const MatchRequest& request, const std::string& path,
+void hostingCopy(ForkedChild& self, const MatchRequest& request, const std::string& path,
                  Ending ending = Ending::Told) {
     std::optional<StopSignalHandlers> handlers;
     if (ending == Ending::Signalled) handlers.emplace();
@@ -175,7 +120,7 @@ TEST_F(RendezvousTest, OrdinaryEndOfTheProcessTakesItsEntriesAway) {
                          Row{"lobby, SIGHUP", false, Ending::Signalled, SIGHUP}}) {
         SCOPED_TRACE(r.name);
         const std::string path = r.invitation ? Rendezvous::invitePath("bob") : Rendezvous::lobbyPath();
-        ChildProcess copy([&](ChildProcess& self) {
+        ForkedChild copy([&](ForkedChild& self) {
             hostingCopy(self, r.invitation ? invitationFor("bob") : MatchRequest{}, path, r.ending);
         });
         ASSERT_TRUE(copy.started());
@@ -192,7 +137,7 @@ TEST_F(RendezvousTest, OrdinaryEndOfTheProcessTakesItsEntriesAway) {
 
 TEST_F(RendezvousTest, EntryOfAKilledCopyIsNeverTakenForALiveHostNorTakenOverByAnotherUser) {
     // Only a copy killed outright leaves its entry and socket behind.
-    ChildProcess copy([&](ChildProcess& self) { hostingCopy(self, MatchRequest{}, Rendezvous::lobbyPath()); });
+    ForkedChild copy([&](ForkedChild& self) { hostingCopy(self, MatchRequest{}, Rendezvous::lobbyPath()); });
     ASSERT_TRUE(copy.started());
     ASSERT_EQ(copy.hear(), 'r');
     copy.kill(SIGKILL);
@@ -204,8 +149,8 @@ TEST_F(RendezvousTest, EntryOfAKilledCopyIsNeverTakenForALiveHostNorTakenOverByA
     // entry of its own beside it: the folder keeps it out, even where the folders around it do not.
     fs::permissions(folders.root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const std::string folder = GameKitFolders::rendezvousDirectory();
-    ChildProcess other(
-        [&](ChildProcess& self) {
+    ForkedChild other(
+        [&](ForkedChild& self) {
             const OwnedFd s1(socket(AF_UNIX, SOCK_STREAM, 0)), s2(socket(AF_UNIX, SOCK_STREAM, 0));
             self.say(static_cast<char>(errnoOf(bindTo(s1.get(), unixAddress(socketPath(*left))))));
             self.say(static_cast<char>(errnoOf(connectTo(s2.get(), unixAddress(socketPath(*left))))));
@@ -249,8 +194,8 @@ TEST_F(RendezvousTest, OnlyAPeerThatTheSystemReportsAsThisUserPassesTheCheck) {
     const OwnedFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     ASSERT_EQ(bindTo(listener.get(), unixAddress(name + "-here", true)), 0);
     ASSERT_EQ(listen(listener.get(), 1), 0);
-    ChildProcess other(
-        [&](ChildProcess& self) {
+    ForkedChild other(
+        [&](ForkedChild& self) {
             const OwnedFd out(socket(AF_UNIX, SOCK_STREAM, 0)), in(socket(AF_UNIX, SOCK_STREAM, 0));
             const bool ok = connectTo(out.get(), unixAddress(name + "-here", true)) == 0 &&
                             bindTo(in.get(), unixAddress(name + "-there", true)) == 0 && listen(in.get(), 1) == 0;
