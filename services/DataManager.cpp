@@ -735,10 +735,13 @@ bool DataManager::confirmFolder(bool& gone, bool& retaken) {
     switch (lock.hold) {
         case platform::InstanceLock::Hold::HeldElsewhere:
             // The copy whose lock is at the path keeps the folder: every copy started after it
-            // is kept out by that lock, while this one's lock no longer keeps anyone out.
-            platform::Log("Unresolved error: another copy of the game now uses the data folder " + folder_ +
-                          " (its lock file was replaced); this copy's game is no longer saved");
-            runUnsaved();
+            // is kept out by that lock, while this one's lock no longer keeps anyone out. Once
+            // that copy has ended, its lock is free and a later save takes the folder back
+            // (Retaken), keeping aside whatever that copy stored.
+            reportSaveFailure("another copy of the game now uses the data folder " + folder_ +
+                                  " (its lock file was replaced)",
+                              "this copy's game is not saved while that copy runs, and each later save tries "
+                              "again");
             return false;
         case platform::InstanceLock::Hold::Unavailable:
             reportSaveFailure(gone ? "the data folder " + folder_ + " was removed and cannot be made again (" +

@@ -29,8 +29,10 @@
 // written; whatever is put at its path is left alone. The path shows only in what is said.
 //
 // Every save first makes one decision, what the store's name holds now (confirmStore), before it
-// writes. First the folder: a copy whose lock file was replaced and is now held by another copy
-// stops saving, so two copies never write one store; a removed folder is made again. Then the
+// writes. First the folder: while a copy whose lock file was replaced finds the new one held by
+// another copy, it writes nothing, so two copies never write one store; it says so once, and its
+// save at the end says that the last moves are lost. Once that copy has ended, the next save takes
+// the folder back, keeping what that copy stored aside as below. A removed folder is made again. Then the
 // name, against the store this copy wrote: its file (the one this copy's connection has open) and a
 // change count that only this copy moved (SQLite's data version, which sees a commit to the file
 // or to its write-ahead log by any other connection). When the name holds that store, the save

@@ -4,7 +4,8 @@
 //
 // The lock binds only while its file stays at its path: once the file is removed (by hand, by a
 // clean-up or sync tool), the next copy makes a new one and locks that. So the holder confirms,
-// before it writes, that the file at the path is still the one it holds (confirm()).
+// before it writes, that the file at the path is still the one it holds (confirm()); while another
+// copy holds the new one, the holder is kept out, and it takes that file once the copy lets it go.
 //
 // The lock binds only the users who can write into the folder, so a folder that is not to be
 // trusted (Folders::openTrustedFolder: another user's, or one that another user can write into or

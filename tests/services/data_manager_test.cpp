@@ -133,18 +133,27 @@ struct RunningCopy {
 };
 
 // Another copy of the game that starts on `folder` while a copy runs whose lock file has gone: it
-// takes a lock file of its own, restores the game stored there (when there is one), stores `moves`
-// and ends. It names the folder "<folder>/.", so that this process's register of locks tells the
-// two copies apart as two processes would be. Whether it stored its game.
+// takes a lock file of its own, restores the game stored there (when there is one) and stores
+// `moves`; it runs for as long as the object lives. It names the folder "<folder>/.", so that this
+// process's register of locks tells the two copies apart as two processes would be.
+struct AnotherCopy {
+    AnotherCopy(const Folder& folder, const std::string& moves)
+        : lock(platform::InstanceLock::acquire(folder.path() + "/.")), manager(folder.path() + "/.") {
+        game = manager.loadGameState();
+        if (!game) game = manager.createGameState();
+        game->setMoves(moves);
+        game->setInitialDuration1(6.8);
+        saved = lock && manager.saveGameState(game);
+    }
+    std::unique_ptr<platform::InstanceLock> lock;
+    DataManager manager;
+    std::shared_ptr<GameState> game;
+    bool saved = false;  // whether it stored its game
+};
+
+// Such a copy that stores its game and ends; whether it stored it.
 bool anotherCopyCameAndWent(const Folder& folder, const std::string& moves) {
-    const std::string sameFolder = folder.path() + "/.";
-    const auto lock = platform::InstanceLock::acquire(sameFolder);
-    DataManager other(sameFolder);
-    auto game = other.loadGameState();
-    if (!game) game = other.createGameState();
-    game->setMoves(moves);
-    game->setInitialDuration1(6.8);
-    return lock && other.saveGameState(game);
+    return AnotherCopy(folder, moves).saved;
 }
 
 // The stores another copy left that are kept beside the store.
@@ -1108,12 +1117,46 @@ TEST_F(DataManagerTest, AReadingRunDoesNotCopyAStoreLargerThanAnyStoredGame) {
 }
 
 // Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
-// sync tool) notices at its next save: when another copy has locked a new lock file since, that
-// copy keeps the folder and this one stops saving, saying so once; when the new lock is free, this
-// copy takes it and saves on.
-TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCopy) {
-    for (bool anotherCopy : {true, false}) {
-        SCOPED_TRACE(anotherCopy ? "another copy holds the new lock" : "nobody took the folder");
+// sync tool) notices at its next save. When another copy has locked a new lock file since, that
+// copy keeps the folder: this one writes nothing and says so once, and, should it end meanwhile,
+// says that its last moves are lost; once that copy has ended, this one takes the folder back at
+// its next save, keeping that copy's game aside. When the new lock is free, this copy takes it and
+// saves on, saying nothing.
+TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCopyAndTakesTheFolderBack) {
+    enum Line { KeptOut, TakenBack, Lost };
+    auto line = [](Line kind, const std::string& folder, const std::string& aside) -> std::string {
+        const std::string keptOut = "Database error: another copy of the game now uses the data folder " +
+                                    folder + " (its lock file was replaced); ";
+        switch (kind) {
+            case KeptOut:
+                return keptOut +
+                       "this copy's game is not saved while that copy runs, and each later save tries again";
+            case Lost:
+                return keptOut + "the program is ending, so the last moves are not stored and are lost";
+            case TakenBack:
+                break;
+        }
+        return "The data folder " + folder +
+               " was used by another copy of the game while this one ran (its lock file was replaced and "
+               "that copy wrote its own game into the stored game); that copy has ended, so the game it "
+               "stored is kept as " +
+               aside + ", and this copy takes the folder back and stores its whole game in it";
+    };
+    const struct Row {
+        const char* name;
+        bool anotherCopy;    // another copy locks a new lock file and stores its game in the store
+        int savesMeanwhile;  // this copy's saves while that copy runs
+        bool thisCopyEnds;   // this copy ends while that copy runs; else that copy ends and this one saves
+        std::vector<Line> lines;
+    } rows[] = {
+        {"nobody took the folder", false, 2, false, {}},
+        {"another copy runs for two saves, then ends", true, 2, false, {KeptOut, TakenBack}},
+        {"this copy ends, after a save, while another copy runs", true, 1, true, {KeptOut, Lost}},
+        {"this copy ends at once while another copy runs", true, 0, true, {Lost}},
+    };
+    const std::string otherGame = "W[d2>d4]";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         TempFolder folder;
         RunningCopy copy(folder.path());
         ASSERT_TRUE(copy.saved);
@@ -1121,34 +1164,54 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
         auto& game = copy.game;
 
         ASSERT_TRUE(std::filesystem::remove(folder.file(".instance.lock")));
-        platform::OwnedFd other;
-        if (anotherCopy) {
-            // The other copy starts on the folder, locks a new lock file and saves its own game.
-            other.reset(::open(folder.file(".instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-            ASSERT_TRUE(other);
-            ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
-            auto db = Database::open(store(folder), false);
-            ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+        std::unique_ptr<AnotherCopy> other;
+        if (row.anotherCopy) {
+            other = std::make_unique<AnotherCopy>(folder, otherGame);
+            ASSERT_TRUE(other->saved);
         }
+        const auto leftByTheOther = everyFile(folder);
         platform::LogCapture log;
-        for (int save = 0; save < 2; ++save) {
-            game->setMoves(save == 0 ? "W[e2>e4] B[e7>e5] W[g1>f3]" : "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
-            EXPECT_EQ(manager.saveGameState(game), !anotherCopy);
+        std::string moves = "W[e2>e4] B[e7>e5]";
+        const char* more[] = {" W[g1>f3]", " B[b8>c6]", " W[f1>c4]"};
+        for (int save = 0; save < row.savesMeanwhile; ++save) {
+            game->setMoves(moves += more[save]);
+            EXPECT_EQ(manager.saveGameState(game), !row.anotherCopy);
         }
-        if (anotherCopy) {
-            EXPECT_EQ(storedMoves(store(folder)), "W[d2>d4]");
-            EXPECT_FALSE(manager.isPersistent());
-            EXPECT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(linesContaining(log.lines(), "another copy of the game now uses the data folder " + folder.path())
-                          .size(),
-                      1u);
+        game->setMoves(moves += more[row.savesMeanwhile]);
+        std::string aside;
+        if (row.thisCopyEnds) {
+            // Kept saving, so the save at the end reaches the store and says how it went.
+            EXPECT_TRUE(manager.isPersistent());
+            EXPECT_FALSE(manager.saveGameStateAtEnd(game));
+            EXPECT_EQ(everyFile(folder), leftByTheOther);
+            // The other copy saves on undisturbed.
+            other->game->setMoves(otherGame + " B[d7>d5]");
+            EXPECT_TRUE(other->manager.saveGameState(other->game));
+            EXPECT_EQ(storedMoves(store(folder)), otherGame + " B[d7>d5]");
+            EXPECT_TRUE(otherCopyStores(folder).empty());
         } else {
-            EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]");
-            EXPECT_TRUE(log.lines().empty());
-            // The copy holds the lock file that is at the path now.
-            EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path()).outcome,
+            if (row.anotherCopy) {
+                EXPECT_EQ(everyFile(folder), leftByTheOther);
+            }
+            other.reset();
+            EXPECT_TRUE(manager.saveGameState(game));
+            const auto kept = otherCopyStores(folder);
+            EXPECT_EQ(kept.size(), row.anotherCopy ? 1u : 0u);
+            if (!kept.empty()) {
+                aside = kept.front();
+                EXPECT_EQ(storedMoves(aside), otherGame);
+            }
+            // This copy holds the lock file at the path now, and its game is the stored one.
+            EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path() + "/.").outcome,
                       platform::InstanceLock::Outcome::HeldElsewhere);
+            EXPECT_EQ(records(folder), 1);
+            DataManager reopened(folder.path());
+            const auto loaded = reopened.loadGameState();
+            EXPECT_EQ(loaded ? loaded->values() : GameStateValues{}, game->values());
         }
+        std::vector<std::string> expected;
+        for (Line kind : row.lines) expected.push_back(line(kind, folder.path(), aside));
+        EXPECT_EQ(log.lines(), expected);
     }
 }
 
@@ -1532,8 +1595,8 @@ TEST_F(DataManagerTest, AChangedDataFolderIsSaidOnceAsWhatHappened) {
          {"Database error: the data folder {folder} was replaced by a link while the game ran, which is left as it is; "
           "the game is not saved now, and each later save tries again"}},
         {"taken by another copy", [&](const Folder& f) { anotherCopyStarts(f, true); }, false,
-         {"Unresolved error: another copy of the game now uses the data folder {folder} (its lock file was replaced); "
-          "this copy's game is no longer saved"}},
+         {"Database error: another copy of the game now uses the data folder {folder} (its lock file was "
+          "replaced); this copy's game is not saved while that copy runs, and each later save tries again"}},
         {"used by another copy that has ended",
          [&](const Folder& f) {
              anotherCopyStarts(f, false);

@@ -282,6 +282,49 @@ TEST(InstanceLock, TheFolderCheckedIsTheOneLockedWhateverItsPathLeadsToLater) {
     EXPECT_FALSE(fs::exists(other + "/.instance.lock"));
 }
 
+// A copy whose lock file was removed, and another copy made and locked a new one, is kept out of
+// the folder however often it asks, and takes it back once that copy has ended: it then holds the
+// file that copy made, so a third copy is kept out, and lets it go as it ends. The other copies
+// name the folder "<folder>/.", so that this process's register of locks tells them from the first
+// copy, as separate processes would be; flock binds between two openings in one process.
+TEST(InstanceLock, AReplacedLockFileIsTakenBackOnceTheCopyHoldingItHasEnded) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string folder = temp.path() + "/data", lockFile = folder + "/.instance.lock";
+    const std::string sameFolder = folder + "/.";
+    auto first = InstanceLock::acquire(folder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(fs::remove(lockFile));
+    auto second = InstanceLock::acquire(sameFolder);
+    ASSERT_NE(second, nullptr);
+    struct stat made {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &made), 0);
+
+    for (int ask = 0; ask < 3; ++ask) {
+        const auto confirmation = InstanceLock::confirm(folder);
+        EXPECT_EQ(confirmation.hold, InstanceLock::Hold::HeldElsewhere) << confirmation.reason;
+        EXPECT_FALSE(confirmation.folder);
+    }
+    EXPECT_EQ(InstanceLock::tryAcquire(sameFolder + "/.").outcome, InstanceLock::Outcome::HeldElsewhere);
+
+    second.reset();
+    auto confirmation = InstanceLock::confirm(folder);
+    EXPECT_EQ(confirmation.hold, InstanceLock::Hold::Retaken) << confirmation.reason;
+    struct stat held {};
+    ASSERT_TRUE(confirmation.folder);
+    ASSERT_EQ(::fstatat(confirmation.folder.get(), ".instance.lock", &held, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_EQ(held.st_ino, made.st_ino);
+    EXPECT_EQ(InstanceLock::confirm(folder).hold, InstanceLock::Hold::Held);
+    EXPECT_EQ(InstanceLock::tryAcquire(sameFolder).outcome, InstanceLock::Outcome::HeldElsewhere);
+
+    first.reset();
+    EXPECT_EQ(InstanceLock::confirm(folder).hold, InstanceLock::Hold::NotHeld);
+    EXPECT_NE(InstanceLock::acquire(sameFolder), nullptr);
+    struct stat left {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &left), 0);
+    EXPECT_EQ(left.st_ino, made.st_ino);
+}
+
 // Only a lock someone holds means another copy; a folder or lock file that cannot be had is a
 // different failure, with its reason.
 TEST(InstanceLock, TellsAHeldLockFromAFolderThatCannotBeLocked) {
