@@ -4,10 +4,10 @@
 // manager then reads the same record back.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "fuzz/Require.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "services/DataManager.h"
@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DataManager reopened(folder.path());
     const auto loaded = reopened.loadGameState();
-    if (!loaded || loaded->values() != saved) std::abort();
+    fuzz::require(loaded && loaded->values() == saved);
     return 0;
 }

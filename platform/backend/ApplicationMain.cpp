@@ -126,8 +126,9 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         HeadlessBackend backend;
         backend.runFor(options.after);
         // A stopped run did not reach the time it was asked to picture.
-        if (!stopRequested() && !options.screenshot.empty() && !backend.screenshot(options.screenshot)) {
-            std::fprintf(stderr, "chess: could not write %s\n", options.screenshot.c_str());
+        std::string why;
+        if (!stopRequested() && !options.screenshot.empty() && !backend.screenshot(options.screenshot, &why)) {
+            Log("chess: the picture cannot be written to " + options.screenshot + ": " + why);
             status = 1;
         }
         app.terminate();

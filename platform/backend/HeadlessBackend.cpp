@@ -40,9 +40,13 @@ std::shared_ptr<Image> HeadlessBackend::render() const {
     return image;
 }
 
-bool HeadlessBackend::screenshot(const std::string& path) const {
+bool HeadlessBackend::screenshot(const std::string& path, std::string* why) const {
     auto image = render();
-    return image && image->savePNG(path);
+    if (!image) {
+        if (why) *why = "there is no window to picture";
+        return false;
+    }
+    return image->savePNG(path, why);
 }
 
 void HeadlessBackend::tapAt(Point p) {

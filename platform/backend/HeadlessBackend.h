@@ -17,7 +17,9 @@ public:
 
     // The key window drawn as it looks now; nullptr without a window.
     std::shared_ptr<Image> render() const;
-    bool screenshot(const std::string& path) const;
+    // The key window as a PNG file at `path` (Image::savePNG); false, with why when asked, when
+    // nothing was written.
+    bool screenshot(const std::string& path, std::string* why = nullptr) const;
 
     // A tap at a point of the window; on the middle of a view; on the view with a test id.
     void tapAt(Point windowPoint);

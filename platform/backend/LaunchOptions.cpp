@@ -1,5 +1,7 @@
 #include "platform/backend/LaunchOptions.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -25,6 +27,22 @@ std::string LaunchOptions::foldersText(const std::string& dataDir) {
            "$XDG_DATA_HOME/chess (default ~/.local/share/chess). Now: " + data + "\n"
            "The settings (sounds, \"Interface Rotation\") are in $XDG_CONFIG_HOME/chess\n"
            "(default ~/.config/chess), whatever --data-dir says. Now: " + now(Folders::configDirectory()) + "\n";
+}
+
+bool LaunchOptions::expandHome(std::string& path, const std::optional<std::string>& home, std::string& why) {
+    if (!path.starts_with('~')) return true;
+    const auto slash = path.find('/');
+    const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    if (!user.empty() && user != Folders::userName(::getuid())) {
+        why = "~" + user + " is another user's home; give the folder's whole path";
+        return false;
+    }
+    if (!home) {
+        why = "there is no home folder for ~ to stand for";
+        return false;
+    }
+    path = *home + (slash == std::string::npos ? "" : path.substr(slash));
+    return true;
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -54,6 +72,14 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
             }
             return true;
         };
+        // A path given after "=" reaches the program with the "~" the shell left alone.
+        auto path = [&](std::string& into) {
+            if (!value(into)) return false;
+            std::string why;
+            if (expandHome(into, into.starts_with('~') ? Folders::homeDirectory() : std::nullopt, why)) return true;
+            error = a + " " + into + ": " + why;
+            return false;
+        };
         auto flag = [&](bool& into) {
             if (attached) {
                 error = a + " takes no value";
@@ -77,9 +103,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions& out,
         } else if (a == "--headless") {
             if (!flag(out.headless)) return false;
         } else if (a == "--screenshot") {
-            if (!value(out.screenshot)) return false;
+            if (!path(out.screenshot)) return false;
         } else if (a == "--data-dir") {
-            if (!value(out.dataDir)) return false;
+            if (!path(out.dataDir)) return false;
         } else if (a == "--after") {
             std::string v;
             if (!value(v)) return false;

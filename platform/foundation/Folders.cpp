@@ -471,6 +471,67 @@ int Folders::writeNewFile(int folder, const std::string& name, std::string_view 
     return error;
 }
 
+int Folders::writeUnderNewName(int folder, const std::function<std::string()>& nextName, std::string_view text,
+                               mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = nextName();
+        if (const int error = writeNewFile(folder, name, text, mode); error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
+int Folders::replaceFile(int folder, const std::string& name, std::string_view text, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    const std::string prefix = name + kNewFileTag + std::to_string(::getpid()) + "-";
+    std::string temp;
+    if (const int error = writeUnderNewName(folder, [&] { return prefix + std::to_string(counter++); }, text, mode, temp))
+        return error;
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, temp.c_str(), 0);
+        return error;
+    }
+    // The rename itself reaches the disk only with its folder.
+    if (const OwnedFd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); synced) ::fsync(synced.get());
+    return 0;
+}
+
+bool Folders::replaceFileAt(const std::string& path, std::string_view text, mode_t mode, std::string& why) {
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        why = "it names a folder, not a file";
+        return false;
+    }
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const OwnedFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        why = "its folder cannot be opened (" + std::string(std::strerror(errno)) + ")";
+        return false;
+    }
+    struct stat there {};
+    const bool found = ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found && errno != ENOENT) {
+        why = "it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+        return false;
+    }
+    if (found && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+        why = "it is " + kindOfFile(there.st_mode) + ", not a file";
+        return false;
+    }
+    const int error = replaceFile(folder.get(), name, text, mode);
+    if (error == 0) return true;
+    struct stat in {};
+    // Only its owner (or the folder's) may replace a file in a sticky folder such as /tmp.
+    if (error == EPERM && found && there.st_uid != ::geteuid() && ::fstat(folder.get(), &in) == 0 &&
+        (in.st_mode & S_ISVTX) && in.st_uid != ::geteuid()) {
+        why = "it belongs to " + userName(there.st_uid) + " and lies in a sticky folder, where only its owner may replace it";
+        return false;
+    }
+    why = "it cannot be written (" + std::string(std::strerror(error)) + ")";
+    return false;
+}
+
 namespace {
 
 template <typename Taken>

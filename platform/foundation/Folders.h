@@ -3,6 +3,7 @@
 // stored game, the instance lock) under $XDG_DATA_HOME/<app>/ or the --data-dir folder.
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,25 @@ public:
     // nor through a link), with `mode`, and to the disk: 0, or the error of the step that failed,
     // the file then gone again.
     static int writeNewFile(int folder, const std::string& name, std::string_view text, mode_t mode);
+    // The same under the name `nextName` gives, asked again while another writer has the name: 0
+    // with the name written in `name`, or the error.
+    static int writeUnderNewName(int folder, const std::function<std::string()>& nextName, std::string_view text,
+                                 mode_t mode, std::string& name);
+    // Writes `text` as the whole file `name` in the folder open at `folder`, replacing what is
+    // there: a new file beside it, "<name>.tmp-<pid>-<n>" (writeNewFile), renamed into place, and
+    // the rename synced with the folder. So the name holds the old file or the new one, whole,
+    // whenever the program ends, and a link at the name is itself replaced, never written through.
+    // 0, or the error of the step that failed, the new file then gone again.
+    static int replaceFile(int folder, const std::string& name, std::string_view text, mode_t mode);
+    // What replaceFile puts between a file's name and the writer's process id in its new file's.
+    static constexpr const char* kNewFileTag = ".tmp-";
+    // The same for a file named by its path, whose folder is opened once, as the path leads; the
+    // path's own links up to that folder are followed, as the one who gave it means them. Only a
+    // regular file or a link at the name is replaced: a pipe, a device, a folder or a socket there
+    // is refused before anything at the name is opened, so no reader on the far side of a pipe can
+    // hold the write. False, with why in words ("it is a pipe, not a file"), when nothing was
+    // written.
+    static bool replaceFileAt(const std::string& path, std::string_view text, mode_t mode, std::string& why);
 };
 
 }  // namespace platform

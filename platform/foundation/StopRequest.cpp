@@ -85,7 +85,10 @@ StopSignalHandlers::StopSignalHandlers() {
         if (previous_[i].sa_handler == SIG_IGN && !(previous_[i].sa_flags & SA_SIGINFO)) continue;
         ::sigaction(kSignals[i], &action, nullptr);
     }
-    // An ignored signal is dropped whether blocked or not, so all three go.
+    // All three are unblocked, the ignored ones too: a blocked signal stays pending even while it
+    // is ignored (the kernel drops an ignored one as it arrives only where it is not blocked), and
+    // once unblocked such a one is discarded; and none of the three stays blocked in the threads
+    // and children the program starts.
     ::pthread_sigmask(SIG_UNBLOCK, &action.sa_mask, nullptr);
 }
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -60,29 +59,13 @@ std::shared_ptr<UserDefaults> storeNamed(const std::string& fileName) {
 // Anything deeper is damage, and a deep enough file would overrun the stack when written back.
 constexpr int kMaxNesting = 2;
 
-// Every write goes through its own temporary file beside the store, "<file>.tmp-<pid>-<n>", so two
-// copies of the game (or two stores on one file) never write into each other's half-made file.
-constexpr const char* kTemporaryTag = ".tmp-";
-
-std::atomic<unsigned> temporaryCounter {0};
-
-// Writes `text` into a new file in the folder open at `folder`, with `mode`, under the name
-// `nextName` gives, asked again while another writer has the name: 0 with the name in `name`, or
-// the error.
-template <typename NextName>
-int writeUnderNewName(int folder, NextName nextName, const std::string& text, mode_t mode, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = nextName();
-        if (const int error = Folders::writeNewFile(folder, name, text, mode); error != EEXIST) return error;
-    }
-    return EEXIST;
-}
-
-// A writer killed between creating its temporary file and the rename leaves that file behind;
-// remove those of processes that are gone. Files of running writers stay untouched.
+// Every save writes its own new file beside the settings file (Folders::replaceFile), so two copies
+// of the game (or two stores on one file) never write into each other's half-made file. A writer
+// killed before the rename leaves that file behind; remove those of processes that are gone. Files
+// of running writers stay untouched.
 void removeAbandonedTemporaries(int folder, const std::string& file) {
     namespace fs = std::filesystem;
-    const std::string prefix = file + kTemporaryTag;
+    const std::string prefix = file + Folders::kNewFileTag;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(Folders::throughDescriptor(folder, ""), error)) {
         const std::string name = entry.path().filename().string();
@@ -170,7 +153,8 @@ std::string shownPath(const std::string& path) {
 // Writes `text` to a new time-stamped file beside `file` in the folder open at `folder`, with
 // `mode`: 0 and the new file's name in `aside`, or the error.
 int copyAside(int folder, const std::string& file, const std::string& text, mode_t mode, std::string& aside) {
-    return writeUnderNewName(folder, [&] { return Folders::asideName(folder, file, "damaged"); }, text, mode, aside);
+    return Folders::writeUnderNewName(folder, [&] { return Folders::asideName(folder, file, "damaged"); }, text, mode,
+                                      aside);
 }
 
 // What is at a path that is no regular file, in plain words.
@@ -530,20 +514,7 @@ bool UserDefaults::synchronize() {
                       kRetried);
         return false;
     };
-    // The temporary file goes beside the file it replaces, so the rename stays in one folder.
-    std::string temp;
-    const auto temporaryName = [&] {
-        return file.name + kTemporaryTag + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++);
-    };
-    int error = writeUnderNewName(at, temporaryName, text, 0644, temp);
-    if (error == 0 && ::renameat(at, temp.c_str(), at, file.name.c_str()) != 0) {
-        error = errno;
-        ::unlinkat(at, temp.c_str(), 0);
-    }
-    if (error != 0) return cannotWrite(error);
-    // The rename itself reaches the disk only with its folder.
-    const OwnedFd dir(::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.get());
+    if (const int error = Folders::replaceFile(at, file.name, text, 0644); error != 0) return cannotWrite(error);
     dirty_ = false;
     failureSaid_ = false;  // a later failure is news again
     return true;

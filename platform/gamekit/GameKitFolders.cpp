@@ -159,11 +159,7 @@ std::string GameKitFolders::uniqueTempName(const std::string& path) {
 }
 
 bool GameKitFolders::writeFileAtomically(int folder, const std::string& name, const std::string& text) {
-    const std::string temp = uniqueTempName(name);
-    if (!writeNewFile(folder, temp, text)) return false;
-    if (renameat(folder, temp.c_str(), folder, name.c_str()) == 0) return true;
-    unlinkat(folder, temp.c_str(), 0);
-    return false;
+    return Folders::replaceFile(folder, name, text, 0600) == 0;
 }
 
 bool GameKitFolders::writeNewFile(int folder, const std::string& name, const std::string& text) {

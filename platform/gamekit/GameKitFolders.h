@@ -59,8 +59,8 @@ public:
     static std::optional<std::string> moveAside(int folder, const std::string& name, dev_t device, ino_t inode);
     // A name beside `path` that no other writer in any process uses at the same time.
     static std::string uniqueTempName(const std::string& path);
-    // Writes `text` as `name` in the open `folder` through a private temporary file beside it, fsync
-    // and rename.
+    // Writes `text` as `name` in the open `folder`, replacing what is there as
+    // Folders::replaceFile does, readable by this user alone.
     static bool writeFileAtomically(int folder, const std::string& name, const std::string& text);
     // Creates `name` in the open `folder` (0600; never an existing file or a link) holding `text`,
     // synced to disk.

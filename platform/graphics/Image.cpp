@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Folders.h"
 #include "platform/graphics/SdlHandles.h"
 
 namespace platform {
@@ -87,10 +88,16 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     return nullptr;
 }
 
-bool Image::savePNG(const std::string& path) const {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "wb");
-    if (!rw) return false;
-    return writePNG(rw);
+bool Image::savePNG(const std::string& path, std::string* why) const {
+    std::string reason;
+    const std::vector<uint8_t> bytes = encodePNG();
+    if (bytes.empty()) {
+        reason = "the picture cannot be encoded";
+    } else if (Folders::replaceFileAt(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0644, reason)) {
+        return true;
+    }
+    if (why) *why = reason;
+    return false;
 }
 
 std::vector<uint8_t> Image::encodePNG() const {

@@ -7,18 +7,17 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioPlayer.h"
+#include "tests/platform/audio/DiskAudio.h"
 #include "tests/platform/audio/WriteClip.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 TEST(AudioDevice, ClipsAreConvertedToTheDeviceAndPlayOnAChannel) {
     TempFolder temp;
-    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    const ScopedEnv diskFile("SDL_DISKAUDIOFILE", temp.file("out.raw"));
-    const ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
-    if (!AudioOutput::open()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    if (!DiskAudio::available()) GTEST_SKIP() << DiskAudio::kMissing;
+    const DiskAudio disk(temp.file("out.raw"));
+    ASSERT_TRUE(AudioOutput::open()) << "no device opened on SDL's disk driver";
     EXPECT_FALSE(AudioOutput::isNull());
     EXPECT_GT(AudioOutput::frequency(), 0);
 

@@ -11,19 +11,17 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/platform/audio/DiskAudio.h"
 #include "tests/platform/audio/WriteClip.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 TEST(AudioMainThread, ASoundPreparedOnAnotherThreadPlaysOnADeviceOpenedOnTheMainThread) {
     RunLoop::markMainThread();
+    if (!DiskAudio::available()) GTEST_SKIP() << DiskAudio::kMissing;
     TempFolder temp;
-    // SDL's "disk" driver: a real device, tried as a sound card would be, that writes to a file.
-    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    const ScopedEnv diskFile("SDL_DISKAUDIOFILE", temp.file("out.raw"));
-    const ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+    const DiskAudio disk(temp.file("out.raw"));
     writeClip(temp.file("Tone.caf"), 0.5, 11025, 3000);
 
     std::shared_ptr<AudioPlayer> player;
@@ -32,7 +30,7 @@ TEST(AudioMainThread, ASoundPreparedOnAnotherThreadPlaysOnADeviceOpenedOnTheMain
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio was started off the main thread";
 
     ASSERT_TRUE(player->play());
-    if (AudioOutput::isNull()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    ASSERT_FALSE(AudioOutput::isNull()) << "no device opened on SDL's disk driver";
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(AudioOutput::playedSounds().empty()) << "played on the null backend, not on the device";
 

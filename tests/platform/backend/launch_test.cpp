@@ -1,4 +1,5 @@
-// What a window run does with the data folder's lock before it opens anything.
+// What a run makes of its path options, and what a window run does with the data folder's lock
+// before it opens anything.
 #include <grp.h>
 #include <pwd.h>
 #include <gtest/gtest.h>
@@ -6,19 +7,82 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend/ApplicationMain.h"
+#include "platform/backend/LaunchOptions.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SkippedRows.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 namespace {
+
+// A shell makes a leading "~" the home only where it starts a word, so "--data-dir=~/games/x"
+// reaches the program as it was typed, and was kept in a folder named "~" below wherever the
+// command ran. A path option's leading "~" or "~/" is this user's home, as the shell would have
+// made it; another user's home ("~bob") is refused in one line.
+TEST(LaunchOptionsTest, ALeadingTildeInAPathOptionIsThisUsersHome) {
+    const ScopedEnv home("HOME", "/home/me");
+    const struct {
+        std::vector<const char*> args;
+        std::string dataDir, screenshot;
+        const char* error = nullptr;
+    } rows[] = {
+        {{"--data-dir=~/games/x"}, "/home/me/games/x", ""},
+        {{"--data-dir", "~/games/x"}, "/home/me/games/x", ""},
+        {{"--data-dir=~"}, "/home/me", ""},
+        {{"--headless", "--screenshot=~/shot.png"}, "", "/home/me/shot.png"},
+        {{"--data-dir=games/~/x"}, "games/~/x", ""},
+        {{"--data-dir=./~"}, "./~", ""},
+        {{"--data-dir=~someone-else/x"}, "", "", "--data-dir ~someone-else/x: ~someone-else is another user's home; give the folder's whole path"},
+        {{"--headless", "--screenshot=~someone-else"}, "", "", "--screenshot ~someone-else: ~someone-else is another user's home; give the folder's whole path"},
+    };
+    for (const auto& row : rows) {
+        std::vector<const char*> argv{"chess"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        SCOPED_TRACE(row.args.back());
+        LaunchOptions options;
+        std::string error;
+        EXPECT_EQ(LaunchOptions::parse(static_cast<int>(argv.size()), argv.data(), options, error), row.error == nullptr);
+        EXPECT_EQ(error, row.error ? row.error : "");
+        if (row.error) continue;
+        EXPECT_EQ(options.dataDir, row.dataDir);
+        EXPECT_EQ(options.screenshot, row.screenshot);
+    }
+}
+
+// The same made from the home given: "~name" is the home too when the name is this user's, and
+// where there is no home, "~" stands for nothing.
+TEST(LaunchOptionsTest, ATildeIsTheHomeGivenOrRefusedInOneLine) {
+    const std::string me = Folders::userName(::getuid());
+    using Home = std::optional<std::string>;
+    const struct {
+        std::string path;
+        Home home;
+        const char* made;  // nullptr: refused
+        const char* why = "";
+    } rows[] = {
+        {"~/x", "/home/me", "/home/me/x"},
+        {"~" + me + "/x", "/home/me", "/home/me/x"},
+        {"~/x", std::nullopt, nullptr, "there is no home folder for ~ to stand for"},
+        {"~", std::nullopt, nullptr, "there is no home folder for ~ to stand for"},
+        {"x/~", std::nullopt, "x/~"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string path = row.path, why;
+        EXPECT_EQ(LaunchOptions::expandHome(path, row.home, why), row.made != nullptr);
+        EXPECT_EQ(path, row.made ? row.made : row.path);
+        EXPECT_EQ(why, row.why);
+    }
+}
 
 class ClaimDataFolderTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StopRequest.h"
 #include "platform/ui/Application.h"
+#include "tests/platform/audio/DiskAudio.h"
 #include "tests/platform/audio/WriteClip.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -40,13 +41,11 @@ private:
 };
 
 TEST(WindowSound, NoSoundIsPlayedOrConvertedOnceTheWindowHasEnded) {
+    if (!DiskAudio::available()) GTEST_SKIP() << DiskAudio::kMissing;
     RunLoop::markMainThread();
     TempFolder temp;
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy");
-    // SDL's "disk" driver: a real device, tried as a sound card would be, that writes to a file.
-    const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    const ScopedEnv diskFile("SDL_DISKAUDIOFILE", temp.file("out.raw"));
-    const ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+    const DiskAudio disk(temp.file("out.raw"));
     writeClip(temp.file("Played.caf"), 0.5, 11025, 3000);
     writeClip(temp.file("Later.caf"), 0.5, 11025, 3000);
     auto played = AudioPlayer::create(temp.file("Played.caf"));
@@ -59,7 +58,7 @@ TEST(WindowSound, NoSoundIsPlayedOrConvertedOnceTheWindowHasEnded) {
     SdlBackend::run();
     clearStopRequest();
     app.reset();
-    if (!delegate->onDevice) GTEST_SKIP() << "SDL has no disk audio driver here";
+    ASSERT_TRUE(delegate->onDevice) << "no sound played on a device opened on SDL's disk driver";
     ASSERT_EQ(SDL_WasInit(0), 0u) << "SDL is still running";
 
     // As the moves still landing then would: one sound converted for the device already, one not.

@@ -73,7 +73,8 @@ TEST(Folders, WithoutHomeTheRecordedHomeIsUsedOnlyWhenPrivate) {
         EXPECT_EQ(Folders::chooseHome(row.home, row.recorded), row.chosen);
     }
 
-    // The real lookup: with $HOME empty, the folders lie under the recorded home, never in /tmp.
+    // The real lookup: with $HOME empty, the folders lie under the recorded home where it is this
+    // user's alone (which may well be below /tmp), and there are none without one.
     const ScopedEnv home("HOME", "");
     const ScopedEnv configHome("XDG_CONFIG_HOME", "");
     const ScopedEnv dataHome("XDG_DATA_HOME", "relative");
@@ -83,7 +84,6 @@ TEST(Folders, WithoutHomeTheRecordedHomeIsUsedOnlyWhenPrivate) {
     EXPECT_EQ(Folders::homeDirectory(), recorded);
     EXPECT_EQ(Folders::configDirectory(), recorded ? *recorded + "/.config/chess" : "");
     EXPECT_EQ(Folders::dataDirectory(), recorded ? *recorded + "/.local/share/chess" : "");
-    EXPECT_FALSE(Folders::dataDirectory().starts_with("/tmp"));
 }
 
 TEST(Folders, AsideNamesAreTimeStampedAndNeverTaken) {
@@ -153,9 +153,9 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         {"own folders", [](const std::string&) { return true; }, nullptr},
         {"in another user's folder", [&](const std::string& above) { return giveAway(above); },
          "above it belongs to nobody", true},
-        {"in a folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 0777) == 0; },
+        {"in a folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 0777); },
          "other users can write into the folder "},
-        {"in a sticky folder anyone may write", [](const std::string& above) { return ::chmod(above.c_str(), 01777) == 0; },
+        {"in a sticky folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 01777); },
          nullptr},
         {"in a folder whose access list lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
@@ -183,7 +183,7 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         {"through another user's link in a sticky folder",
          [&](const std::string& above) {
              fs::create_directories(above + "/sticky");
-             ::chmod((above + "/sticky").c_str(), 01777);
+             testsupport::setMode(above + "/sticky", 01777);
              fs::rename(above + "/data", above + "/real");
              fs::create_symlink("../real", above + "/sticky/planted");
              fs::create_symlink("sticky/planted", above + "/data");

@@ -657,7 +657,8 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
     const auto plant = [&](const std::string& chess) {
         const std::string link = chess + "/standard.json";
         fs::create_symlink(secret, link);
-        return !root || ::lchown(link.c_str(), testsupport::kNobody, testsupport::kNobody) == 0;
+        if (root) EXPECT_EQ(::lchown(link.c_str(), testsupport::kNobody, testsupport::kNobody), 0) << link;
+        return true;
     };
     const struct {
         const char* name;
@@ -669,10 +670,10 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
         bool another = false;                         // gives the settings folder to another account
     } rows[] = {
         {"in a folder others can write, with another user's link",
-         [&](const std::string& home) { return ::chmod(home.c_str(), 0777) == 0 && plant(home + "/chess"); },
+         [&](const std::string& home) { return testsupport::setMode(home, 0777) && plant(home + "/chess"); },
          "chess", "other users can write into the folder "},
         {"in a folder others can write, with another user's link to what is no settings file",
-         [&](const std::string& home) { return ::chmod(home.c_str(), 0777) == 0 && plant(home + "/chess"); },
+         [&](const std::string& home) { return testsupport::setMode(home, 0777) && plant(home + "/chess"); },
          "chess", "other users can write into the folder ", nullptr, "the user's own private text"},
         {"another user's",
          [&](const std::string& home) {
@@ -691,19 +692,19 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
          [&](const std::string& home) {
              fs::create_directory(home + "/shared");
              fs::create_symlink("../shared/chess.json", home + "/chess/standard.json");
-             return ::chmod((home + "/shared").c_str(), 0777) == 0;
+             return testsupport::setMode(home + "/shared", 0777);
          },
          "shared", "other users can write into it", "shared/chess.json"},
-        {"private", [](const std::string& home) { return ::chmod((home + "/chess").c_str(), 0700) == 0; },
+        {"private", [](const std::string& home) { return testsupport::setMode(home + "/chess", 0700); },
          nullptr, "", "chess/standard.json"},
         {"in a sticky folder anyone may write",
-         [](const std::string& home) { return ::chmod(home.c_str(), 01777) == 0; }, nullptr, "",
+         [](const std::string& home) { return testsupport::setMode(home, 01777); }, nullptr, "",
          "chess/standard.json"},
         {"with a link into a private folder",
          [](const std::string& home) {
              fs::create_directory(home + "/dotfiles");
              fs::create_symlink("../dotfiles/chess.json", home + "/chess/standard.json");
-             return ::chmod((home + "/dotfiles").c_str(), 0700) == 0;
+             return testsupport::setMode(home + "/dotfiles", 0700);
          },
          nullptr, "", "dotfiles/chess.json"},
     };

@@ -546,10 +546,10 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
              return true;
          },
          "above it belongs to nobody", true},
-        {"in a folder anyone may write", [](const std::string& above) { return chmod(above.c_str(), 0777) == 0; },
+        {"in a folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 0777); },
          "other users can write into the folder "},
         {"in a sticky folder anyone may write, as this user's entry",
-         [](const std::string& above) { return chmod(above.c_str(), 01777) == 0; }, nullptr},
+         [](const std::string& above) { return testsupport::setMode(above, 01777); }, nullptr},
         {"under a folder whose access list lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
          "the user nobody can write into the folder "},
@@ -557,7 +557,7 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         {"through another user's link in a sticky folder, to private folders of this user's",
          [&](const std::string& above) {
              fs::create_directory(above + "/sticky");
-             chmod((above + "/sticky").c_str(), 01777);
+             testsupport::setMode(above + "/sticky", 01777);
              for (const std::string level : {"run", "data"}) {
                  fs::rename(above + "/" + level, above + "/real-" + level);
                  fs::create_symlink("../real-" + level, above + "/sticky/" + level);

@@ -1,10 +1,17 @@
 #include "platform/graphics/Image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/OwnedFd.h"
+#include "tests/support/OrdinaryUser.h"
+#include "tests/support/SkippedRows.h"
 #include "tests/support/TempFolder.h"
 
 using platform::Image;
@@ -101,4 +108,102 @@ TEST(Image, NamedLooksInTheBundleAndPrefersTheRetinaFile) {
         EXPECT_DOUBLE_EQ(image->width(), c.pixels / c.scale);
     }
     platform::Bundle::setResourcePath("");
+}
+
+// A picture is written as every file the program writes: a new file beside the name, renamed into
+// place. So a link planted at the name, in a folder such as /tmp, is replaced and its target left
+// as it was; what is no file (a pipe, whose open would wait for a reader for ever, or a folder) is
+// refused in one line before anything at the name is opened; and another user's file in a sticky
+// folder, which only its owner may replace, stays as it is, however open its mode.
+TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
+    namespace fs = std::filesystem;
+    // Only keeps a write that blocks from holding the test: a write ends in well under a second.
+    constexpr unsigned kOuterLimitSeconds = 60;
+    // The owner of the file in the sticky folder: an account that need not exist, and not the one
+    // that writes there (nobody).
+    constexpr uid_t kOther = 65533;
+    constexpr const char* kShot = "shot.png";
+    const auto picture = pattern(5, 3);
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);  // for a writer that is another account
+    const std::string text = "the user's own text";
+    const struct {
+        const char* name;
+        std::function<void(const Folder& at, const std::string& elsewhere)> plant;  // what is at the name
+        const char* refused;   // the reason said; nullptr where the picture is written
+        bool another = false;  // in a sticky folder, another account's file at the name
+    } rows[] = {
+        {"nothing", [](const Folder&, const std::string&) {}, nullptr},
+        {"a file of the user's own", [&](const Folder& at, const std::string&) { at.write(kShot, text); }, nullptr},
+        {"a link to a file elsewhere",
+         [&](const Folder& at, const std::string& elsewhere) {
+             Folder(elsewhere).write("target", text);
+             fs::create_symlink(elsewhere + "/target", at.file(kShot));
+         },
+         nullptr},
+        {"a link to no file",
+         [](const Folder& at, const std::string& elsewhere) { fs::create_symlink(elsewhere + "/missing", at.file(kShot)); },
+         nullptr},
+        {"a pipe", [](const Folder& at, const std::string&) { ASSERT_EQ(::mkfifo(at.file(kShot).c_str(), 0666), 0); },
+         "it is a pipe, not a file"},
+        {"a folder", [](const Folder& at, const std::string&) { fs::create_directory(at.file(kShot)); },
+         "it is a folder, not a file"},
+        {"another user's file anyone may write, in a sticky folder",
+         [&](const Folder& at, const std::string&) {
+             ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
+             at.write(kShot, text);
+             ASSERT_EQ(::chown(at.file(kShot).c_str(), kOther, kOther), 0);
+             ASSERT_EQ(::chmod(at.file(kShot).c_str(), 0666), 0);
+         },
+         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
+    };
+    // What is at a path, to compare before and after.
+    const auto lookAt = [](const std::string& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return std::string("nothing");
+        std::string seen = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_ino);
+        if (S_ISREG(st.st_mode)) seen += " " + Folder(fs::path(path).parent_path()).read(fs::path(path).filename());
+        if (S_ISLNK(st.st_mode)) seen += " " + fs::read_symlink(path).string();
+        return seen;
+    };
+    testsupport::SkippedRows skipped;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.another && skipped.lacksAnotherAccount(row.name)) continue;
+        const Folder at(temp.file(std::to_string(++n)));
+        const std::string elsewhere = temp.file("elsewhere" + std::to_string(n)), name = at.file(kShot);
+        fs::create_directories(at.path());
+        fs::create_directories(elsewhere);
+        row.plant(at, elsewhere);
+        const std::string before = lookAt(name), target = lookAt(elsewhere + "/target");
+
+        // In a child of its own, which the limit ends should the write block, and as another account
+        // where the row needs one.
+        const auto said = testsupport::outputOfChild([&](int out) {
+            ::alarm(kOuterLimitSeconds);
+            if (row.another && !testsupport::becomeUser(testsupport::kNobody)) ::_exit(99);
+            std::string why;
+            (void)platform::writeAll(out, picture->savePNG(name, &why) ? "written" : "refused: " + why);
+        });
+        if (!said) {
+            ADD_FAILURE() << "the write did not end within " << kOuterLimitSeconds << " s";
+            continue;
+        }
+        EXPECT_EQ(lookAt(elsewhere + "/target"), target) << "written through a link";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere + "/missing"))) << "made through a link";
+        EXPECT_EQ(std::distance(fs::directory_iterator(at.path()), fs::directory_iterator()), 1) << "left beside it";
+        if (row.refused) {
+            EXPECT_EQ(*said, std::string("refused: ") + row.refused);
+            EXPECT_EQ(lookAt(name), before);
+            continue;
+        }
+        EXPECT_EQ(*said, "written");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        const auto written = Image::load(name);
+        ASSERT_NE(written, nullptr);
+        ASSERT_EQ(written->pixelWidth(), 5);
+        EXPECT_EQ(0, std::memcmp(written->data(), picture->data(), 5 * 3 * 4));
+    }
+    skipped.report();
 }
