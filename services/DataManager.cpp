@@ -859,8 +859,12 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
                       aside + ", and this copy's whole game is stored anew in its place";
         return true;
     }
-    if (!writeNewStore(why) || !files().putInPlace("other-copy", aside, placed, why)) {
-        writeAllAnew();  // the new store, written, did not take the name
+    const bool madeNew = writeNewStore(why);
+    if (!madeNew || !files().putInPlace("other-copy", aside, placed, why)) {
+        // A new store that did not take the name is this copy's alone, and the next save writes the
+        // whole game again: left there, it would pass for one a run ended half-way.
+        if (madeNew) files().clearNewStore();
+        writeAllAnew();
         reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and this copy's " +
                           "game cannot be stored in its place (" + why + ")");
         return false;

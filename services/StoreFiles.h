@@ -76,8 +76,9 @@ public:
     // file in `placed`.
     bool putInPlace(const std::string& tag, std::string& aside, FileId& placed, std::string& why) const;
 
-    // Removes what a kill left of a new store being written at kNewStoreName, before one is
-    // written there: the caller has made sure it holds no game.
+    // Removes what is at kNewStoreName and beside it: what a kill left of a new store being written,
+    // or a new store of this copy's that did not take the name. The caller has made sure that no
+    // game is lost with it.
     void clearNewStore() const;
 
     // Runs `hook` after each step that moves a store aside or into its place (tests end the
