@@ -82,6 +82,12 @@ GameStateValues readValues(const platform::Statement& s, int first) {
 // Why a database is set aside though SQLite reads it well.
 constexpr const char* kForeignDatabase = "it holds other tables and no GameState";
 
+// The start of the line that tells of a whole store left at `path`, the new store's name, by a run
+// that ended half-way through a save; the rest says where it is.
+std::string leftByARun(const std::string& path) {
+    return "A whole stored game was left at " + path + " by a run of the game that ended half-way through a save; ";
+}
+
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -204,6 +210,11 @@ void DataManager::openAtStart() {
         runUnsaved();
         return;
     }
+    if (platform::Folders::dataWritable() && !settleNewStore(true, why)) {
+        platform::Log(files().pathOf(StoreFiles::kNewStoreName) + ", left by a run of the game that ended " +
+                      "half-way through a save, cannot be looked at or kept aside now (" + why +
+                      "); it is left as it is");
+    }
     Found found = whatTheNameHolds();
     if (!usableAtStart(found)) return;
     if (found.kind != Found::Nothing && storeIsNewer()) {
@@ -214,7 +225,7 @@ void DataManager::openAtStart() {
         return;
     }
     if (!platform::Folders::dataWritable()) {
-        openSnapshot();
+        readAsItIs(found.kind == Found::Nothing);
         unsaved_ = true;
         return;
     }
@@ -341,25 +352,30 @@ void DataManager::openForReading() {
     openSnapshot();
 }
 
-// Reads a copy of the store, touching neither the file nor anything beside it. No connection of
-// this manager's is open on the file meanwhile (see Database::openSnapshot).
-void DataManager::openSnapshot() {
+// Reads a copy of the store (or of what is at `entry`, a store of this user's), touching neither
+// the file nor anything beside it. No connection of this manager's is open on the file meanwhile
+// (see Database::openSnapshot).
+void DataManager::openSnapshot(const std::string& entry) {
     db_.reset();
     writable_ = false;
-    if (files().look().kind != StoreFiles::Look::OwnFile) return;
+    const bool ownStore =
+        entry == kStoreFileName ? files().look().kind == StoreFiles::Look::OwnFile : files().isOwnFile(entry);
+    if (!ownStore) return;
     noteHeld(nullptr);
     std::string error;
     Failure failure = Failure::None;
-    db_ = platform::Database::openSnapshot(storeName(), kLargestStore, &error, &failure);
+    db_ = platform::Database::openSnapshot(platform::Folders::throughDescriptor(folderFd_.get(), entry),
+                                           kLargestStore, &error, &failure);
     if (db_) failure = db_->checkIntegrity(&error);
     if (failure != Failure::None) {
         db_.reset();
         // A run asked to stop gave the copy up: nothing to say about the store.
         if (platform::stopRequested()) return;
+        const std::string path = files().pathOf(entry);
         if (error.starts_with("$TMPDIR")) {
-            platform::Log(error + "; a new game is shown, and the stored game " + storePath() + " is left as it is");
+            platform::Log(error + "; a new game is shown, and the stored game " + path + " is left as it is");
         } else {
-            platform::Log("The stored game " + storePath() + " cannot be read (" + error +
+            platform::Log("The stored game " + path + " cannot be read (" + error +
                           "); a new game is shown, and the stored game is left as it is");
         }
     }
@@ -376,22 +392,42 @@ bool DataManager::retryWriting(std::string& error) {
     return false;
 }
 
-// Moves the damaged store aside and starts a fresh one; without one the game is not saved.
+// A run that only reads changes nothing, what a run left under the new store's name included (see
+// settleNewStore): where the store's name holds nothing, a game there is the one shown, as the next
+// run that saves puts it at the name; beside a store, one line says where it is.
+void DataManager::readAsItIs(bool nothingAtTheName) {
+    std::string cause;
+    if (whatWasLeftNew(true, cause) == LeftNew::WholeGame) {
+        if (nothingAtTheName) {
+            openSnapshot(StoreFiles::kNewStoreName);
+            return;
+        }
+        platform::Log(leftByARun(files().pathOf(StoreFiles::kNewStoreName)) + "this run only reads, so it is left there");
+    }
+    openSnapshot();
+}
+
+// The one way a store that is damaged, or a database that is no store, leaves the name: kept aside
+// whole as "damaged-<time>" with its companions, never deleted, while this copy's game is stored
+// anew. The aside's path in `aside`; why it could not be moved in `why`.
+bool DataManager::keepDamagedAside(std::string& aside, std::string& why) {
+    startAnew();  // the connection may be on the file that goes
+    return files().moveAside(kStoreFileName, "damaged", aside, why);
+}
+
+// At start: the damaged store is kept aside and a fresh one made; without one the game is not saved.
 void DataManager::recoverFromDamage(const std::string& cause) {
-    db_.reset();
-    writable_ = false;
     const std::string damaged = cause == kForeignDatabase
                                     ? "file " + storePath() + " is not a stored game (" + cause + ")"
                                     : "stored game " + storePath() + " is damaged (" + cause + ")";
     std::string aside;
     std::string why;
-    if (!files().moveAside(kStoreFileName, "damaged", aside, why)) {
+    if (!keepDamagedAside(aside, why)) {
         platform::Log("Unresolved error: the " + damaged + " and cannot be moved aside (" + why +
                       "); it is left as it is, and the game runs without saving");
         runUnsaved();
         return;
     }
-    startAnew();
     std::string again;
     if (tryOpen(again) != Failure::None) {
         platform::Log("Unresolved error: the " + damaged + "; it is moved aside to " + aside +
@@ -816,7 +852,7 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
     std::string aside;
     StoreFiles::FileId placed;
     if (contents == Contents::NotAStore) {
-        if (!files().moveAside(kStoreFileName, "damaged", aside, why)) {
+        if (!keepDamagedAside(aside, why)) {
             reportSaveFailure("the stored game " + storePath() + " is no longer a stored game (" + cause +
                               "), and it cannot be moved aside (" + why + ")");
             return false;
@@ -826,8 +862,12 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
                       aside + ", and this copy's whole game is stored anew in its place";
         return true;
     }
-    if (!writeNewStore(why) || !files().putInPlace("other-copy", aside, placed, why)) {
-        writeAllAnew();  // the new store, written, did not take the name
+    const bool madeNew = writeNewStore(why);
+    if (!madeNew || !files().putInPlace("other-copy", aside, placed, why)) {
+        // A new store that did not take the name is this copy's alone, and the next save writes the
+        // whole game again: left there, it would pass for one a run ended half-way.
+        if (madeNew) files().clearNewStore();
+        writeAllAnew();
         reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and this copy's " +
                           "game cannot be stored in its place (" + why + ")");
         return false;
@@ -872,7 +912,10 @@ DataManager::Contents DataManager::foldFound(std::string& cause) {
     return failure == Failure::Damaged ? Contents::NotAStore : Contents::CannotNow;
 }
 
+// What a run that ended half-way through a save left where the new store is written is settled
+// first, so that no game there is ever written over.
 bool DataManager::writeNewStore(std::string& error) {
+    if (!settleNewStore(false, error)) return false;
     files().clearNewStore();
     Failure failure = Failure::None;
     auto db = platform::Database::open(platform::Folders::throughDescriptor(folderFd_.get(), StoreFiles::kNewStoreName),
@@ -886,6 +929,57 @@ bool DataManager::writeNewStore(std::string& error) {
     std::vector<int64_t> rowIds;
     if (!writeRecords(*db, changed, written, rowIds, error, failure)) return false;
     noteWritten(changed, written, rowIds);
+    return true;
+}
+
+DataManager::LeftNew DataManager::whatWasLeftNew(bool onlyRead, std::string& cause) {
+    if (!files().isOwnFile(StoreFiles::kNewStoreName)) return LeftNew::Nothing;
+    const std::string name = platform::Folders::throughDescriptor(folderFd_.get(), StoreFiles::kNewStoreName);
+    Failure failure = Failure::None;
+    auto db = onlyRead ? platform::Database::openSnapshot(name, kLargestStore, &cause, &failure)
+                       : platform::Database::open(name, false, &cause, &failure);
+    if (db && !onlyRead) applyBusyWait(*db);
+    // The first read undoes what a journal beside it undoes: a record is then one a save committed.
+    auto record = db ? db->prepare("SELECT 1 FROM GameState LIMIT 1") : nullptr;
+    const auto step = record ? record->step() : platform::Statement::Step::Error;
+    if (step == platform::Statement::Step::Row) return LeftNew::WholeGame;
+    if (step == platform::Statement::Step::Done) return LeftNew::Leftovers;
+    if (db) {
+        cause = db->lastError();
+        failure = db->lastFailure();
+    }
+    // A file that is no database, or one with no GameState yet, is damage as SQLite reports it.
+    return failure == Failure::Damaged ? LeftNew::Leftovers : LeftNew::CannotNow;
+}
+
+// A run that ends half-way through a save may leave a store under the new store's name (see
+// StoreFiles::putInPlace). One that holds no record once SQLite has undone what its journal undoes
+// is what a kill left of a new store being written, and is removed. One that holds a game is a
+// whole store on its way to or from the store's name, this copy's game or the one it was keeping
+// aside, and is never removed: where the store's name holds nothing (the kill came after the old
+// store left it and before the new one took it) and `mayTakeTheName`, it takes the name and is the
+// game restored; anywhere else it is kept aside as "interrupted-<time>", said in one line. False,
+// with why in `why`, when it cannot be looked at or moved now: it is then left as it is.
+bool DataManager::settleNewStore(bool mayTakeTheName, std::string& why) {
+    switch (whatWasLeftNew(false, why)) {
+        case LeftNew::Nothing:
+            return true;
+        case LeftNew::Leftovers:
+            files().clearNewStore();
+            return true;
+        case LeftNew::CannotNow:
+            return false;
+        case LeftNew::WholeGame:
+            break;
+    }
+    std::string aside;
+    if (mayTakeTheName && files().look().kind == StoreFiles::Look::Nothing) {
+        // A journal of no store at the name is kept apart as "orphan-<time>-journal".
+        StoreFiles::FileId placed;
+        return files().putInPlace("orphan", aside, placed, why);
+    }
+    if (!files().moveAside(StoreFiles::kNewStoreName, "interrupted", aside, why)) return false;
+    platform::Log(leftByARun(files().pathOf(StoreFiles::kNewStoreName)) + "it is kept as " + aside);
     return true;
 }
 

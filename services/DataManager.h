@@ -9,17 +9,20 @@
 // (".foreign-<time>"; the file it is or leads to is not changed) and the game goes on with a
 // store of its own; a run that only reads shows a new game. Said in one line.
 //
-// A damaged store never stops the game: it is moved aside under a time-stamped name (never
-// deleted) and a fresh store is made; so is a database of other tables that holds no GameState,
-// which is never written. Trouble that is not the file's fault never sets it aside: a store that
-// another program keeps locked (waited for up to kStartBusyWait at start) is left alone and this
-// run goes unsaved; a full disk or a read-only file or folder opens the store for reading, so the
-// game is restored, and every save tries again to write. A store of a newer version, and any run
-// that may not write the data folder (see platform::Folders::dataWritable), only read, from a copy
-// that leaves the folder as it was; a store larger than any stored game (kLargestStore) is not
-// copied, and a new game is shown. Something at the store's name that is a folder, a pipe or a
-// device of this user's, or a store or folder this user may not read, is left alone and the run
-// goes unsaved.
+// A damaged store never stops the game: it is moved aside with its companions under a time-stamped
+// name (never deleted) and a fresh store is made; so is a database of other tables that holds no
+// GameState, which is never written. Trouble that is not the file's fault never sets it aside: a
+// store that another program keeps locked (waited for up to kStartBusyWait at start) is left alone
+// and this run goes unsaved; a full disk or a read-only store file opens the store for reading, so
+// the game is restored, and every save tries again to write, as it does when the disk fills or the
+// data folder turns read-only while the game runs. A data folder that cannot be written as the game
+// starts gives the run no lock (platform::InstanceLock), so that run only reads, as below, and
+// saves nothing even once the folder can be written, as the line it says at start tells. A store of
+// a newer version, and any run that may not write the data folder (see
+// platform::Folders::dataWritable), only read, from a copy that leaves the folder as it was; a
+// store larger than any stored game (kLargestStore) is not copied, and a new game is shown.
+// Something at the store's name that is a folder, a pipe or a device of this user's, or a store or
+// folder this user may not read, is left alone and the run goes unsaved.
 //
 // The store, and everything the manager reads, writes or moves aside beside it, is reached through
 // one descriptor of the data folder, never by its path again (so its path may be of any length):
@@ -41,13 +44,22 @@
 // user's file), that is kept aside ("other-copy-", "damaged-" or "foreign-<time>"), never written
 // over, and this copy's whole game is stored anew at the name. A store found is first opened by
 // SQLite, so that a journal its writer left is rolled back into it and its log folded in: the
-// copy kept aside is whole. It is then put aside by StoreFiles::putInPlace: this copy's new store
-// is written whole under another name first and exchanged with it in one step, so a kill at any
-// step of that leaves a whole store at the name (where the file system can exchange two names, as
-// the local ones do; elsewhere one step leaves the name empty, with both stores kept aside), and
-// never one parted from its journal. A file that is no store, or not this user's own, is renamed
-// aside before a new store is made: the name holds no store of this copy's meanwhile, as it held
-// none before. What is said about it is said in one line once the whole game is written.
+// copy kept aside is whole. It is then put aside by StoreFiles::putInPlace, its companions with it:
+// this copy's new store is written whole under a name of its own (StoreFiles::kNewStoreName) and
+// takes the store's name only once nothing of the old store's lies beside that name, so no store
+// ever lies beside another's journal, and a kill at any step leaves each store whole under a name.
+// A file that is no store, or not this user's own, is renamed aside before a new store is made: the
+// name holds no store of this copy's meanwhile, as it held none before. What is said about it is
+// said in one line once the whole game is written.
+//
+// What a run that ended half-way through a save left under the new store's name is settled as the
+// next run starts, and before a new store is written there (settleNewStore): what remains of a new
+// store being written (no record) is removed; a whole store is never removed: it takes the store's
+// name when that holds nothing (the run ended between the old store's leaving the name and the new
+// one's taking it: it is that run's game), and is otherwise kept aside as "interrupted-<time>",
+// said in one line. So the start after a kill at any step shows that run's game, or says where it
+// is kept. A run that only reads shows a game there when the name holds none, and otherwise says
+// where it is.
 //
 // Each trouble is logged once, naming the file, its cause and what follows; a save that fails
 // stays quiet until one writes again, which says so. All operations are serialised by the
@@ -158,6 +170,13 @@ private:
     };
     // How a file found at the name turned out when SQLite opened it (see foldFound).
     enum class Contents { Store, NotAStore, CannotNow };
+    // What a run that ended half-way through a save may have left at StoreFiles::kNewStoreName.
+    enum class LeftNew {
+        Nothing,    // no file of this user's
+        Leftovers,  // what a kill left of a new store being written: no record
+        WholeGame,  // a whole store, on its way to or from the store's name
+        CannotNow,  // it cannot be opened or read now
+    };
 
     bool save(const std::shared_ptr<GameState>& state);
     void ensureOpen();
@@ -179,11 +198,14 @@ private:
     platform::Database::Failure tryOpen(std::string& error);
     platform::Database::Failure migrate(platform::Database& db, std::string& error);
     void recoverFromDamage(const std::string& cause);
+    bool keepDamagedAside(std::string& aside, std::string& why);
     // Moves the entry `found` names, which is not this user's own, aside (see the .cpp).
     bool keepNotOwnAside(const Found& found, std::string& told, std::string& why);
     void writeAllAnew();
     void openForReading();
-    void openSnapshot();
+    void openSnapshot(const std::string& entry = kStoreFileName);
+    // The start of a run that only reads (see the .cpp); `nothingAtTheName` as the name was found.
+    void readAsItIs(bool nothingAtTheName);
     // After a failed open for writing: may the store be written now? Why not in `error`.
     bool retryWriting(std::string& error);
     // The one decision before each write (see the top); false when this save must not write.
@@ -202,6 +224,12 @@ private:
     Contents foldFound(std::string& cause);
     // Writes every record, as new, into a new store at StoreFiles::kNewStoreName.
     bool writeNewStore(std::string& error);
+    // What is at StoreFiles::kNewStoreName, once SQLite has undone what a journal beside it undoes:
+    // in place, or in a copy where `onlyRead`; why it cannot be told in `cause`.
+    LeftNew whatWasLeftNew(bool onlyRead, std::string& cause);
+    // Settles what a run that ended half-way through a save left there (see the .cpp); false, with
+    // why in `why`, when that cannot be done now.
+    bool settleNewStore(bool mayTakeTheName, std::string& why);
     // Remembers the file at the name as the one this copy holds, through `db` when it is open on it.
     void noteHeld(platform::Database* db);
     // Closes the connection until the next write opens it again (see retryWriting).

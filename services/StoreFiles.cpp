@@ -7,14 +7,23 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <atomic>
 #include <mutex>
+#include <span>
 
+#include "platform/data/Database.h"
 #include "platform/foundation/Folders.h"
 
 namespace {
 
-// The store's own name first, then the files SQLite keeps beside it, named after it.
-constexpr const char* kSuffixes[] = {"", "-journal", "-wal", "-shm"};
+using platform::Database;
+
+// The store's companions: its files but the store itself, which is the first.
+constexpr auto kCompanions = std::span(Database::kFileSuffixes).subspan<1>();
+
+bool isStore(const std::string& entry) {
+    return entry == StoreFiles::kStoreFileName || entry == StoreFiles::kNewStoreName;
+}
 
 std::mutex& stepHookMutex() {
     static std::mutex m;
@@ -23,6 +32,17 @@ std::mutex& stepHookMutex() {
 std::function<void()>& stepHook() {
     static std::function<void()> hook;
     return hook;
+}
+
+std::atomic<bool> exchangeRefused{false};
+
+// renameat2's RENAME_EXCHANGE, or the refusal a file system without it gives.
+int exchange(int folder, const char* from, const char* to) {
+    if (exchangeRefused) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(folder, from, folder, to, RENAME_EXCHANGE);
 }
 
 void stepDone() {
@@ -35,6 +55,8 @@ void stepDone() {
 }
 
 }  // namespace
+
+void StoreFiles::setExchangeRefusedForTesting(bool refused) { exchangeRefused = refused; }
 
 void StoreFiles::setStepHookForTesting(std::function<void()> hook) {
     std::lock_guard lock(stepHookMutex());
@@ -59,7 +81,7 @@ std::optional<std::string> StoreFiles::notOwn(const std::string& entry, const st
 
 StoreFiles::Look StoreFiles::look() const {
     Look found;
-    for (const char* suffix : kSuffixes) {
+    for (const char* suffix : Database::kFileSuffixes) {
         const std::string entry = std::string(kStoreFileName) + suffix;
         struct stat st {};
         if (::fstatat(folder_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -73,54 +95,73 @@ StoreFiles::Look StoreFiles::look() const {
     return found;
 }
 
+bool StoreFiles::isOwnFile(const std::string& entry) const {
+    struct stat st {};
+    return ::fstatat(folder_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           !notOwn(entry, st);
+}
+
+bool StoreFiles::exists(const std::string& entry) const {
+    struct stat st {};
+    return ::fstatat(folder_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 bool StoreFiles::rename(const std::string& from, const std::string& to, std::string& why) const {
     if (::renameat(folder_, from.c_str(), folder_, to.c_str()) == 0) return true;
     why = pathOf(from) + ": " + std::strerror(errno);
     return false;
 }
 
+std::string StoreFiles::storeAsideName(const std::string& tag) const {
+    return platform::Folders::asideName(folder_, kStoreFileName, tag, "", Database::kFileSuffixes);
+}
+
+bool StoreFiles::moveCompanions(const std::string& from, const std::string& to, std::string& why) const {
+    for (const char* suffix : kCompanions) {
+        if (exists(from + suffix) && !rename(from + suffix, to + suffix, why)) return false;
+    }
+    return true;
+}
+
 bool StoreFiles::moveAside(const std::string& entry, const std::string& tag, std::string& aside,
                            std::string& why) const {
-    const std::string asideEntry = platform::Folders::asideName(folder_, entry, tag);
+    const bool store = isStore(entry);
+    const std::string asideEntry = store ? storeAsideName(tag) : platform::Folders::asideName(folder_, entry, tag);
     aside = pathOf(asideEntry);
-    bool moved = true;
-    for (const char* suffix : kSuffixes) {
-        if (*suffix && entry != kStoreFileName) break;
-        struct stat st {};
-        const std::string from = entry + suffix;
-        if (::fstatat(folder_, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        std::string failed;
-        if (!rename(from, asideEntry + suffix, failed) && moved) {
-            why = failed;
-            moved = false;
-        }
-    }
+    const bool moved = (!store || moveCompanions(entry, asideEntry, why)) && rename(entry, asideEntry, why);
     stepDone();
     return moved;
 }
 
 void StoreFiles::clearNewStore() const {
-    for (const char* suffix : kSuffixes) ::unlinkat(folder_, (std::string(kNewStoreName) + suffix).c_str(), 0);
+    for (const char* suffix : Database::kFileSuffixes) {
+        ::unlinkat(folder_, (std::string(kNewStoreName) + suffix).c_str(), 0);
+    }
 }
 
 bool StoreFiles::putInPlace(const std::string& tag, std::string& aside, FileId& placed, std::string& why) const {
     stepDone();  // the new store is whole beside the old one, which is whole on its own
-    const std::string asideEntry = platform::Folders::asideName(folder_, kStoreFileName, tag);
-    aside = pathOf(asideEntry);
+    aside.clear();
     struct stat st {};
     if (::fstatat(folder_, kNewStoreName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         why = pathOf(kNewStoreName) + ": " + std::strerror(errno);
         return false;
     }
     placed = {st.st_dev, st.st_ino};
-    for (const char* suffix : kSuffixes) {
-        const std::string beside = std::string(kStoreFileName) + suffix;
-        if (!*suffix || ::fstatat(folder_, beside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!rename(beside, asideEntry + suffix, why)) return false;
-    }
-    if (!rename(kNewStoreName, asideEntry, why)) return false;
+    const std::string asideEntry = storeAsideName(tag);
+    // Nothing arrives at the name while anything of the old store's lies beside it: SQLite would
+    // read another store's journal as the new one's.
+    if (!moveCompanions(kStoreFileName, asideEntry, why)) return false;
     stepDone();
-    if (::renameat2(folder_, asideEntry.c_str(), folder_, kStoreFileName, RENAME_EXCHANGE) == 0) {
+    if (!exists(kStoreFileName)) {
+        if (!rename(kNewStoreName, kStoreFileName, why)) return false;
+        stepDone();
+        return true;
+    }
+    if (exchange(folder_, kNewStoreName, kStoreFileName) == 0) {
+        stepDone();  // the new store at the name; the old one whole at the new store's name
+        // Left there, it is kept aside by the next write of a new store, or the next start.
+        aside = pathOf(rename(kNewStoreName, asideEntry, why) ? asideEntry : kNewStoreName);
         stepDone();
         return true;
     }
@@ -128,12 +169,11 @@ bool StoreFiles::putInPlace(const std::string& tag, std::string& aside, FileId& 
         why = pathOf(kStoreFileName) + ": " + std::strerror(errno);
         return false;
     }
-    // No exchange here: the old store makes way under a second aside name, the new one follows.
-    const std::string oldAside = platform::Folders::asideName(folder_, kStoreFileName, tag);
-    if (!rename(kStoreFileName, oldAside, why)) return false;
+    // No exchange here: the old store follows its companions, and the new one takes the name.
+    if (!rename(kStoreFileName, asideEntry, why)) return false;
+    aside = pathOf(asideEntry);
     stepDone();
-    if (!rename(asideEntry, kStoreFileName, why)) return false;
-    aside = pathOf(oldAside);
+    if (!rename(kNewStoreName, kStoreFileName, why)) return false;
     stepDone();
     return true;
 }

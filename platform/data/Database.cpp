@@ -202,14 +202,13 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_
         if (failure) *failure = kind;
         return nullptr;
     };
-    // The file, its journal and its log, each opened and measured before anything is copied.
-    constexpr const char* kSuffixes[] = {"", "-journal", "-wal"};
-    // What is said of each: "it", "its journal", "its wal".
+    // The file and its companions, each opened and measured before anything is copied.
+    // What is said of each: "it", "its journal", "its wal", "its shm".
     const auto nameOf = [](const char* suffix) { return *suffix ? std::string("its ") + (suffix + 1) : std::string("it"); };
-    Source sources[std::size(kSuffixes)];
+    Source sources[std::size(kFileSuffixes)];
     int64_t total = 0;
-    for (size_t i = 0; i < std::size(kSuffixes); ++i) {
-        const char* suffix = kSuffixes[i];
+    for (size_t i = 0; i < std::size(kFileSuffixes); ++i) {
+        const char* suffix = kFileSuffixes[i];
         const Copy opened = openSource(path + suffix, sources[i]);
         switch (opened.outcome) {
             case Copy::Copied:
@@ -247,14 +246,15 @@ std::unique_ptr<Database> Database::openSnapshot(const std::string& path, int64_
     } removeFolder{folder};
 
     const std::string copy = folder + "/store";
-    for (size_t i = 0; i < std::size(kSuffixes); ++i) {
+    for (size_t i = 0; i < std::size(kFileSuffixes); ++i) {
         if (!sources[i].fd) continue;
-        const Copy copied = copyFile(sources[i], copy + kSuffixes[i]);
+        const Copy copied = copyFile(sources[i], copy + kFileSuffixes[i]);
         switch (copied.outcome) {
             case Copy::Stopped:
                 return fail("the program is stopping", Failure::Unwritable);
             case Copy::CannotRead:
-                return fail(nameOf(kSuffixes[i]) + " cannot be read: " + std::strerror(copied.error), Failure::Unwritable);
+                return fail(nameOf(kFileSuffixes[i]) + " cannot be read: " + std::strerror(copied.error),
+                            Failure::Unwritable);
             case Copy::CannotWrite:
                 return noRoom(copied.error);
             default:

@@ -23,6 +23,11 @@ public:
     };
     static Failure classify(int resultCode);
 
+    // The names of a database's files, after the database's own: the database itself (""), then
+    // what SQLite keeps beside it, its companions: its rollback journal, its write-ahead log and
+    // the log's index. A database is never moved or copied without them.
+    static constexpr const char* kFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
     // Opens (creating when `create`) the file; nullptr on failure, with the reason in `error` and
     // its kind in `failure`. A name that reaches the file through its folder's descriptor
     // (Folders::throughDescriptor) is kept as it is, so the store and its journal stay in the
@@ -30,11 +35,11 @@ public:
     // is never followed (SQLITE_OPEN_NOFOLLOW): the open fails as Unwritable instead.
     static std::unique_ptr<Database> open(const std::string& path, bool create, std::string* error = nullptr,
                                           Failure* failure = nullptr);
-    // The file as it stands, read without touching it or anything beside it: a copy (with its
-    // journal or write-ahead log, so SQLite finishes or undoes what a crash left) is made in a
-    // private folder under $TMPDIR, read into memory and removed, also when the copy fails or the
-    // program is asked to stop half-way (StopRequest.h). The answer is read-only. A file that,
-    // with its journal and log, is larger than `largest` bytes is not copied at all. `error` says
+    // The file as it stands, read without touching it or anything beside it: a copy (with every
+    // companion file, so SQLite finishes or undoes what a crash left) is made in a private folder
+    // under $TMPDIR, read into memory and removed, also when the copy fails or the program is asked
+    // to stop half-way (StopRequest.h). The answer is read-only. A file that, with its companions,
+    // is larger than `largest` bytes is not copied at all. `error` says
     // what went wrong about "it" (the file), or begins with "$TMPDIR" when the copy found no room.
     // A link at the file's name is not followed. The copy reads the file through descriptors of
     // its own, and closing one ends every POSIX lock this process holds on the file: no connection

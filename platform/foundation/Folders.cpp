@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -556,10 +557,14 @@ std::string Folders::asideName(const std::string& path, const std::string& tag,
 }
 
 std::string Folders::asideName(int folder, const std::string& entry, const std::string& tag,
-                               const std::string& extension) {
-    return asideNameUnless(entry, tag, extension, [folder](const std::string& name) {
+                               const std::string& extension, std::span<const char* const> suffixes) {
+    const auto listed = [folder](const std::string& name) {
         struct stat st {};
         return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    return asideNameUnless(entry, tag, extension, [&](const std::string& name) {
+        return listed(name) || std::any_of(suffixes.begin(), suffixes.end(),
+                                           [&](const char* suffix) { return listed(name + suffix); });
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,9 +102,12 @@ public:
     // A time-stamped name beside `path` that no file has yet:
     // "<path>.<tag>-YYYYmmdd-HHMMSS[-n]<extension>".
     static std::string asideName(const std::string& path, const std::string& tag, const std::string& extension = "");
-    // The same for `entry` in the folder open at `folder`: the name of the entry beside it.
+    // The same for `entry` in the folder open at `folder`: the name of the entry beside it. Given
+    // `suffixes`, no entry has that name with any of them after it either (a file that moves with
+    // the files named after it).
     static std::string asideName(int folder, const std::string& entry, const std::string& tag,
-                                 const std::string& extension = "");
+                                 const std::string& extension = "",
+                                 std::span<const char* const> suffixes = {});
     // Writes `text` into a new file `name` in the folder open at `folder` (never over a file there
     // nor through a link), with `mode`, and to the disk: 0, or the error of the step that failed,
     // the file then gone again.

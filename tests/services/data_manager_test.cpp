@@ -170,16 +170,17 @@ std::string bytesOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Another program writing the store was killed half-way through a transaction: the store holds
-// pages of the transaction, and its journal, beside it, what they were (a hot journal), as a kill
-// leaves them. The store stays the same file.
-void leaveAHotJournal(const std::string& store) {
+// Another program writing the store was killed half-way through a transaction (`change`): the
+// store holds pages of the transaction, and its journal, beside it, what they were (a hot journal),
+// as a kill leaves them. The store stays the same file.
+void leaveAHotJournal(const std::string& store,
+                      const std::string& change = "UPDATE GameState SET moves = '" + std::string(20000, 'x') + "'") {
     std::string crashed;
     std::string journal;
     {
         auto db = Database::open(store, false);
         ASSERT_TRUE(db && db->execute("PRAGMA cache_size = 1") && db->execute("BEGIN"));
-        ASSERT_TRUE(db->execute("UPDATE GameState SET moves = '" + std::string(20000, 'x') + "'"));
+        ASSERT_TRUE(db->execute(change));
         crashed = bytesOf(store);
         journal = bytesOf(store + "-journal");
         ASSERT_FALSE(journal.empty());
@@ -1876,73 +1877,230 @@ TEST_F(DataManagerTest, AStoreOnlyReadWhenAnotherCopyCameAndWentIsKeptAsideAsWel
     }
 }
 
+namespace {
+
+// A write that leaves the store's journal beside it, emptied but not removed (journal_mode =
+// PERSIST, as some programs keep it): a journal that is not hot, and belongs to that store alone.
+bool leaveAJournalThatIsNotHot(const std::string& store) {
+    auto db = Database::open(store, false);
+    // A write that changes no byte journals nothing: the value changes and is put back.
+    return db && db->execute("PRAGMA journal_mode = PERSIST") &&
+           db->execute("UPDATE GameState SET moves = moves || '.'") &&
+           db->execute("UPDATE GameState SET moves = substr(moves, 1, length(moves) - 1)") &&
+           std::filesystem::exists(store + "-journal");
+}
+
+std::optional<ino_t> inodeOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_ino;
+}
+
+// Whether the journal `journal` lies in `folder` beside a store other than `store` (both inodes).
+bool journalBesideAnotherStore(const std::string& folder, ino_t journal, ino_t store) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with("-journal") || inodeOf(e.path()) != journal) continue;
+        const auto beside = inodeOf(folder + "/" + name.substr(0, name.size() - 8));
+        if (beside && *beside != store) return true;
+    }
+    return false;
+}
+
+// The stores kept beside the store's name: every "Checkers.sqlite.<tag>-<time>" that is no journal
+// or log, with the moves it holds. The new store's own name is not among them: it is no place to
+// keep a game.
+std::map<std::string, std::optional<std::string>> storesKeptBeside(const Folder& folder) {
+    std::map<std::string, std::optional<std::string>> kept;
+    for (const auto& name : entriesStartingWith(folder.path(), "Checkers.sqlite.")) {
+        if (name == StoreFiles::kNewStoreName || name.ends_with("-journal") || name.ends_with("-wal") ||
+            name.ends_with("-shm")) {
+            continue;
+        }
+        kept[folder.file(name)] = storedMoves(folder.file(name));
+    }
+    return kept;
+}
+
+// Whether `line` names `path` as a whole path (not the start of a longer name).
+bool names(const std::string& line, const std::string& path) {
+    for (size_t at = line.find(path); at != std::string::npos; at = line.find(path, at + 1)) {
+        const size_t end = at + path.size();
+        if (end == line.size() || line[end] == ',' || line[end] == ';' || line[end] == ' ') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // A copy taking the folder back from another copy that came and went (replacing the store, writing
-// into it, or killed half-way through writing into it) may be killed at any step: the next start
-// still finds a whole store at its name and says nothing. That is the other copy's game, or this
-// copy's with the other copy's kept aside; a store is never at the name without its journal, and
-// what is kept aside is a file of its own, which later saves do not change: the other copy's game
-// is never lost.
-TEST_F(DataManagerTest, ACopyKilledWhileTakingTheFolderBackLeavesAStoreAtItsName) {
+// into it, or killed half-way through writing into it) may be killed at any step, on a file system
+// that exchanges two names in one step and on one that cannot (NFS, FUSE, older ZFS): the next start
+// shows this copy's game, or shows the other copy's and says in one line where this copy's is kept;
+// a line it says names where the game not shown is kept. Neither game is lost, what is kept aside
+// is a file of its own that later saves leave as it is, and the other store's journal never lies
+// beside another store, not even for one step.
+TEST_F(DataManagerTest, ACopyKilledAtAnyStepOfTakingTheFolderBackShowsItsGameOrSaysWhereItIs) {
     namespace fs = std::filesystem;
     const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
     const std::string otherGame = "W[d2>d4]";
     enum class Other { Replaced, Written, KilledWriting };
-    for (Other other : {Other::Replaced, Other::Written, Other::KilledWriting}) {
-        // Killed at the first step, then at the second, and so on, until a save ends unkilled.
-        for (int killAt = 1;; ++killAt) {
-            SCOPED_TRACE(std::string(other == Other::Replaced  ? "the store replaced"
-                                     : other == Other::Written ? "the store written"
-                                                               : "the store written by a copy killed half-way") +
-                         ", killed at step " + std::to_string(killAt));
-            ASSERT_LE(killAt, 10) << "the save never ends";
-            TempFolder root;
-            const Folder folder(root.file("data"));
-            const pid_t child = ::fork();
-            if (child == 0) {
-                RunningCopy copy(folder.path());
-                if (other == Other::Replaced) {
-                    fs::remove_all(folder.path());
-                    platform::Folders::ensurePrivateDirectory(folder.path());
-                } else {
-                    fs::remove(folder.file(".instance.lock"));
+    const std::pair<Other, const char*> others[] = {
+        {Other::Replaced, "the store replaced"},
+        {Other::Written, "the store written"},
+        {Other::KilledWriting, "the store written by a copy killed half-way"},
+    };
+    for (const bool exchange : {true, false}) {
+        for (const auto& [other, what] : others) {
+            // Killed at the first step, then at the second, and so on, until a save ends unkilled.
+            for (int killAt = 1;; ++killAt) {
+                SCOPED_TRACE(std::string(exchange ? "names exchanged" : "no exchange") + ", " + what +
+                             ", killed at step " + std::to_string(killAt));
+                ASSERT_LE(killAt, 10) << "the save never ends";
+                TempFolder root;
+                const Folder folder(root.file("data"));
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    StoreFiles::setExchangeRefusedForTesting(!exchange);
+                    RunningCopy copy(folder.path());
+                    if (other == Other::Replaced) {
+                        fs::remove_all(folder.path());
+                        platform::Folders::ensurePrivateDirectory(folder.path());
+                    } else {
+                        fs::remove(folder.file(".instance.lock"));
+                    }
+                    if (!copy.saved || !anotherCopyCameAndWent(folder, otherGame) ||
+                        !leaveAJournalThatIsNotHot(store(folder))) {
+                        ::_exit(2);
+                    }
+                    if (other == Other::KilledWriting) leaveAHotJournal(store(folder));
+                    const auto journal = inodeOf(store(folder) + "-journal");
+                    const auto theirs = inodeOf(store(folder));
+                    int steps = 0;
+                    DataManager::setStoreStepHookForTesting([&] {
+                        if (journal && journalBesideAnotherStore(folder.path(), *journal, *theirs)) ::_exit(3);
+                        if (++steps == killAt) ::raise(SIGKILL);
+                    });
+                    copy.game->setMoves(thisGame);
+                    ::_exit(copy.manager.saveGameState(copy.game) ? 0 : 1);
                 }
-                if (!copy.saved || !anotherCopyCameAndWent(folder, otherGame)) ::_exit(2);
-                if (other == Other::KilledWriting) leaveAHotJournal(store(folder));
-                int steps = 0;
-                DataManager::setStoreStepHookForTesting([&] {
-                    if (++steps == killAt) ::raise(SIGKILL);
-                });
-                copy.game->setMoves(thisGame);
-                ::_exit(copy.manager.saveGameState(copy.game) ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                    << "the other store's journal lay beside another store";
+                ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
 
-            // What is kept aside holds a whole game of its own (this copy's, where the kill came
-            // before the exchange), and a later save at the name does not change it.
-            platform::LogCapture log;
-            std::map<std::string, std::optional<std::string>> kept;
-            {
-                DataManager next(folder.path());
-                const auto loaded = next.loadGameState();
-                ASSERT_NE(loaded, nullptr) << "no store at its name";
-                for (const auto& aside : otherCopyStores(folder)) kept[aside] = storedMoves(aside);
-                if (loaded->moves() != otherGame) {
-                    EXPECT_EQ(loaded->moves(), thisGame);
-                    ASSERT_EQ(kept.size(), 1u);
-                    EXPECT_EQ(kept.begin()->second, otherGame);
+                platform::LogCapture log;
+                std::map<std::string, std::optional<std::string>> kept;
+                {
+                    DataManager next(folder.path());
+                    const auto loaded = next.loadGameState();
+                    ASSERT_NE(loaded, nullptr) << "no store at its name";
+                    const auto shown = loaded->moves();
+                    EXPECT_TRUE(shown == thisGame || shown == otherGame) << ::testing::PrintToString(shown);
+                    const std::string& notShown = shown == thisGame ? otherGame : thisGame;
+                    kept = storesKeptBeside(folder);
+                    std::vector<std::string> keptNotShown;
+                    for (const auto& [aside, moves] : kept) {
+                        EXPECT_TRUE(moves == otherGame || moves == thisGame) << aside;
+                        if (moves == notShown) keptNotShown.push_back(aside);
+                    }
+                    EXPECT_FALSE(keptNotShown.empty()) << "the game not shown is lost: " << notShown;
+                    const auto lines = log.lines();
+                    EXPECT_LE(lines.size(), 1u) << ::testing::PrintToString(lines);
+                    if (shown != thisGame) {
+                        EXPECT_EQ(lines.size(), 1u) << "this copy's game is not shown, and nothing says where it is";
+                    }
+                    for (const auto& line : lines) {
+                        EXPECT_TRUE(std::any_of(keptNotShown.begin(), keptNotShown.end(),
+                                                [&](const std::string& aside) { return names(line, aside); }))
+                            << line;
+                    }
+                    EXPECT_FALSE(fs::exists(folder.file(StoreFiles::kNewStoreName)));
+                    loaded->setMoves(loaded->moves().value_or("") + " B[b8>c6]");
+                    EXPECT_TRUE(next.saveGameState(loaded));
                 }
-                for (const auto& [aside, moves] : kept) {
-                    EXPECT_TRUE(moves == otherGame || moves == thisGame) << aside;
-                }
-                loaded->setMoves(loaded->moves().value_or("") + " B[b8>c6]");
-                EXPECT_TRUE(next.saveGameState(loaded));
+                for (const auto& [aside, moves] : kept) EXPECT_EQ(storedMoves(aside), moves) << aside;
+                EXPECT_LE(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+                if (!killed) break;
             }
-            for (const auto& [aside, moves] : kept) EXPECT_EQ(storedMoves(aside), moves) << aside;
-            EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
-            if (!killed) break;
+        }
+    }
+}
+
+// A run that ends half-way through a save may leave a store under the new store's name. The next
+// start looks at it once SQLite has undone what a journal beside it undoes. One that holds a game is
+// never removed: where the store's name holds nothing it takes the name and is shown (the run ended
+// after the old store left the name and before the new one took it), and beside a store it is kept
+// aside, said in one line. One that holds no record is what a run killed while writing it left, and
+// is removed without a word. A run that only reads changes nothing: it shows a game left there when
+// the store's name holds none, and says where one is beside a store.
+TEST_F(DataManagerTest, AStoreLeftUnderTheNewStoresNameIsShownOrKeptAtTheNextStart) {
+    namespace fs = std::filesystem;
+    const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    const std::string otherGame = "W[d2>d4]";
+    const std::string leftAt = "A whole stored game was left at {new} by a run of the game that ended half-way "
+                               "through a save; ";
+    struct Case {
+        const char* name;
+        bool storeAtName;
+        bool whole;  // the new store holds a game; else a first record half-written, with its hot journal
+        bool readingRun;
+        std::optional<std::string> shown;
+        std::string line;  // none when empty
+    };
+    const Case cases[] = {
+        {"a whole store, nothing at the name", false, true, false, thisGame, ""},
+        {"a whole store, a store at the name", true, true, false, otherGame, leftAt + "it is kept as {aside}"},
+        {"a store half-written, nothing at the name", false, false, false, std::nullopt, ""},
+        {"a store half-written, a store at the name", true, false, false, otherGame, ""},
+        {"a whole store, nothing at the name, a run that only reads", false, true, true, thisGame, ""},
+        {"a whole store, a store at the name, a run that only reads", true, true, true, otherGame,
+         leftAt + "this run only reads, so it is left there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string newStore = folder.file(StoreFiles::kNewStoreName);
+        if (c.storeAtName) {
+            ASSERT_TRUE(storeAGame(folder.path(), otherGame));
+        }
+        {
+            TempFolder maker;
+            ASSERT_TRUE(storeAGame(maker.path(), thisGame));
+            fs::rename(store(maker), newStore);
+        }
+        if (!c.whole) {
+            auto db = Database::open(newStore, false);
+            ASSERT_TRUE(db && db->execute("DELETE FROM GameState"));
+            db.reset();
+            leaveAHotJournal(newStore, "INSERT INTO GameState (moves) VALUES ('" + std::string(20000, 'x') + "')");
+        }
+        const std::string bytes = bytesOf(newStore);
+        platform::LogCapture log;
+        platform::Folders::setDataWritable(!c.readingRun);
+        {
+            DataManager next(folder.path());
+            const auto loaded = next.loadGameState();
+            EXPECT_EQ(loaded ? loaded->moves() : std::nullopt, c.shown);
+        }
+        platform::Folders::setDataWritable(true);
+        const auto aside = entriesStartingWith(folder.path(), "Checkers.sqlite.interrupted-");
+        EXPECT_EQ(aside.size(), c.line.find("{aside}") != std::string::npos ? 1u : 0u);
+        const std::string asidePath = aside.empty() ? "(none)" : folder.file(aside[0]);
+        if (!aside.empty()) {
+            EXPECT_EQ(storedMoves(asidePath), thisGame);
+        }
+        const auto expected = c.line.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{replaced(
+                                                   c.line, {{"{new}", newStore}, {"{aside}", asidePath}})};
+        EXPECT_EQ(log.lines(), expected);
+        if (c.readingRun) {
+            EXPECT_EQ(bytesOf(newStore), bytes);
+        } else {
+            EXPECT_FALSE(fs::exists(newStore));
+            EXPECT_FALSE(fs::exists(newStore + "-journal"));
         }
     }
 }
