@@ -29,10 +29,15 @@ tsan: setup
 	cmake --build build/tsan -j $(JOBS) --target tsan_tests
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over every test but the slow ones, then the
-# threaded tests again under ThreadSanitizer.
+# threaded tests again under ThreadSanitizer. At the end, passed or not, each case the runs skipped
+# is named with its reason (scripts/skipped-cases), read from the logs of these runs alone.
+TEST_LOGS = build/asan/Testing/Temporary/LastTest.log build/tsan/Testing/Temporary/LastTest.log
 test: asan tsan
-	cd build/asan && ctest -LE slow --output-on-failure -j $(JOBS)
-	cd build/tsan && ctest -L threads --output-on-failure -j $(JOBS) --no-tests=ignore
+	@rm -f $(TEST_LOGS)
+	@status=0; \
+	(cd build/asan && ctest -LE slow --output-on-failure -j $(JOBS)) && \
+	(cd build/tsan && ctest -L threads --output-on-failure -j $(JOBS) --no-tests=ignore) || status=$$?; \
+	bash scripts/skipped-cases build/asan build/tsan; exit $$status
 
 test-slow: asan
 	cd build/asan && ctest -L slow --output-on-failure -j $(JOBS)
