@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <atomic>
 #include <mutex>
 #include <span>
 
