@@ -140,6 +140,7 @@ struct AnotherCopy {
     AnotherCopy(const Folder& folder, const std::string& moves)
         : lock(platform::InstanceLock::acquire(folder.path() + "/.")), manager(folder.path() + "/.") {
         game = manager.loadGameState();
+        if (game) restored = game->moves();
         if (!game) game = manager.createGameState();
         game->setMoves(moves);
         game->setInitialDuration1(6.8);
@@ -148,7 +149,8 @@ struct AnotherCopy {
     std::unique_ptr<platform::InstanceLock> lock;
     DataManager manager;
     std::shared_ptr<GameState> game;
-    bool saved = false;  // whether it stored its game
+    std::optional<std::string> restored;  // the moves of the game it restored
+    bool saved = false;                   // whether it stored its game
 };
 
 // Such a copy that stores its game and ends; whether it stored it.
@@ -1209,6 +1211,7 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
         if (row.other) {
             other = std::make_unique<AnotherCopy>(folder, *row.other);
             ASSERT_TRUE(other->saved);
+            EXPECT_EQ(other->restored, played);
         }
         const auto leftByTheOther = everyFile(folder);
         platform::LogCapture log;
