@@ -300,7 +300,7 @@ TEST_F(ClaimDataFolderTest, AFolderThatCannotBeEnteredOrWrittenIsSaidOnceAsThat)
             if (!claimDataFolder(folder, lock) || lock || Folders::dataWritable()) Log("the folder was taken");
         });
         ::chmod(folder.c_str(), 0700);
-        ASSERT_TRUE(lines) << "the child could not give up passing file modes";
+        if (!lines) GTEST_SKIP() << "a process here cannot give up the capabilities that pass file modes";
         EXPECT_EQ(*lines, row.cause ? std::vector<std::string>{"chess: the data folder " + folder + " " + row.cause +
                                                                "; the game runs without saving"}
                                     : std::vector<std::string>{});
