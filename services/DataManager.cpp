@@ -42,6 +42,17 @@ std::string columnList() {
     return list;
 }
 
+// The attributes for a SELECT from `db` as it is: a store opened for reading keeps its older
+// schema, whose missing attributes read as absent.
+std::string columnsIn(platform::Database& db) {
+    std::string list;
+    for (const auto& c : kColumns) {
+        list += list.empty() ? "" : ", ";
+        list += db.hasColumn("GameState", c.name) ? c.name : "NULL";
+    }
+    return list;
+}
+
 std::string placeholders(int first) {
     std::string list;
     for (int i = 0; i < kColumnCount; ++i) list += (i ? ", ?" : "?") + std::to_string(first + i);
@@ -82,11 +93,14 @@ GameStateValues readValues(const platform::Statement& s, int first) {
 // Why a database is set aside though SQLite reads it well.
 constexpr const char* kForeignDatabase = "it holds other tables and no GameState";
 
-// The start of the line that tells of a whole store left at `path`, the new store's name, by a run
-// that ended half-way through a save; the rest says where it is.
-std::string leftByARun(const std::string& path) {
-    return "A whole stored game was left at " + path + " by a run of the game that ended half-way through a save; ";
+// The start of the line that tells of `what` left at `path`, the new store's name, by a run that
+// ended half-way through a save; the rest says where it is.
+std::string leftByARun(const std::string& path, const std::string& what = "A whole stored game") {
+    return what + " was left at " + path + " by a run of the game that ended half-way through a save; ";
 }
+
+// How long the words at the end of a failed save wait to read the stored game they speak of.
+constexpr double kGlanceWait = 0.25;
 
 std::mutex& instanceMutex() {
     static std::mutex m;
@@ -202,11 +216,10 @@ void DataManager::openAtStart() {
         return;
     }
     // A folder this user cannot enter hides whatever it holds: the stored game looks absent.
-    if (::faccessat(AT_FDCWD, platform::Folders::throughDescriptor(folderFd_.get(), "").c_str(), X_OK,
-                    AT_EACCESS) != 0) {
+    // The one line for this cause: the folder's lock leaves it to this one (InstanceLock::Attempt).
+    if (const auto hidden = platform::Folders::whyNotEntered(folderFd_.get())) {
         platform::Log("Unresolved error: the stored game cannot be read, as the data folder " + folder_ +
-                      " cannot be read (" + std::strerror(errno) + "); a new game is shown, and nothing is saved "
-                      "this run");
+                      " cannot be read (" + *hidden + "); a new game is shown, and nothing is saved this run");
         runUnsaved();
         return;
     }
@@ -397,12 +410,23 @@ bool DataManager::retryWriting(std::string& error) {
 // run that saves puts it at the name; beside a store, one line says where it is.
 void DataManager::readAsItIs(bool nothingAtTheName) {
     std::string cause;
-    if (whatWasLeftNew(true, cause) == LeftNew::WholeGame) {
-        if (nothingAtTheName) {
-            openSnapshot(StoreFiles::kNewStoreName);
-            return;
-        }
-        platform::Log(leftByARun(files().pathOf(StoreFiles::kNewStoreName)) + "this run only reads, so it is left there");
+    const std::string left = files().pathOf(StoreFiles::kNewStoreName);
+    switch (whatWasLeftNew(true, cause)) {
+        case LeftNew::WholeGame:
+            if (nothingAtTheName) {
+                openSnapshot(StoreFiles::kNewStoreName);
+                return;
+            }
+            platform::Log(leftByARun(left) + "this run only reads, so it is left there");
+            break;
+        case LeftNew::Damaged:
+            platform::Log(leftByARun(left, "A damaged stored game (" + cause + ")") + "this run only reads, so it is "
+                          "left there");
+            break;
+        case LeftNew::Nothing:
+        case LeftNew::Leftovers:
+        case LeftNew::CannotNow:
+            break;
     }
     openSnapshot();
 }
@@ -516,17 +540,7 @@ Failure DataManager::migrate(platform::Database& db, std::string& error) {
     return ok ? Failure::None : fail();
 }
 
-// The attributes for a SELECT: a store opened for reading keeps its older schema, whose missing
-// attributes read as absent.
-std::string DataManager::selectList() {
-    if (writable_) return columnList();
-    std::string list;
-    for (const auto& c : kColumns) {
-        list += list.empty() ? "" : ", ";
-        list += db_->hasColumn("GameState", c.name) ? c.name : "NULL";
-    }
-    return list;
-}
+std::string DataManager::selectList() { return writable_ ? columnList() : columnsIn(*db_); }
 
 bool DataManager::isPersistent() {
     std::lock_guard lock(mutex_);
@@ -566,6 +580,7 @@ std::shared_ptr<GameState> DataManager::loadGameState() {
     record->rowId_ = rowId;
     record->changed_ = false;
     records_.push_back(record);
+    if (record == records_.front()) lastStored_ = lineOf(record->values_);
     return record;
 }
 
@@ -587,6 +602,7 @@ bool DataManager::writeRecords(platform::Database& db, const std::vector<std::sh
     };
     platform::Transaction tx(db);
     if (!tx.active()) return fail();
+    if (replaceRecords_ && !db.execute("DELETE FROM GameState")) return fail();
     auto insert = db.prepare("INSERT INTO GameState (" + columnList() + ") VALUES (" + placeholders(1) + ")");
     auto update = db.prepare("UPDATE GameState SET (" + columnList() + ") = (" + placeholders(1) +
                              ") WHERE rowid = ?" + std::to_string(kColumnCount + 1));
@@ -665,6 +681,12 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
         return false;
     }
     noteWritten(changed, written, rowIds);
+    otherCopy_ = false;
+    leftToOtherCopy_ = false;
+    // The store at the name holds the whole game now: an older one of this copy's that could not
+    // take the name is no longer needed.
+    if (holdsOwnLeftNew()) files().clearNewStore();
+    leftNew_.reset();
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -677,11 +699,13 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
 
 void DataManager::noteWritten(const std::vector<std::shared_ptr<GameState>>& changed,
                               const std::vector<GameStateValues>& written, const std::vector<int64_t>& rowIds) {
+    replaceRecords_ = false;
     for (size_t i = 0; i < changed.size(); ++i) {
         std::lock_guard recordLock(changed[i]->mutex_);
         changed[i]->rowId_ = rowIds[i];
         // A change made on another thread while the transaction ran is still to be written.
         if (changed[i]->values_ == written[i]) changed[i]->changed_ = false;
+        if (changed[i] == records_.front()) lastStored_ = lineOf(written[i]);
     }
 }
 
@@ -702,8 +726,12 @@ std::vector<std::shared_ptr<GameState>> DataManager::changedRecords() const {
 // asked for (its wait for the store cut short) leaves the saying to that save.
 void DataManager::reportSaveFailure(const std::string& trouble, const std::string& retried) {
     if (ending_) {
-        platform::Log("Database error: " + trouble + "; the program is ending, so the last moves are not stored and "
-                      "are lost");
+        // Only moves the stored game lacks are lost: a clock that ran on, or a setting, is no move.
+        const bool movesLost = holdsMovesBeyond(thisGame(), readStoredGame(kGlanceWait));
+        platform::Log("Database error: " + trouble + "; " +
+                      (movesLost ? "the program is ending, so the last moves are not stored and are lost"
+                                 : "the program is ending without storing the game's last changes, but no move is "
+                                   "lost: the stored game holds every one"));
         saveFailing_ = true;
         return;
     }
@@ -719,6 +747,7 @@ bool DataManager::confirmStore() {
     bool gone = false;
     bool retaken = false;
     if (!confirmFolder(gone, retaken)) return false;
+    otherCopy_ = otherCopy_ || retaken;
     const Found found = whatTheNameHolds();
     switch (found.kind) {
         case Found::TheHeldStore:
@@ -740,7 +769,7 @@ bool DataManager::confirmStore() {
         case Found::NotOwn:
         case Found::AnotherFile:
         case Found::WrittenElsewhere:
-            return keepAside(found, retaken);
+            return keepAside(found, otherCopy_);
     }
     return false;
 }
@@ -824,7 +853,9 @@ bool DataManager::useFolder(platform::OwnedFd folder) {
 // with another program's writes in it) as "other-copy-<time>", once SQLite has made it whole on its
 // own; a file that is no store as "damaged-<time>"; an entry not this user's own as
 // "foreign-<time>", unopened. This copy's game, the one on screen, is then stored whole at the
-// name, so the next start restores it and neither game is lost.
+// name, so the next start restores it and neither game is lost. A store that another copy of the
+// game left there (`retaken`) is first weighed against this copy's game by their moves (weigh): it
+// may be left as the stored game, or written over, where keeping it would keep nothing new.
 bool DataManager::keepAside(const Found& found, bool retaken) {
     std::string why;
     if (found.kind == Found::NotOwn) {
@@ -862,30 +893,121 @@ bool DataManager::keepAside(const Found& found, bool retaken) {
                       aside + ", and this copy's whole game is stored anew in its place";
         return true;
     }
+    const std::string usedBy = "The data folder " + folder_ + " was used by another copy of the game while this one ran (";
+    if (retaken) {
+        const auto stored = readStoredGame(busyWait_);
+        switch (weigh(stored)) {
+            case Weighed::LeaveIt:
+                // The same game as this copy's needs no word.
+                if (*stored != thisGame() && !std::exchange(leftToOtherCopy_, true)) {
+                    platform::Log(usedBy + "its lock file was replaced); the game that copy stored holds every move of "
+                                  "this copy's game, so it stays the stored game, and this copy stores its own only "
+                                  "once it has a move that game lacks");
+                }
+                return false;
+            case Weighed::WriteOver:
+                // Written in place, every record replaced in one transaction: a kill leaves the
+                // store as that copy left it, or as this copy writes it.
+                if (tryOpen(why) == Failure::None) {
+                    replaceRecords_ = true;
+                    lastStored_ = stored;
+                    remadeLine_ = usedBy + "its lock file was replaced); that copy has ended, having added no move "
+                                  "to this copy's game, so this copy takes the folder back and stores its whole game "
+                                  "in it";
+                    return true;
+                }
+                startAnew();  // it cannot be written now: kept aside, as any other store
+                break;
+            case Weighed::KeepAside:
+                break;
+        }
+    }
+    auto keptLine = [&] {
+        if (retaken) {
+            return usedBy +
+                   (written ? "its lock file was replaced and that copy wrote its own game into the stored game"
+                            : "its lock file and stored game were replaced") +
+                   "); that copy has ended, so the game it stored is kept as " + aside +
+                   ", and this copy takes the folder back and stores its whole game in it";
+        }
+        return "The stored game " + storePath() +
+               (written ? " was written by another program while the game ran; what it holds now"
+                        : " was replaced by another stored game while the game ran; that game") +
+               " is kept as " + aside + ", and this copy's whole game is stored anew in its place";
+    };
     const bool madeNew = writeNewStore(why);
     if (!madeNew || !files().putInPlace("other-copy", aside, placed, why)) {
-        // A new store that did not take the name is this copy's alone, and the next save writes the
-        // whole game again: left there, it would pass for one a run ended half-way.
-        if (madeNew) files().clearNewStore();
+        if (madeNew) {
+            // Beside the old store, still at the name, the new one is this copy's alone, and the
+            // next save writes the whole game again: left there, it would pass for one a run ended
+            // half-way. Once the old store has left the name, it is the only stored copy of this
+            // copy's game: it stays, for the next write, or the next start, to settle.
+            if (files().look().kind == StoreFiles::Look::OwnFile) {
+                files().clearNewStore();
+            } else {
+                leftNew_ = files().ownFile(StoreFiles::kNewStoreName);
+            }
+        }
         writeAllAnew();
+        // The old store kept aside is said once the whole game is stored.
+        if (!aside.empty()) remadeLine_ = keptLine();
         reportSaveFailure("the stored game " + storePath() + " no longer holds this copy's game, and this copy's " +
                           "game cannot be stored in its place (" + why + ")");
         return false;
     }
     held_ = Held{placed, std::nullopt};
-    if (retaken) {
-        remadeLine_ = "The data folder " + folder_ + " was used by another copy of the game while this one ran (" +
-                      (written ? "its lock file was replaced and that copy wrote its own game into the stored game"
-                               : "its lock file and stored game were replaced") +
-                      "); that copy has ended, so the game it stored is kept as " + aside +
-                      ", and this copy takes the folder back and stores its whole game in it";
-    } else {
-        remadeLine_ = "The stored game " + storePath() +
-                      (written ? " was written by another program while the game ran; what it holds now"
-                               : " was replaced by another stored game while the game ran; that game") +
-                      " is kept as " + aside + ", and this copy's whole game is stored anew in its place";
-    }
+    remadeLine_ = keptLine();
     return true;
+}
+
+// A store that another copy of the game left at the name, while its lock file was replaced, is
+// weighed against this copy's game by what each holds that the other lacks (holdsMovesBeyond):
+// - Each holds moves the other lacks (the games went different ways): that copy's game is kept
+//   aside and this copy's stored, as any store found there.
+// - That copy's game holds every move of this copy's (it restored this copy's game and played on,
+//   or the two are the same): it stays the stored game, and this copy writes nothing until it has a
+//   move that game lacks. What else this copy has (a clock that ran on, a setting) is not worth
+//   that copy's moves, and the next start shows the game with the most moves.
+// - That copy added no move to this copy's game (its moves are all in this copy's, or it left the
+//   game as this copy last stored it, whatever this copy did since: an undo, a new game): keeping
+//   it aside would keep nothing of that copy's, and this copy's game is written over it.
+// What cannot be read is kept aside, as anything else.
+DataManager::Weighed DataManager::weigh(const std::optional<GameLine>& stored) const {
+    if (!stored) return Weighed::KeepAside;
+    const GameLine mine = thisGame();
+    const bool mineHasMore = holdsMovesBeyond(mine, stored);
+    const bool theirsHasMore = holdsMovesBeyond(*stored, mine) && stored != lastStored_;
+    if (mineHasMore) return theirsHasMore ? Weighed::KeepAside : Weighed::WriteOver;
+    return theirsHasMore || *stored == mine ? Weighed::LeaveIt : Weighed::WriteOver;
+}
+
+DataManager::GameLine DataManager::lineOf(const GameStateValues& values) {
+    return {values.gameMode, values.player1Color, values.startPlayer, values.moves.value_or("")};
+}
+
+// A move is one of the history's words (a move string). Two games set up alike are one line of
+// play as far as one history begins the other; games set up otherwise share no move.
+bool DataManager::holdsMovesBeyond(const GameLine& game, const std::optional<GameLine>& stored) {
+    if (game.moves.empty()) return false;
+    if (!stored || game.mode != stored->mode || game.color != stored->color || game.start != stored->start) return true;
+    const std::string& held = stored->moves;
+    const bool begins = held.starts_with(game.moves) && (held.size() == game.moves.size() || held[game.moves.size()] == ' ');
+    return !begins;
+}
+
+DataManager::GameLine DataManager::thisGame() const {
+    return records_.empty() ? GameLine{} : lineOf(records_.front()->values());
+}
+
+std::optional<DataManager::GameLine> DataManager::readStoredGame(double wait) {
+    if (!folderFd_ || files().look().kind != StoreFiles::Look::OwnFile) return std::nullopt;
+    auto db = platform::Database::open(storeName(), false);
+    if (!db) return std::nullopt;
+    db->setBusyTimeout(wait);
+    db->setStopEndsBusyWait(!ending_);
+    auto first = db->prepare("SELECT " + columnsIn(*db) + " FROM GameState ORDER BY rowid LIMIT 1");
+    if (!first || first->step() != platform::Statement::Step::Row) return std::nullopt;
+    return lineOf(readValues(*first, 0));
 }
 
 // SQLite opens what it finds as the store on first reading it, and so rolls back a journal a
@@ -915,6 +1037,9 @@ DataManager::Contents DataManager::foldFound(std::string& cause) {
 // What a run that ended half-way through a save left where the new store is written is settled
 // first, so that no game there is ever written over.
 bool DataManager::writeNewStore(std::string& error) {
+    // An older store of this copy's game that could not take the name gives way to the whole game.
+    if (holdsOwnLeftNew()) files().clearNewStore();
+    leftNew_.reset();
     if (!settleNewStore(false, error)) return false;
     files().clearNewStore();
     Failure failure = Failure::None;
@@ -932,24 +1057,43 @@ bool DataManager::writeNewStore(std::string& error) {
     return true;
 }
 
+// A new store being written holds, until its first record is committed, nothing (a file just made,
+// or one whose journal undoes all it held) or the GameState table alone, as migrate makes it: that,
+// and only that, is what a kill left of one. Anything else SQLite reads there is a whole store; a
+// file it finds damaged (a bad page, a damaged header) or that holds tables of another program's
+// is no new store's leftovers either, and is kept.
 DataManager::LeftNew DataManager::whatWasLeftNew(bool onlyRead, std::string& cause) {
     if (!files().isOwnFile(StoreFiles::kNewStoreName)) return LeftNew::Nothing;
     const std::string name = platform::Folders::throughDescriptor(folderFd_.get(), StoreFiles::kNewStoreName);
     Failure failure = Failure::None;
     auto db = onlyRead ? platform::Database::openSnapshot(name, kLargestStore, &cause, &failure)
                        : platform::Database::open(name, false, &cause, &failure);
-    if (db && !onlyRead) applyBusyWait(*db);
-    // The first read undoes what a journal beside it undoes: a record is then one a save committed.
-    auto record = db ? db->prepare("SELECT 1 FROM GameState LIMIT 1") : nullptr;
-    const auto step = record ? record->step() : platform::Statement::Step::Error;
-    if (step == platform::Statement::Step::Row) return LeftNew::WholeGame;
-    if (step == platform::Statement::Step::Done) return LeftNew::Leftovers;
     if (db) {
+        if (!onlyRead) applyBusyWait(*db);
+        // The first read undoes what a journal beside it undoes: a record is then one a save committed.
+        failure = db->checkIntegrity(&cause);
+    }
+    if (failure == Failure::None) {
+        using Step = platform::Statement::Step;
+        auto firstStep = [&](const std::string& sql) {
+            auto statement = db->prepare(sql);
+            return statement ? statement->step() : Step::Error;
+        };
+        const Step table = firstStep("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'GameState'");
+        const Step record = table == Step::Row ? firstStep("SELECT 1 FROM GameState LIMIT 1") : table;
+        if (record == Step::Row) return LeftNew::WholeGame;
+        const Step others = record == Step::Done ? firstStep("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                                             "name <> 'GameState' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'")
+                                                 : Step::Error;
+        if (others == Step::Done) return LeftNew::Leftovers;
+        if (others == Step::Row) {
+            cause = "it holds other tables and no record of a game";
+            return LeftNew::Damaged;
+        }
         cause = db->lastError();
         failure = db->lastFailure();
     }
-    // A file that is no database, or one with no GameState yet, is damage as SQLite reports it.
-    return failure == Failure::Damaged ? LeftNew::Leftovers : LeftNew::CannotNow;
+    return failure == Failure::Damaged ? LeftNew::Damaged : LeftNew::CannotNow;
 }
 
 // A run that ends half-way through a save may leave a store under the new store's name (see
@@ -958,21 +1102,30 @@ DataManager::LeftNew DataManager::whatWasLeftNew(bool onlyRead, std::string& cau
 // whole store on its way to or from the store's name, this copy's game or the one it was keeping
 // aside, and is never removed: where the store's name holds nothing (the kill came after the old
 // store left it and before the new one took it) and `mayTakeTheName`, it takes the name and is the
-// game restored; anywhere else it is kept aside as "interrupted-<time>", said in one line. False,
-// with why in `why`, when it cannot be looked at or moved now: it is then left as it is.
+// game restored; anywhere else it is kept aside as "interrupted-<time>", said in one line. One that
+// is damaged is never removed either: it is kept aside as "damaged-<time>", said in one line.
+// False, with why in `why`, when it cannot be looked at or moved now: it is then left as it is.
 bool DataManager::settleNewStore(bool mayTakeTheName, std::string& why) {
-    switch (whatWasLeftNew(false, why)) {
+    std::string cause;
+    const LeftNew left = whatWasLeftNew(false, cause);
+    std::string aside;
+    switch (left) {
         case LeftNew::Nothing:
             return true;
         case LeftNew::Leftovers:
             files().clearNewStore();
             return true;
         case LeftNew::CannotNow:
+            why = cause;
             return false;
+        case LeftNew::Damaged:
+            if (!files().moveAside(StoreFiles::kNewStoreName, "damaged", aside, why)) return false;
+            platform::Log(leftByARun(files().pathOf(StoreFiles::kNewStoreName), "A damaged stored game (" + cause + ")") +
+                          "it is kept as " + aside);
+            return true;
         case LeftNew::WholeGame:
             break;
     }
-    std::string aside;
     if (mayTakeTheName && files().look().kind == StoreFiles::Look::Nothing) {
         // A journal of no store at the name is kept apart as "orphan-<time>-journal".
         StoreFiles::FileId placed;
@@ -981,6 +1134,10 @@ bool DataManager::settleNewStore(bool mayTakeTheName, std::string& why) {
     if (!files().moveAside(StoreFiles::kNewStoreName, "interrupted", aside, why)) return false;
     platform::Log(leftByARun(files().pathOf(StoreFiles::kNewStoreName)) + "it is kept as " + aside);
     return true;
+}
+
+bool DataManager::holdsOwnLeftNew() const {
+    return leftNew_ && files().ownFile(StoreFiles::kNewStoreName) == leftNew_;
 }
 
 void DataManager::noteHeld(platform::Database* db) {

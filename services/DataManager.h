@@ -34,8 +34,12 @@
 // Every save first makes one decision, what the store's name holds now (confirmStore), before it
 // writes. First the folder: while a copy whose lock file was replaced finds the new one held by
 // another copy, it writes nothing, so two copies never write one store; it says so once, and its
-// save at the end says that the last moves are lost. Once that copy has ended, the next save takes
-// the folder back, keeping what that copy stored aside as below. A removed folder is made again. Then the
+// save at the end says that moves are lost only where this copy holds moves the stored game lacks.
+// Once that copy has ended, the next save takes the folder back only where this copy's game holds
+// moves the game that copy stored lacks (see weigh): that game is kept aside as below when it holds
+// moves of its own too, and written over when that copy added no move to this copy's game; a game
+// that holds every move of this copy's stays the stored game, and this copy writes nothing until it
+// has a move that game lacks. A removed folder is made again. Then the
 // name, against the store this copy wrote: its file (the one this copy's connection has open) and a
 // change count that only this copy moved (SQLite's data version, which sees a commit to the file
 // or to its write-ahead log by any other connection). When the name holds that store, the save
@@ -57,8 +61,11 @@
 // store being written (no record) is removed; a whole store is never removed: it takes the store's
 // name when that holds nothing (the run ended between the old store's leaving the name and the new
 // one's taking it: it is that run's game), and is otherwise kept aside as "interrupted-<time>",
-// said in one line. So the start after a kill at any step shows that run's game, or says where it
-// is kept. A run that only reads shows a game there when the name holds none, and otherwise says
+// said in one line; a damaged one is kept aside as "damaged-<time>", said in one line. So the start
+// after a kill at any step shows that run's game, or says where it is kept. A new store that could
+// not take the name once the old one had left it stays there too, the only stored copy of this
+// copy's game, until the next save stores the whole game at the name or the next start puts it
+// there. A run that only reads shows a game there when the name holds none, and otherwise says
 // where it is.
 //
 // Each trouble is logged once, naming the file, its cause and what follows; a save that fails
@@ -173,10 +180,21 @@ private:
     // What a run that ended half-way through a save may have left at StoreFiles::kNewStoreName.
     enum class LeftNew {
         Nothing,    // no file of this user's
-        Leftovers,  // what a kill left of a new store being written: no record
+        Leftovers,  // what a kill left of a new store being written: no record, and nothing else
         WholeGame,  // a whole store, on its way to or from the store's name
+        Damaged,    // a file SQLite finds damaged or that is no store of this game's
         CannotNow,  // it cannot be opened or read now
     };
+    // A game as far as telling whose moves it holds goes: how it was set up, and its history.
+    struct GameLine {
+        std::optional<int64_t> mode;
+        std::optional<int64_t> color;
+        std::optional<int64_t> start;
+        std::string moves;
+        bool operator==(const GameLine&) const = default;
+    };
+    // What a save does with a store that another copy of the game left at the name (see weigh).
+    enum class Weighed { KeepAside, WriteOver, LeaveIt };
 
     bool save(const std::shared_ptr<GameState>& state);
     void ensureOpen();
@@ -230,6 +248,18 @@ private:
     // Settles what a run that ended half-way through a save left there (see the .cpp); false, with
     // why in `why`, when that cannot be done now.
     bool settleNewStore(bool mayTakeTheName, std::string& why);
+    // Whether kNewStoreName holds this copy's own new store that could not take the name (leftNew_).
+    bool holdsOwnLeftNew() const;
+    static GameLine lineOf(const GameStateValues& values);
+    // Whether `game` holds a move that `stored` lacks (see the .cpp); with no `stored`, any move.
+    static bool holdsMovesBeyond(const GameLine& game, const std::optional<GameLine>& stored);
+    // This copy's game: its first record as it is in memory.
+    GameLine thisGame() const;
+    // The game the store at the name holds now, its first record, read waiting at most `wait`
+    // seconds for another connection's lock; nullopt when there is none or it cannot be read.
+    std::optional<GameLine> readStoredGame(double wait);
+    // What to do with `stored`, the game another copy of the game left at the name (see the .cpp).
+    Weighed weigh(const std::optional<GameLine>& stored) const;
     // Remembers the file at the name as the one this copy holds, through `db` when it is open on it.
     void noteHeld(platform::Database* db);
     // Closes the connection until the next write opens it again (see retryWriting).
@@ -266,6 +296,16 @@ private:
     bool ending_ = false;         // the save at the end runs
     // What to say once the next write has stored the whole game in a folder or store made again.
     std::optional<std::string> remadeLine_;
+    // This copy's game as the store it holds last held it (loaded or written): what it stored itself.
+    std::optional<GameLine> lastStored_;
+    // The folder was used by another copy of the game since this copy last wrote the store: a store
+    // found at the name is that copy's, weighed by its moves before this copy writes over it.
+    bool otherCopy_ = false;
+    bool leftToOtherCopy_ = false;  // this copy leaves that copy's game as the stored one, and said so
+    bool replaceRecords_ = false;   // the next write replaces every record of a store taken over
+    // This copy's whole game at kNewStoreName, which could not take the store's name once the old
+    // store had left it: the only stored copy of the game until the next write or start settles it.
+    std::optional<StoreFiles::FileId> leftNew_;
     double busyWait_ = kBusyWait;
     std::optional<std::string> unkeptHistory_;  // an unreplayable history whose copy is still to be made
     std::vector<std::shared_ptr<GameState>> records_;

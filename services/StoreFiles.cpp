@@ -95,10 +95,12 @@ StoreFiles::Look StoreFiles::look() const {
     return found;
 }
 
-bool StoreFiles::isOwnFile(const std::string& entry) const {
+std::optional<StoreFiles::FileId> StoreFiles::ownFile(const std::string& entry) const {
     struct stat st {};
-    return ::fstatat(folder_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           !notOwn(entry, st);
+    if (::fstatat(folder_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || notOwn(entry, st)) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
 }
 
 bool StoreFiles::exists(const std::string& entry) const {

@@ -52,7 +52,9 @@ public:
 
     Look look() const;
     // Whether `entry` is a regular file of this user's.
-    bool isOwnFile(const std::string& entry) const;
+    bool isOwnFile(const std::string& entry) const { return ownFile(entry).has_value(); }
+    // Which file `entry` is, when it is a regular file of this user's.
+    std::optional<FileId> ownFile(const std::string& entry) const;
     // The path of `entry` in the folder, for what is said.
     std::string pathOf(const std::string& entry) const { return folderPath_ + "/" + entry; }
 

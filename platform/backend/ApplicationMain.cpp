@@ -70,8 +70,9 @@ bool claimDataFolder(const std::string& folder, std::unique_ptr<InstanceLock>& l
         case InstanceLock::Outcome::Unavailable:
             break;
     }
-    // Nothing keeps another copy from writing the store, so this one writes none.
-    Log("chess: " + attempt.reason + "; the game runs without saving");
+    // Nothing keeps another copy from writing the store, so this one writes none. A folder this
+    // user cannot enter is said once, by the stored game's reader, which cannot read it either.
+    if (!attempt.folderHidden) Log("chess: " + attempt.reason + "; the game runs without saving");
     Folders::setDataWritable(false);
     return true;
 }

@@ -251,6 +251,11 @@ std::optional<std::string> Folders::whyNotTrusted(int folder) {
     return "the folder above it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
 }
 
+std::optional<std::string> Folders::whyNotEntered(int folder) {
+    if (::faccessat(AT_FDCWD, throughDescriptor(folder, "").c_str(), X_OK, AT_EACCESS) == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
 std::string Folders::throughDescriptor(int folder, const std::string& entry) {
     std::string name = kThroughDescriptor + std::to_string(folder);
     return entry.empty() ? name : name + "/" + entry;

@@ -63,6 +63,9 @@ public:
                                      std::optional<OwnedFd>* untrusted = nullptr);
     // Why the folder open at `folder` is not to be trusted (see openTrustedFolder); nullopt when it is.
     static std::optional<std::string> whyNotTrusted(int folder);
+    // Why this user cannot enter the folder open at `folder`, which hides everything in it, in
+    // words ("Permission denied"); nullopt when they can.
+    static std::optional<std::string> whyNotEntered(int folder);
     // A name that reaches `entry` in the folder open at `folder` through that descriptor, for the
     // libraries that open files by name only (SQLite): "/proc/self/fd/<folder>/<entry>". Valid as
     // long as the descriptor stays open.

@@ -85,8 +85,9 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attemp
     struct stat st {};
     // A folder that cannot be entered keeps the stored game in it from being read as well: the
     // folder is the cause to name, not the lock file.
-    if (::faccessat(AT_FDCWD, self.c_str(), X_OK, AT_EACCESS) != 0) {
-        attempt.reason = "the data folder " + folder + " cannot be read (" + std::strerror(errno) + ")";
+    if (const auto why = Folders::whyNotEntered(dir.get())) {
+        attempt.reason = "the data folder " + folder + " cannot be read (" + *why + ")";
+        attempt.folderHidden = true;
         return {};
     }
     const std::string path = folder + "/" + kLockFileName;
@@ -96,10 +97,16 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attemp
         attempt.reason = notALockFile(path, st.st_mode);
         return {};
     }
+    // The folder itself tells whether the store beside the lock can be written, lock file or none:
+    // a read-only folder is the cause to name, not the lock file it keeps from being made.
+    if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0) {
+        attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+        return {};
+    }
     // This user's alone: a lock file anyone else may open is a lock they can hold. Opened for
-    // reading when the folder or the file is read-only: flock works on either.
+    // reading when the file is read-only: flock works on either.
     OwnedFd fd(::openat(dir.get(), kLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    int error = errno;  // the first refusal says why (a read-only folder), not the fallback's
+    int error = errno;  // the first refusal says why, not the fallback's
     if (!fd) fd.reset(::openat(dir.get(), kLockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
         attempt.reason = notALockFile(path, st.st_mode);
@@ -115,13 +122,6 @@ OwnedFd InstanceLock::openLocked(const std::string& folder, OwnedFd& dir, Attemp
         return {};
     }
     if ((st.st_mode & 077) != 0) ::fchmod(fd.get(), 0600);  // left by an earlier version
-    // A lock file left in a folder that is now read-only still opens and locks; the folder itself
-    // tells whether the store beside it can be written.
-    if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0) {
-        error = errno;
-        attempt.reason = "the data folder " + folder + " cannot be written (" + std::strerror(error) + ")";
-        return {};
-    }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         error = errno;
         if (error == EWOULDBLOCK) {
@@ -140,6 +140,11 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const std::string& folder) {
     OwnedFd dir;
     if (OwnedFd fd = openLocked(folder, dir, attempt)) {
         attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd), std::move(dir), folder));
+    } else if (attempt.outcome == Outcome::Unavailable && !attempt.folderHidden) {
+        // A folder refused for another cause (another user's, say) may hide its contents as well:
+        // the stored game's reader, which opens it as it is, then tells that cause.
+        const OwnedFd opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        attempt.folderHidden = opened && Folders::whyNotEntered(opened.get());
     }
     return attempt;
 }

@@ -37,6 +37,9 @@ public:
         Outcome outcome = Outcome::Unavailable;
         std::unique_ptr<InstanceLock> lock;  // set when acquired
         std::string reason;                  // why not, in plain words, when unavailable
+        // Unavailable, and the folder is one this user cannot enter: the stored game in it cannot
+        // be read either, which its reader says (DataManager), in one line for the one cause.
+        bool folderHidden = false;
     };
 
     static Attempt tryAcquire(const std::string& folder);

@@ -140,6 +140,7 @@ struct AnotherCopy {
     AnotherCopy(const Folder& folder, const std::string& moves)
         : lock(platform::InstanceLock::acquire(folder.path() + "/.")), manager(folder.path() + "/.") {
         game = manager.loadGameState();
+        if (game) restored = game->moves();
         if (!game) game = manager.createGameState();
         game->setMoves(moves);
         game->setInitialDuration1(6.8);
@@ -148,7 +149,8 @@ struct AnotherCopy {
     std::unique_ptr<platform::InstanceLock> lock;
     DataManager manager;
     std::shared_ptr<GameState> game;
-    bool saved = false;  // whether it stored its game
+    std::optional<std::string> restored;  // the moves of the game it restored
+    bool saved = false;                   // whether it stored its game
 };
 
 // Such a copy that stores its game and ends; whether it stored it.
@@ -1120,42 +1122,80 @@ TEST_F(DataManagerTest, AReadingRunDoesNotCopyAStoreLargerThanAnyStoredGame) {
 // Two copies never write one store. A copy whose lock file was removed (by hand, by a clean-up or
 // sync tool) notices at its next save. When another copy has locked a new lock file since, that
 // copy keeps the folder: this one writes nothing and says so once, and, should it end meanwhile,
-// says that its last moves are lost; once that copy has ended, this one takes the folder back at
-// its next save, keeping that copy's game aside. When the new lock is free, this copy takes it and
-// saves on, saying nothing.
+// says that its last moves are lost where it holds moves the stored game lacks. Once that copy has
+// ended, this one takes the folder back only where it holds moves the game that copy stored lacks:
+// that game is kept aside where it holds moves of its own too, and written over where that copy
+// added none. A game that holds every move of this copy's stays the stored game, and this copy
+// writes nothing: its clock alone is not worth that copy's moves. When the new lock is free, this
+// copy takes it and saves on, saying nothing.
 TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCopyAndTakesTheFolderBack) {
-    enum Line { KeptOut, TakenBack, Lost };
+    enum Line { KeptOut, TakenBack, WrittenOver, LeftIt, Lost, NoneLost };
     auto line = [](Line kind, const std::string& folder, const std::string& aside) -> std::string {
         const std::string keptOut = "Database error: another copy of the game now uses the data folder " +
                                     folder + " (its lock file was replaced); ";
+        const std::string usedBy = "The data folder " + folder + " was used by another copy of the game while this "
+                                   "one ran (its lock file was replaced";
         switch (kind) {
             case KeptOut:
                 return keptOut +
                        "this copy's game is not saved while that copy runs, and each later save tries again";
             case Lost:
                 return keptOut + "the program is ending, so the last moves are not stored and are lost";
+            case NoneLost:
+                return keptOut + "the program is ending without storing the game's last changes, but no move is "
+                                 "lost: the stored game holds every one";
+            case LeftIt:
+                return usedBy + "); the game that copy stored holds every move of this copy's game, so it stays the "
+                                "stored game, and this copy stores its own only once it has a move that game lacks";
+            case WrittenOver:
+                return usedBy + "); that copy has ended, having added no move to this copy's game, so this copy "
+                                "takes the folder back and stores its whole game in it";
             case TakenBack:
                 break;
         }
-        return "The data folder " + folder +
-               " was used by another copy of the game while this one ran (its lock file was replaced and "
-               "that copy wrote its own game into the stored game); that copy has ended, so the game it "
-               "stored is kept as " +
-               aside + ", and this copy takes the folder back and stores its whole game in it";
+        return usedBy + " and that copy wrote its own game into the stored game); that copy has ended, so the game it "
+                        "stored is kept as " + aside + ", and this copy takes the folder back and stores its whole "
+                        "game in it";
     };
+    // This copy's game as the other copy finds it stored, that game played on by the other copy,
+    // and this copy's own ways on from it.
+    const std::string played = "W[e2>e4] B[e7>e5] W[g1>f3] B[b8>c6]";
+    const std::string playedOn = played + " W[f1>b5] B[a7>a6] W[b5>a4] B[g8>f6]";
+    const std::string mine1 = played + " W[f1>c4]";
+    const std::string mine2 = mine1 + " B[f8>c5]";
+    const std::string mine3 = mine2 + " W[d2>d3]";
+    const std::string anew = "W[d2>d4]";
+    enum Whose { This, Other };
     const struct Row {
         const char* name;
-        bool anotherCopy;    // another copy locks a new lock file and stores its game in the store
-        int savesMeanwhile;  // this copy's saves while that copy runs
-        bool thisCopyEnds;   // this copy ends while that copy runs; else that copy ends and this one saves
+        std::optional<std::string> other;  // the game another copy, started meanwhile, stores; none: no copy
+        std::vector<std::string> meanwhile;  // this copy's games saved while that copy runs
+        bool thisCopyEnds;                   // this copy ends while that copy runs; else that copy ends first
+        std::string last;                    // this copy's game at its last save; its clock has run on
+        bool atEnd;                          // that save is the one at the end
+        Whose stored;                        // whose game the store holds after it
+        bool kept;                           // the other copy's game is kept aside
         std::vector<Line> lines;
     } rows[] = {
-        {"nobody took the folder", false, 2, false, {}},
-        {"another copy runs for two saves, then ends", true, 2, false, {KeptOut, TakenBack}},
-        {"this copy ends, after a save, while another copy runs", true, 1, true, {KeptOut, Lost}},
-        {"this copy ends at once while another copy runs", true, 0, true, {Lost}},
+        {"nobody took the folder", std::nullopt, {mine1, mine2}, false, mine3, false, This, false, {}},
+        {"another copy starts anew and ends; this copy plays on", anew, {mine1, mine2}, false, mine3, false, This, true,
+         {KeptOut, TakenBack}},
+        {"this copy ends, after a save, while another copy runs", anew, {mine1}, true, mine2, true, Other, false,
+         {KeptOut, Lost}},
+        {"this copy ends at once while another copy runs", anew, {}, true, mine1, true, Other, false, {Lost}},
+        {"this copy ends untouched while another copy plays on", playedOn, {}, true, played, true, Other, false,
+         {NoneLost}},
+        {"another copy plays on and ends; this copy ends untouched", playedOn, {}, false, played, true, Other, false,
+         {LeftIt}},
+        {"another copy plays on and ends; this copy plays another move", playedOn, {}, false, mine1, false, This, true,
+         {TakenBack}},
+        {"another copy plays nothing and ends; this copy ends untouched", played, {}, false, played, true, Other, false,
+         {}},
+        {"another copy plays nothing and ends; this copy plays on", played, {}, false, mine1, false, This, false,
+         {WrittenOver}},
+        {"another copy plays nothing and ends; this copy takes a move back", played, {}, false,
+         "W[e2>e4] B[e7>e5] W[g1>f3]", false, This, false, {WrittenOver}},
     };
-    const std::string otherGame = "W[d2>d4]";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder folder;
@@ -1163,22 +1203,25 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
         ASSERT_TRUE(copy.saved);
         auto& manager = copy.manager;
         auto& game = copy.game;
+        game->setMoves(played);
+        ASSERT_TRUE(manager.saveGameState(game));
 
         ASSERT_TRUE(std::filesystem::remove(folder.file(".instance.lock")));
         std::unique_ptr<AnotherCopy> other;
-        if (row.anotherCopy) {
-            other = std::make_unique<AnotherCopy>(folder, otherGame);
+        if (row.other) {
+            other = std::make_unique<AnotherCopy>(folder, *row.other);
             ASSERT_TRUE(other->saved);
+            EXPECT_EQ(other->restored, played);
         }
         const auto leftByTheOther = everyFile(folder);
         platform::LogCapture log;
-        std::string moves = "W[e2>e4] B[e7>e5]";
-        const char* more[] = {" W[g1>f3]", " B[b8>c6]", " W[f1>c4]"};
-        for (int save = 0; save < row.savesMeanwhile; ++save) {
-            game->setMoves(moves += more[save]);
-            EXPECT_EQ(manager.saveGameState(game), !row.anotherCopy);
+        for (const auto& moves : row.meanwhile) {
+            game->setMoves(moves);
+            EXPECT_EQ(manager.saveGameState(game), !row.other);
         }
-        game->setMoves(moves += more[row.savesMeanwhile]);
+        game->setMoves(row.last);
+        game->setInitialDuration(game->initialDuration().value_or(0) + 1);
+        GameStateValues otherValues;
         std::string aside;
         if (row.thisCopyEnds) {
             // Kept saving, so the save at the end reaches the store and says how it went.
@@ -1186,29 +1229,32 @@ TEST_F(DataManagerTest, ACopyWhoseLockFileWasReplacedNeverWritesBesideAnotherCop
             EXPECT_FALSE(manager.saveGameStateAtEnd(game));
             EXPECT_EQ(everyFile(folder), leftByTheOther);
             // The other copy saves on undisturbed.
-            other->game->setMoves(otherGame + " B[d7>d5]");
+            other->game->setMoves(*row.other + " B[d7>d5]");
             EXPECT_TRUE(other->manager.saveGameState(other->game));
-            EXPECT_EQ(storedMoves(store(folder)), otherGame + " B[d7>d5]");
-            EXPECT_TRUE(otherCopyStores(folder).empty());
+            otherValues = other->game->values();
         } else {
-            if (row.anotherCopy) {
+            if (row.other) {
                 EXPECT_EQ(everyFile(folder), leftByTheOther);
+                otherValues = other->game->values();
             }
             other.reset();
-            EXPECT_TRUE(manager.saveGameState(game));
-            const auto kept = otherCopyStores(folder);
-            EXPECT_EQ(kept.size(), row.anotherCopy ? 1u : 0u);
-            if (!kept.empty()) {
-                aside = kept.front();
-                EXPECT_EQ(storedMoves(aside), otherGame);
-            }
-            // This copy holds the lock file at the path now, and its game is the stored one.
+            const bool writes = row.stored == This;
+            EXPECT_EQ(row.atEnd ? manager.saveGameStateAtEnd(game) : manager.saveGameState(game), writes);
+            // This copy holds the lock file at the path now, whether it wrote or not.
             EXPECT_EQ(platform::InstanceLock::tryAcquire(folder.path() + "/.").outcome,
                       platform::InstanceLock::Outcome::HeldElsewhere);
-            EXPECT_EQ(records(folder), 1);
-            DataManager reopened(folder.path());
-            const auto loaded = reopened.loadGameState();
-            EXPECT_EQ(loaded ? loaded->values() : GameStateValues{}, game->values());
+        }
+        const auto kept = otherCopyStores(folder);
+        EXPECT_EQ(kept.size(), row.kept ? 1u : 0u);
+        if (!kept.empty()) {
+            aside = kept.front();
+            EXPECT_EQ(storedMoves(aside), *row.other);
+        }
+        EXPECT_EQ(records(folder), 1);
+        {
+            DataManager next(folder.path());
+            const auto loaded = next.loadGameState();
+            EXPECT_EQ(loaded ? loaded->values() : GameStateValues{}, row.stored == This ? game->values() : otherValues);
         }
         std::vector<std::string> expected;
         for (Line kind : row.lines) expected.push_back(line(kind, folder.path(), aside));
@@ -1799,32 +1845,74 @@ TEST_F(DataManagerTest, WhateverElseTheStoresNameHoldsAtASaveIsKeptAsideAndTheWh
 }
 
 // A save that finds the store written by another program, but cannot yet store this copy's game in
-// its place (the disk is full), writes nothing into it: the next save that can keeps it aside as
-// the first would have.
+// its place, writes nothing into it and loses neither game: the disk is full, or, where names
+// cannot be exchanged, the new store cannot take the name once the old one has left it (something
+// took the name meanwhile), and the new store, the only stored copy of this copy's game, stays
+// where it is. The next save that can, or the next start, stores this copy's game at the name, with
+// the other program's kept aside as the first save would have kept it.
 TEST_F(DataManagerTest, AStoreWrittenElsewhereIsKeptAsideByTheFirstSaveThatCan) {
-    FaultyDisk disk;
-    RunningCopy copy(temp.path());
-    ASSERT_TRUE(copy.saved);
-    {
-        auto db = Database::open(store(), false);
-        ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+    namespace fs = std::filesystem;
+    const std::string newStore = temp.file(StoreFiles::kNewStoreName);
+    const struct {
+        const char* name;
+        bool nameTaken;  // a folder takes the name once the old store has left it; else the disk is full
+        bool nextStart;  // the program ends after the failed save, and starts again; else it saves again
+        std::string why;
+    } rows[] = {
+        {"the disk is full", false, false, "database or disk is full"},
+        {"the name taken once the old store left it, then a save", true, false, newStore + ": Is a directory"},
+        {"the name taken once the old store left it, then the next start", true, true, newStore + ": Is a directory"},
+    };
+    const std::string mine = "W[e2>e4] B[e7>e5] W[g1>f3]";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& name : entriesStartingWith(temp.path(), "Checkers.sqlite")) fs::remove(temp.file(name));
+        FaultyDisk disk;
+        auto copy = std::make_unique<RunningCopy>(temp.path());
+        ASSERT_TRUE(copy->saved);
+        {
+            auto db = Database::open(store(), false);
+            ASSERT_TRUE(db && db->execute("UPDATE GameState SET moves = 'W[d2>d4]'"));
+        }
+        platform::LogCapture log;
+        disk.full = !row.nameTaken;
+        StoreFiles::setExchangeRefusedForTesting(row.nameTaken);
+        DataManager::setStoreStepHookForTesting([&] {
+            if (row.nameTaken && !fs::exists(store()) && fs::exists(newStore)) fs::create_directory(store());
+        });
+        copy->game->setMoves(mine);
+        EXPECT_FALSE(copy->manager.saveGameState(copy->game));
+        DataManager::setStoreStepHookForTesting(nullptr);
+        StoreFiles::setExchangeRefusedForTesting(false);
+        disk.full = false;
+        if (row.nameTaken) {
+            EXPECT_EQ(storedMoves(newStore), mine);
+            fs::remove(store());
+        }
+        std::optional<std::string> shown;
+        if (row.nextStart) {
+            copy.reset();
+            DataManager next(temp.path());
+            const auto loaded = next.loadGameState();
+            shown = loaded ? loaded->moves() : std::nullopt;
+        } else {
+            EXPECT_TRUE(copy->manager.saveGameState(copy->game));
+            shown = storedMoves(store());
+        }
+        EXPECT_EQ(shown, mine);
+        EXPECT_FALSE(fs::exists(newStore));
+        const auto aside = entriesStartingWith(temp.path(), "Checkers.sqlite.other-copy-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(storedMoves(temp.file(aside[0])), "W[d2>d4]");
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), row.nextStart ? 1u : 2u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0], "Database error: the stored game " + store() + " no longer holds this copy's game, and "
+                            "this copy's game cannot be stored in its place (" + row.why + "); the game is not saved "
+                            "now, and each later save tries again");
+        if (!row.nextStart) {
+            EXPECT_NE(lines[1].find("is kept as " + temp.file(aside[0])), std::string::npos) << lines[1];
+        }
     }
-    platform::LogCapture log;
-    disk.full = true;
-    copy.game->setMoves("W[e2>e4] B[e7>e5] W[g1>f3]");
-    EXPECT_FALSE(copy.manager.saveGameState(copy.game));
-    disk.full = false;
-    EXPECT_TRUE(copy.manager.saveGameState(copy.game));
-    const auto aside = entriesStartingWith(temp.path(), "Checkers.sqlite.other-copy-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(storedMoves(temp.file(aside[0])), "W[d2>d4]");
-    EXPECT_EQ(storedMoves(store()), "W[e2>e4] B[e7>e5] W[g1>f3]");
-    const auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Database error: the stored game " + store() + " no longer holds this copy's game, and this "
-                        "copy's game cannot be stored in its place (database or disk is full); the game is not saved "
-                        "now, and each later save tries again");
-    EXPECT_NE(lines[1].find("is kept as " + temp.file(aside[0])), std::string::npos) << lines[1];
 }
 
 // The same, for a copy that could only read its store (a write-protected file) while the folder was
@@ -2034,30 +2122,48 @@ TEST_F(DataManagerTest, ACopyKilledAtAnyStepOfTakingTheFolderBackShowsItsGameOrS
 // never removed: where the store's name holds nothing it takes the name and is shown (the run ended
 // after the old store left the name and before the new one took it), and beside a store it is kept
 // aside, said in one line. One that holds no record is what a run killed while writing it left, and
-// is removed without a word. A run that only reads changes nothing: it shows a game left there when
-// the store's name holds none, and says where one is beside a store.
+// is removed without a word. One that SQLite finds damaged (a damaged header, a bad page) is no such
+// leftover: it is kept aside as damaged, said in one line. A run that only reads changes nothing: it
+// shows a game left there when the store's name holds none, and says where one is beside a store,
+// or where a damaged one lies.
 TEST_F(DataManagerTest, AStoreLeftUnderTheNewStoresNameIsShownOrKeptAtTheNextStart) {
     namespace fs = std::filesystem;
     const std::string thisGame = "W[e2>e4] B[e7>e5] W[g1>f3]";
     const std::string otherGame = "W[d2>d4]";
-    const std::string leftAt = "A whole stored game was left at {new} by a run of the game that ended half-way "
-                               "through a save; ";
+    const std::string leftAt = " was left at {new} by a run of the game that ended half-way through a save; ";
+    const std::string whole = "A whole stored game" + leftAt;
+    const std::string badHeader = "A damaged stored game (file is not a database)" + leftAt;
+    const std::string badPage = "A damaged stored game (its contents fail SQLite's integrity check)" + leftAt;
+    enum class Left {
+        Whole,
+        HalfWritten,  // a first record half-written, with its hot journal
+        BadHeader,    // a whole store whose header was damaged
+        BadPage,      // a whole store whose record's page was damaged
+    };
     struct Case {
         const char* name;
         bool storeAtName;
-        bool whole;  // the new store holds a game; else a first record half-written, with its hot journal
+        Left left;
         bool readingRun;
         std::optional<std::string> shown;
         std::string line;  // none when empty
+        const char* tag;   // what it is kept aside as, where it is
     };
     const Case cases[] = {
-        {"a whole store, nothing at the name", false, true, false, thisGame, ""},
-        {"a whole store, a store at the name", true, true, false, otherGame, leftAt + "it is kept as {aside}"},
-        {"a store half-written, nothing at the name", false, false, false, std::nullopt, ""},
-        {"a store half-written, a store at the name", true, false, false, otherGame, ""},
-        {"a whole store, nothing at the name, a run that only reads", false, true, true, thisGame, ""},
-        {"a whole store, a store at the name, a run that only reads", true, true, true, otherGame,
-         leftAt + "this run only reads, so it is left there"},
+        {"a whole store, nothing at the name", false, Left::Whole, false, thisGame, "", nullptr},
+        {"a whole store, a store at the name", true, Left::Whole, false, otherGame, whole + "it is kept as {aside}",
+         "interrupted"},
+        {"a store half-written, nothing at the name", false, Left::HalfWritten, false, std::nullopt, "", nullptr},
+        {"a store half-written, a store at the name", true, Left::HalfWritten, false, otherGame, "", nullptr},
+        {"a whole store, nothing at the name, a run that only reads", false, Left::Whole, true, thisGame, "", nullptr},
+        {"a whole store, a store at the name, a run that only reads", true, Left::Whole, true, otherGame,
+         whole + "this run only reads, so it is left there", nullptr},
+        {"a damaged header, nothing at the name", false, Left::BadHeader, false, std::nullopt,
+         badHeader + "it is kept as {aside}", "damaged"},
+        {"a bad page, a store at the name", true, Left::BadPage, false, otherGame, badPage + "it is kept as {aside}",
+         "damaged"},
+        {"a bad page, nothing at the name, a run that only reads", false, Left::BadPage, true, std::nullopt,
+         badPage + "this run only reads, so it is left there", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2071,11 +2177,21 @@ TEST_F(DataManagerTest, AStoreLeftUnderTheNewStoresNameIsShownOrKeptAtTheNextSta
             ASSERT_TRUE(storeAGame(maker.path(), thisGame));
             fs::rename(store(maker), newStore);
         }
-        if (!c.whole) {
+        if (c.left == Left::HalfWritten) {
             auto db = Database::open(newStore, false);
             ASSERT_TRUE(db && db->execute("DELETE FROM GameState"));
             db.reset();
             leaveAHotJournal(newStore, "INSERT INTO GameState (moves) VALUES ('" + std::string(20000, 'x') + "')");
+        }
+        if (c.left == Left::BadHeader || c.left == Left::BadPage) {
+            // The header's first bytes, or the page of the store's one record (its second page).
+            const int pageSize = static_cast<int>(scalar(newStore, "PRAGMA page_size"));
+            ASSERT_EQ(scalar(newStore, "SELECT rootpage FROM sqlite_master WHERE name = 'GameState'"), 2);
+            const platform::OwnedFd fd(::open(newStore.c_str(), O_WRONLY | O_CLOEXEC));
+            const std::string damage = c.left == Left::BadHeader ? std::string("not a store at all")
+                                                                 : std::string(static_cast<size_t>(pageSize), '\xff');
+            ASSERT_EQ(::pwrite(fd.get(), damage.data(), damage.size(), c.left == Left::BadHeader ? 0 : pageSize),
+                      static_cast<ssize_t>(damage.size()));
         }
         const std::string bytes = bytesOf(newStore);
         platform::LogCapture log;
@@ -2086,11 +2202,14 @@ TEST_F(DataManagerTest, AStoreLeftUnderTheNewStoresNameIsShownOrKeptAtTheNextSta
             EXPECT_EQ(loaded ? loaded->moves() : std::nullopt, c.shown);
         }
         platform::Folders::setDataWritable(true);
-        const auto aside = entriesStartingWith(folder.path(), "Checkers.sqlite.interrupted-");
-        EXPECT_EQ(aside.size(), c.line.find("{aside}") != std::string::npos ? 1u : 0u);
+        const auto aside =
+            c.tag ? entriesStartingWith(folder.path(), std::string("Checkers.sqlite.") + c.tag + "-") : std::vector<std::string>{};
+        EXPECT_EQ(aside.size(), c.tag ? 1u : 0u);
         const std::string asidePath = aside.empty() ? "(none)" : folder.file(aside[0]);
-        if (!aside.empty()) {
+        if (!aside.empty() && c.left == Left::Whole) {
             EXPECT_EQ(storedMoves(asidePath), thisGame);
+        } else if (!aside.empty()) {
+            EXPECT_EQ(bytesOf(asidePath), bytes) << "what is kept aside was changed";
         }
         const auto expected = c.line.empty() ? std::vector<std::string>{}
                                              : std::vector<std::string>{replaced(

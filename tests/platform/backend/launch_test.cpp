@@ -1,12 +1,15 @@
 // What a run makes of its path options, and what a window run does with the data folder's lock
 // before it opens anything.
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OwnedFd.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SkippedRows.h"
 #include "tests/support/TempFolder.h"
@@ -245,6 +250,61 @@ TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
         EXPECT_EQ(fs::exists(fs::symlink_status(folder + "/.instance.lock")), row.link) << "a lock file was made";
     }
     skipped.report();
+}
+
+namespace {
+
+// The lines `body` logged in a forked child that file modes bind, as they bind any user: a child of
+// the superuser gives up the capabilities that let it pass them (it stays the same account, so its
+// folders are still its own); nothing when that cannot be done here.
+std::optional<std::vector<std::string>> linesBoundByModes(const std::function<void()>& body) {
+    const auto out = testsupport::outputOfChild([&](int fd) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] {};
+        if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(99);
+        for (auto& set : caps) set.effective = 0;
+        if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(99);
+        LogCapture log;
+        body();
+        for (const auto& line : log.lines()) writeAll(fd, line + "\n");
+    });
+    if (!out) return std::nullopt;
+    return testsupport::linesOf(*out);
+}
+
+}  // namespace
+
+// A folder this user cannot enter hides the stored game in it as well: the stored game's reader
+// says so, in the one line for that cause (DataManager), and the folder's lock says nothing more. A
+// folder this user can enter but not write is named as the cause, whether or not a lock file from
+// an earlier run lies in it, rather than the lock file it keeps from being made.
+TEST_F(ClaimDataFolderTest, AFolderThatCannotBeEnteredOrWrittenIsSaidOnceAsThat) {
+    const struct {
+        const char* folder;
+        mode_t mode;
+        bool lockFileLeft;
+        const char* cause;  // the line's; none: no line
+    } rows[] = {
+        {"closed", 0, false, nullptr},
+        {"read-only", 0500, false, "cannot be written (Permission denied)"},
+        {"read-only, a lock file left in it", 0500, true, "cannot be written (Permission denied)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = temp_.file(row.folder);
+        ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
+        if (row.lockFileLeft) temp_.write(std::string(row.folder) + "/.instance.lock", "");
+        ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
+        const auto lines = linesBoundByModes([&] {
+            std::unique_ptr<InstanceLock> lock;
+            if (!claimDataFolder(folder, lock) || lock || Folders::dataWritable()) Log("the folder was taken");
+        });
+        ::chmod(folder.c_str(), 0700);
+        if (!lines) GTEST_SKIP() << "a process here cannot give up the capabilities that pass file modes";
+        EXPECT_EQ(*lines, row.cause ? std::vector<std::string>{"chess: the data folder " + folder + " " + row.cause +
+                                                               "; the game runs without saving"}
+                                    : std::vector<std::string>{});
+    }
 }
 
 // The shared temporary folder is everyone's, however it is marked.

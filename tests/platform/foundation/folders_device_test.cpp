@@ -450,8 +450,8 @@ std::string reasonAsOrdinaryUser(const std::string& folder) {
 
 }  // namespace
 
-// A read-only data folder is no place to save, whether or not a lock file from an earlier run
-// is still in it.
+// A read-only data folder is no place to save, and the folder is what is said, whether or not a
+// lock file from an earlier run is still in it.
 TEST(InstanceLock, AReadOnlyFolderIsUnavailableWithOrWithoutALockFileInIt) {
     namespace fs = std::filesystem;
     TempFolder temp;
@@ -467,9 +467,7 @@ TEST(InstanceLock, AReadOnlyFolderIsUnavailableWithOrWithoutALockFileInIt) {
         EXPECT_EQ(fs::exists(folder + "/.instance.lock"), lockFileLeft);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        EXPECT_EQ(reasonAsOrdinaryUser(folder),
-                  lockFileLeft ? "the data folder " + folder + " cannot be written (Permission denied)"
-                               : "the lock file " + folder + "/.instance.lock cannot be opened (Permission denied)");
+        EXPECT_EQ(reasonAsOrdinaryUser(folder), "the data folder " + folder + " cannot be written (Permission denied)");
         fs::permissions(folder, fs::perms::owner_all);
     }
 }
