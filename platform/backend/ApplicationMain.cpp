@@ -126,9 +126,11 @@ int ApplicationMain(int argc, char** argv, const std::function<std::shared_ptr<A
         app.launch();
         HeadlessBackend backend;
         backend.runFor(options.after);
-        // A stopped run did not reach the time it was asked to picture.
+        // A stopped run did not reach the time it was asked to picture, or gave up waiting for the
+        // pipe it writes it into: the run is ending, with nothing to say about the picture.
         std::string why;
-        if (!stopRequested() && !options.screenshot.empty() && !backend.screenshot(options.screenshot, &why)) {
+        if (!stopRequested() && !options.screenshot.empty() && !backend.screenshot(options.screenshot, &why) &&
+            !stopRequested()) {
             Log("chess: the picture cannot be written to " + options.screenshot + ": " + why);
             status = 1;
         }

@@ -1,11 +1,14 @@
 #include "platform/backend/LaunchOptions.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Folders.h"
 #include "platform/ui/Screen.h"
@@ -29,12 +32,26 @@ std::string LaunchOptions::foldersText(const std::string& dataDir) {
            "(default ~/.config/chess), whatever --data-dir says. Now: " + now(Folders::configDirectory()) + "\n";
 }
 
+namespace {
+
+// Whether the password database has an account of that name.
+bool accountNamed(const std::string& name) {
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    const int error = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    return error == ERANGE || (error == 0 && found);  // an entry too large to read is still there
+}
+
+}  // namespace
+
 bool LaunchOptions::expandHome(std::string& path, const std::optional<std::string>& home, std::string& why) {
     if (!path.starts_with('~')) return true;
     const auto slash = path.find('/');
     const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     if (!user.empty() && user != Folders::userName(::getuid())) {
-        why = "~" + user + " is another user's home; give the folder's whole path";
+        why = accountNamed(user) ? "~" + user + " is another user's home; give the folder's whole path"
+                                 : "there is no user " + user + " for ~" + user + " to stand for";
         return false;
     }
     if (!home) {

@@ -31,7 +31,7 @@ struct LaunchOptions {
     // shell makes it where it sees one: it does not after "--data-dir=", where the user means the
     // same. "~name" stands for this user's home too when it is this user's name. False, leaving
     // `path` as it is, with why in `why`, for another user's home ("~bob/x": this game does not
-    // write there) or when there is no home (nullopt).
+    // write there), a name no account has, or when there is no home (nullopt).
     static bool expandHome(std::string& path, const std::optional<std::string>& home, std::string& why);
     static const char* usage();
     // For --help: which folder holds the stored game and which the settings, with the folders

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/StopRequest.h"
 
 namespace platform {
 namespace {
@@ -486,12 +491,31 @@ int Folders::writeUnderNewName(int folder, const std::function<std::string()>& n
     return EEXIST;
 }
 
-int Folders::replaceFile(int folder, const std::string& name, std::string_view text, mode_t mode) {
+namespace {
+
+// The new file `name` in the folder open at `folder`, just written, given all of `mode` where the
+// umask took bits from it. Changed through a descriptor of the file looked at, never by its name,
+// and only where that is a regular file of this user's with no other name, as the one written is.
+// Where it is not, or the file system keeps no such mode, the file keeps the narrower mode it was
+// made with.
+void giveWholeMode(int folder, const std::string& name, mode_t mode) {
+    const OwnedFd file(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink != 1 || (st.st_mode & 07777) == mode)
+        return;
+    (void)::chmod(Folders::throughDescriptor(file.get(), "").c_str(), mode);
+}
+
+// replaceFile's steps; given `wholeMode`, the new file has all of `mode` before it takes the name.
+int replaceFileWithMode(int folder, const std::string& name, std::string_view text, mode_t mode, bool wholeMode) {
     static std::atomic<unsigned> counter{0};
-    const std::string prefix = name + kNewFileTag + std::to_string(::getpid()) + "-";
+    const std::string prefix = name + Folders::kNewFileTag + std::to_string(::getpid()) + "-";
     std::string temp;
-    if (const int error = writeUnderNewName(folder, [&] { return prefix + std::to_string(counter++); }, text, mode, temp))
+    if (const int error = Folders::writeUnderNewName(folder, [&] { return prefix + std::to_string(counter++); },
+                                                     text, mode, temp))
         return error;
+    if (wholeMode) giveWholeMode(folder, temp, mode);
     if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(folder, temp.c_str(), 0);
@@ -502,39 +526,180 @@ int Folders::replaceFile(int folder, const std::string& name, std::string_view t
     return 0;
 }
 
-bool Folders::replaceFileAt(const std::string& path, std::string_view text, mode_t mode, std::string& why) {
+}  // namespace
+
+int Folders::replaceFile(int folder, const std::string& name, std::string_view text, mode_t mode) {
+    return replaceFileWithMode(folder, name, text, mode, false);
+}
+
+namespace {
+
+// `path` cut into the folder it names a file in and the file's name; false, with why in words
+// said of `subject`, where it names no file.
+bool cutAtName(const std::string& path, std::string& folder, std::string& name, const std::string& subject,
+               std::string& why) {
     const auto slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
-        why = "it names a folder, not a file";
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!name.empty() && name != "." && name != "..") return true;
+    why = subject + " names a folder, not a file";
+    return false;
+}
+
+// Whether the folder open at `folder` is a process's table of open descriptors (/proc/<pid>/fd,
+// reached as /proc/self/fd or /proc/thread-self/fd too), whose links name descriptors: their text
+// ("pipe:[123]", "/dev/pts/3", a file's path as it was when it was opened) is no path to walk, and
+// only the kernel follows them to what they name.
+bool isDescriptorTable(int folder) {
+    struct statfs fs {};
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && nameOfFolder(folder).ends_with("/fd");
+}
+
+// Writes all of `text` into the stream open (without blocking) at `stream`, waiting for its reader
+// as long as the reader takes, or until a stop is asked for (ECANCELED). A reader that goes away
+// is an error (EPIPE): the signal that raises in this thread is held back and taken, so it neither
+// ends the program nor reaches it later. 0, or the error.
+int writeStream(int stream, std::string_view text) {
+    sigset_t brokenPipe, before, pending;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    const bool pendingBefore = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    int error = 0;
+    while (!text.empty() && error == 0) {
+        const ssize_t n = ::write(stream, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd waits[2] = {{stream, POLLOUT, 0}, {stopDescriptor(), POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0 && errno != EINTR) error = errno;
+            if (waits[1].revents & POLLIN) error = ECANCELED;
+        } else {
+            error = n == 0 ? EIO : errno;
+        }
+    }
+    if (error == EPIPE && !pendingBefore) {
+        const timespec now {};
+        ::sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return error;
+}
+
+// Why an entry of `owner`'s in the folder `in` describes is not this user's to use: in a sticky
+// folder only an entry's owner may replace it, and only its owner chose where a link leads or who
+// reads a pipe. nullopt where it is.
+std::optional<std::string> whyOthersEntry(const struct stat& in, uid_t owner) {
+    if (!(in.st_mode & S_ISVTX) || owner == ::geteuid()) return std::nullopt;
+    return " belongs to " + Folders::userName(owner) +
+           " and lies in a sticky folder, where only its owner may replace it";
+}
+
+// Writes `text` as a stream into the pipe or device `name` (as `there` saw it) in the folder open
+// at `folder`, said of as `subject` ("it", "it leads to /x, which"). Given `descriptor`, the name
+// is a link in a table of descriptors, opened as the descriptor it names.
+bool writeStreamAt(int folder, const std::string& name, const struct stat& there, bool descriptor,
+                   std::string_view text, const std::string& subject, std::string& why) {
+    OwnedFd stream(::openat(folder, name.c_str(),
+                            O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (descriptor ? O_APPEND : O_NOFOLLOW)));
+    const int opening = errno;
+    struct stat opened {};
+    if (!stream) {
+        // What the open met, for its words: a descriptor's kind only shows through the link.
+        if (!descriptor || ::fstatat(folder, name.c_str(), &opened, 0) != 0) opened = there;
+        if (S_ISFIFO(opened.st_mode) && opening == ENXIO) {
+            why = subject + " is a pipe that no one reads";
+        } else if (S_ISSOCK(opened.st_mode) || S_ISDIR(opened.st_mode)) {
+            why = subject + " is " + Folders::kindOfFile(opened.st_mode) + ", not a file";
+        } else {
+            why = subject + " cannot be opened (" + std::strerror(opening) + ")";
+        }
         return false;
     }
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const OwnedFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Another entry may have taken the name since it was looked at: not the one the checks passed.
+    if (::fstat(stream.get(), &opened) != 0 ||
+        (!descriptor && (opened.st_dev != there.st_dev || opened.st_ino != there.st_ino))) {
+        why = subject + " changed while it was opened";
+        return false;
+    }
+    int error = writeStream(stream.get(), text);
+    if (!stream.close() && error == 0) error = errno;
+    if (error == 0) return true;
+    why = subject + (error == EPIPE ? " lost its reader before all was written"
+                                    : " cannot be written (" + std::string(std::strerror(error)) + ")");
+    return false;
+}
+
+}  // namespace
+
+bool Folders::writeWhereItLeads(const std::string& path, std::string_view text, mode_t mode, std::string& why) {
+    std::string where = path, subject = "it", folderPath, name;
+    if (!cutAtName(path, folderPath, name, subject, why)) return false;
+    OwnedFd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
         why = "its folder cannot be opened (" + std::string(std::strerror(errno)) + ")";
         return false;
     }
-    struct stat there {};
-    const bool found = ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!found && errno != ENOENT) {
-        why = "it cannot be looked at (" + std::string(std::strerror(errno)) + ")";
-        return false;
+    struct stat there {}, in {};
+    bool found = false;
+    for (int links = 0;;) {
+        found = ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!found && errno != ENOENT) {
+            why = subject + " cannot be looked at (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (::fstat(folder.get(), &in) != 0) {
+            why = subject + " lies in a folder that cannot be looked at (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (!found) break;
+        // Root's entries are used too: root's link /dev/stdout leads where this run's output goes.
+        if (auto others = whyOthersEntry(in, there.st_uid); others && there.st_uid != 0) {
+            why = subject + *others;
+            return false;
+        }
+        if (S_ISREG(there.st_mode)) break;
+        const bool descriptor = S_ISLNK(there.st_mode) && isDescriptorTable(folder.get());
+        if (S_ISFIFO(there.st_mode) || S_ISCHR(there.st_mode) || descriptor) {
+            return writeStreamAt(folder.get(), name, there, descriptor, text, subject, why);
+        }
+        if (!S_ISLNK(there.st_mode)) {
+            const std::string kind = S_ISBLK(there.st_mode) ? "a block device" : kindOfFile(there.st_mode);
+            why = subject + " is " + kind + ", not a file";
+            return false;
+        }
+        // Read through a descriptor of the link looked at: another entry may have the name by now.
+        const OwnedFd link(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        std::string target(PATH_MAX, '\0');
+        const bool same = link && ::fstat(link.get(), &opened) == 0 && opened.st_dev == there.st_dev &&
+                          opened.st_ino == there.st_ino;
+        const ssize_t n = same ? ::readlinkat(link.get(), "", target.data(), target.size()) : -1;
+        if (++links > kMostLinks || n <= 0 || static_cast<size_t>(n) >= target.size()) {
+            why = subject + " leads through " +
+                  (links > kMostLinks ? "more links than are followed" : "a link that cannot be read");
+            return false;
+        }
+        target.resize(static_cast<size_t>(n));
+        const auto slash = where.rfind('/');
+        where = target.starts_with('/') || slash == std::string::npos ? target : where.substr(0, slash + 1) + target;
+        subject = "it leads to " + where + ", which";
+        std::string targetFolder;
+        if (!cutAtName(target, targetFolder, name, subject, why)) return false;
+        folder.reset(::openat(folder.get(), targetFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) {
+            why = "it leads to " + where + ", whose folder cannot be opened (" + std::strerror(errno) + ")";
+            return false;
+        }
     }
-    if (found && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-        why = "it is " + kindOfFile(there.st_mode) + ", not a file";
-        return false;
-    }
-    const int error = replaceFile(folder.get(), name, text, mode);
+    // A regular file, or none yet: replaced where it lies, as every file is.
+    const int error = replaceFileWithMode(folder.get(), name, text, found ? there.st_mode & 0777 : mode, found);
     if (error == 0) return true;
-    struct stat in {};
-    // Only its owner (or the folder's) may replace a file in a sticky folder such as /tmp.
-    if (error == EPERM && found && there.st_uid != ::geteuid() && ::fstat(folder.get(), &in) == 0 &&
-        (in.st_mode & S_ISVTX) && in.st_uid != ::geteuid()) {
-        why = "it belongs to " + userName(there.st_uid) + " and lies in a sticky folder, where only its owner may replace it";
-        return false;
+    if (auto others = whyOthersEntry(in, there.st_uid); error == EPERM && found && others) {
+        why = subject + *others;
+    } else {
+        why = subject + " cannot be written (" + std::strerror(error) + ")";
     }
-    why = "it cannot be written (" + std::string(std::strerror(error)) + ")";
     return false;
 }
 

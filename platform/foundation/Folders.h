@@ -127,13 +127,26 @@ public:
     static int replaceFile(int folder, const std::string& name, std::string_view text, mode_t mode);
     // What replaceFile puts between a file's name and the writer's process id in its new file's.
     static constexpr const char* kNewFileTag = ".tmp-";
-    // The same for a file named by its path, whose folder is opened once, as the path leads; the
-    // path's own links up to that folder are followed, as the one who gave it means them. Only a
-    // regular file or a link at the name is replaced: a pipe, a device, a folder or a socket there
-    // is refused before anything at the name is opened, so no reader on the far side of a pipe can
-    // hold the write. False, with why in words ("it is a pipe, not a file"), when nothing was
-    // written.
-    static bool replaceFileAt(const std::string& path, std::string_view text, mode_t mode, std::string& why);
+    // Writes `text` where `path` leads, as the one who gave it means it. Its folder is opened
+    // as the path leads (the path's own links up to there followed); then what is at the name
+    // decides, looked at before anything there is opened:
+    // - a pipe, a terminal or another character device gets the text as a stream. It is opened
+    //   without waiting, so a pipe that no one reads is refused at once; then the write waits for
+    //   the reader as long as it reads, or until a stop is asked for (StopRequest.h). A reader
+    //   that goes away ends the write with an error (EPIPE), never the program (SIGPIPE).
+    // - a link is followed, one at a time (at most kMostLinks), each where it is this user's or
+    //   root's or lies in a folder that is not sticky. A link in a table of open descriptors
+    //   (/proc/self/fd/N, where /dev/stdout leads) names a descriptor, not a path: it is opened
+    //   as such and written as a stream, at the end where it is a regular file (a shell's
+    //   "> shot.png" has emptied it; ">> all.png" means after what is there).
+    // - a regular file, or no file yet, is replaced as replaceFile does, in the folder where it
+    //   lies, the new file with the permissions of the one it replaces (`mode` for a new one).
+    // In a sticky folder (/tmp) an entry of another user's (a file, a pipe, a link) is refused:
+    // only its owner may replace it, and it is its owner who chose where a link leads or who
+    // reads a pipe. A folder, a socket or a block device is refused too. False, with why in words
+    // ("it is a pipe that no one reads", "it leads to /x/y, which is a folder, not a file"), when
+    // nothing was written.
+    static bool writeWhereItLeads(const std::string& path, std::string_view text, mode_t mode, std::string& why);
 };
 
 }  // namespace platform

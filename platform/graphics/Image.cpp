@@ -93,7 +93,7 @@ bool Image::savePNG(const std::string& path, std::string* why) const {
     const std::vector<uint8_t> bytes = encodePNG();
     if (bytes.empty()) {
         reason = "the picture cannot be encoded";
-    } else if (Folders::replaceFileAt(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0644, reason)) {
+    } else if (Folders::writeWhereItLeads(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0644, reason)) {
         return true;
     }
     if (why) *why = reason;

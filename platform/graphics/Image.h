@@ -35,9 +35,10 @@ public:
     uint8_t* data() { return pixels_.data(); }
     const uint8_t* data() const { return pixels_.data(); }
 
-    // Writes the picture as a PNG file at `path`, as every file the program writes: a new file
-    // beside it, renamed into place (Folders::replaceFileAt, which says what it refuses). False,
-    // with why in `why` when given, when nothing was written.
+    // Writes the picture as PNG where `path` leads (Folders::writeWhereItLeads, which says what it
+    // refuses): into a pipe or device as a stream, else as a file, as every file the program
+    // writes: a new file beside it, renamed into place. False, with why in `why` when given, when
+    // nothing was written.
     bool savePNG(const std::string& path, std::string* why = nullptr) const;
     // The PNG file's bytes in memory (empty on failure), and an image from such bytes
     // (PNG or JPEG; nullptr when they cannot be decoded).

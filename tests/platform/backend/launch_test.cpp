@@ -32,7 +32,7 @@ namespace {
 // A shell makes a leading "~" the home only where it starts a word, so "--data-dir=~/games/x"
 // reaches the program as it was typed, and was kept in a folder named "~" below wherever the
 // command ran. A path option's leading "~" or "~/" is this user's home, as the shell would have
-// made it; another user's home ("~bob") is refused in one line.
+// made it; another user's home ("~bob"), or a name no account has, is refused in one line.
 TEST(LaunchOptionsTest, ALeadingTildeInAPathOptionIsThisUsersHome) {
     const ScopedEnv home("HOME", "/home/me");
     const struct {
@@ -46,9 +46,10 @@ TEST(LaunchOptionsTest, ALeadingTildeInAPathOptionIsThisUsersHome) {
         {{"--headless", "--screenshot=~/shot.png"}, "", "/home/me/shot.png"},
         {{"--data-dir=games/~/x"}, "games/~/x", ""},
         {{"--data-dir=./~"}, "./~", ""},
-        {{"--data-dir=~someone-else/x"}, "", "", "--data-dir ~someone-else/x: ~someone-else is another user's home; give the folder's whole path"},
-        {{"--headless", "--screenshot=~someone-else"}, "", "", "--screenshot ~someone-else: ~someone-else is another user's home; give the folder's whole path"},
+        {{"--data-dir=~nosuchuser/x"}, "", "", "--data-dir ~nosuchuser/x: there is no user nosuchuser for ~nosuchuser to stand for"},
+        {{"--headless", "--screenshot=~nosuchuser"}, "", "", "--screenshot ~nosuchuser: there is no user nosuchuser for ~nosuchuser to stand for"},
     };
+    ASSERT_EQ(::getpwnam("nosuchuser"), nullptr) << "an account has the name the rows take for none";
     for (const auto& row : rows) {
         std::vector<const char*> argv{"chess"};
         argv.insert(argv.end(), row.args.begin(), row.args.end());
@@ -64,21 +65,27 @@ TEST(LaunchOptionsTest, ALeadingTildeInAPathOptionIsThisUsersHome) {
 }
 
 // The same made from the home given: "~name" is the home too when the name is this user's, and
-// where there is no home, "~" stands for nothing.
+// where there is no home, "~" stands for nothing; another account's name is refused.
 TEST(LaunchOptionsTest, ATildeIsTheHomeGivenOrRefusedInOneLine) {
     const std::string me = Folders::userName(::getuid());
+    std::string other;  // an account besides this user's, which every system has (root, nobody)
+    ::setpwent();
+    for (const passwd* e; other.empty() && (e = ::getpwent());) other = e->pw_uid != ::getuid() ? e->pw_name : "";
+    ::endpwent();
+    ASSERT_FALSE(other.empty());
     using Home = std::optional<std::string>;
     const struct {
         std::string path;
         Home home;
         const char* made;  // nullptr: refused
-        const char* why = "";
+        std::string why = "";
     } rows[] = {
         {"~/x", "/home/me", "/home/me/x"},
         {"~" + me + "/x", "/home/me", "/home/me/x"},
         {"~/x", std::nullopt, nullptr, "there is no home folder for ~ to stand for"},
         {"~", std::nullopt, nullptr, "there is no home folder for ~ to stand for"},
         {"x/~", std::nullopt, "x/~"},
+        {"~" + other + "/x", "/home/me", nullptr, "~" + other + " is another user's home; give the folder's whole path"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);

@@ -110,11 +110,11 @@ TEST(Image, NamedLooksInTheBundleAndPrefersTheRetinaFile) {
     platform::Bundle::setResourcePath("");
 }
 
-// A picture is written as every file the program writes: a new file beside the name, renamed into
-// place. So a link planted at the name, in a folder such as /tmp, is replaced and its target left
-// as it was; what is no file (a pipe, whose open would wait for a reader for ever, or a folder) is
-// refused in one line before anything at the name is opened; and another user's file in a sticky
-// folder, which only its owner may replace, stays as it is, however open its mode.
+// A picture file is written as every file the program writes: a new file beside the name, renamed
+// into place. A folder at the name is refused in one line; and in a sticky folder such as /tmp,
+// another user's entry stays as it is, however open its mode: a file, which only its owner may
+// replace, a link, whose owner chose where it leads, and a pipe, whose owner chose who reads it.
+// (Where the picture goes through a link or into a stream: headless_picture_test.)
 TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
     namespace fs = std::filesystem;
     // Only keeps a write that blocks from holding the test: a write ends in well under a second.
@@ -135,19 +135,24 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
     } rows[] = {
         {"nothing", [](const Folder&, const std::string&) {}, nullptr},
         {"a file of the user's own", [&](const Folder& at, const std::string&) { at.write(kShot, text); }, nullptr},
-        {"a link to a file elsewhere",
-         [&](const Folder& at, const std::string& elsewhere) {
-             Folder(elsewhere).write("target", text);
-             fs::create_symlink(elsewhere + "/target", at.file(kShot));
-         },
-         nullptr},
-        {"a link to no file",
-         [](const Folder& at, const std::string& elsewhere) { fs::create_symlink(elsewhere + "/missing", at.file(kShot)); },
-         nullptr},
-        {"a pipe", [](const Folder& at, const std::string&) { ASSERT_EQ(::mkfifo(at.file(kShot).c_str(), 0666), 0); },
-         "it is a pipe, not a file"},
         {"a folder", [](const Folder& at, const std::string&) { fs::create_directory(at.file(kShot)); },
          "it is a folder, not a file"},
+        {"another user's link to a file elsewhere, in a sticky folder",
+         [&](const Folder& at, const std::string& elsewhere) {
+             ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
+             Folder(elsewhere).write("target", text);
+             fs::create_symlink(elsewhere + "/target", at.file(kShot));
+             ASSERT_EQ(::lchown(at.file(kShot).c_str(), kOther, kOther), 0);
+         },
+         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
+        {"another user's pipe anyone may write, in a sticky folder",
+         [&](const Folder& at, const std::string&) {
+             ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
+             ASSERT_EQ(::mkfifo(at.file(kShot).c_str(), 0666), 0);
+             ASSERT_EQ(::chown(at.file(kShot).c_str(), kOther, kOther), 0);
+             ASSERT_EQ(::chmod(at.file(kShot).c_str(), 0666), 0);
+         },
+         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
         {"another user's file anyone may write, in a sticky folder",
          [&](const Folder& at, const std::string&) {
              ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
