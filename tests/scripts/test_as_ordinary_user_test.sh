@@ -10,7 +10,7 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/../.." && pwd)
 script=$checkout/scripts/test-as-ordinary-user
-skip_all() { echo "skipped \"every row\": $1"; exit 0; }
+source "$checkout/tests/scripts/rows.sh"
 [ "$(id -u)" -eq 0 ] || skip_all "needs the superuser, who alone can make an account and act as it"
 for tool in useradd Xvfb perl script unshare; do
   command -v "$tool" >/dev/null || skip_all "needs $tool, which this machine lacks"
@@ -31,13 +31,7 @@ if id -u "$user" >/dev/null 2>&1 && [ ! -e "$record" ]; then
   skip_all "an account named $user exists that no run of this test made"
 fi
 drop_account
-other=''
-for ((candidate = 65533; candidate > 60000; candidate--)); do
-  if ! getent passwd "$candidate" >/dev/null && ! ps -U "$candidate" -o pid= >/dev/null; then
-    other=$candidate
-    break
-  fi
-done
+other=$(unused_uid)
 [ -n "$other" ] || skip_all "no uid is free of both accounts and processes"
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-as-ordinary-user-test.XXXXXX")
 trap 'drop_account; rm -rf "$work"' EXIT
@@ -76,18 +70,6 @@ probe='
 # asks (where the first process of the machine does not) is none.
 account_processes() { ps -U "$user" -o stat=,comm= | awk '$1 !~ /^Z/ { print $2 }'; }
 
-failures=0
-# check NAME WRONG...: the row passed when no WRONG is given.
-check() {
-  local name=$1
-  shift
-  if [ $# -gt 0 ]; then
-    failures=$((failures + 1))
-    printf 'FAILED "%s": %s\n' "$name" "$(IFS=';'; echo "$*")"
-  else
-    printf 'ok "%s"\n' "$name"
-  fi
-}
 # The script in the background with the command "$@", its output in $work/out; its pid in $running.
 # Returns once it printed a line starting with $1, the command's sign that it runs; false when the
 # script ended first.
@@ -212,4 +194,4 @@ for row in "root's, of mode 755|mode=755" "another account's|mode=1777,uid=$othe
   check "$name" "${wrong[@]}"
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures row(s) failed"; exit 1; }
+finish
