@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -32,6 +33,7 @@
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/OwnedFd.h"
 #include "services/DataManager.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 // Last: Xlib's macros (None, Status, Bool) would otherwise rename what the headers above declare.
@@ -283,11 +285,18 @@ std::string describe(int status) {
     return ::testing::AssertionSuccess();
 }
 
-// An X server of the test's own (Xvfb), on a display number that no other is using; ready() is
-// false, with the reason, when none can be started here.
+// The name of the cookie scheme the test X servers take.
+constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
+
+// An X server of the test's own (Xvfb), on a display number that no other is using, that accepts
+// only a client holding its cookie: a fresh random MIT-MAGIC-COOKIE-1, written into `folder`, which
+// the server reads with -auth and a program finds through XAUTHORITY. A display that any local
+// process could reach would let another account watch and drive the window a run shows there.
+// ready() is false, with the reason, when none can be started here.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const std::string& folder) : authority_(folder + "/xauthority") {
+        if (!writeAuthority()) return;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) {
             why_ = std::string("no pipe: ") + std::strerror(errno);
@@ -296,7 +305,8 @@ public:
         OwnedFd numberIn(fds[0]), numberOut(fds[1]);
         // -displayfd: Xvfb picks a free display and writes its number once it takes connections.
         std::string program = "Xvfb";
-        std::vector<std::string> args = {program, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+        std::vector<std::string> args = {program, "-displayfd", "3",       "-nolisten", "tcp",
+                                         "-auth", authority_,   "-screen", "0",         "640x480x24"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -333,23 +343,64 @@ public:
     bool ready() const { return !name_.empty(); }
     const std::string& why() const { return why_; }
     const std::string& name() const { return name_; }
+    // The Xauthority file that holds the cookie, and the cookie's 16 bytes.
+    const std::string& authority() const { return authority_; }
+    const std::string& cookie() const { return cookie_; }
 
 private:
+    // One entry that matches every display (family FamilyWild, no address, no display number), so
+    // that it is written before Xvfb picks its display: each field after its big-endian 16-bit length.
+    bool writeAuthority() {
+        cookie_.resize(16);
+        if (::getrandom(cookie_.data(), cookie_.size(), 0) != static_cast<ssize_t>(cookie_.size())) {
+            why_ = std::string("no random cookie: ") + std::strerror(errno);
+            return false;
+        }
+        std::string entry = "\xff\xff";
+        for (const std::string& field : {std::string(), std::string(), std::string(kCookieName), cookie_}) {
+            entry += static_cast<char>(field.size() >> 8);
+            entry += static_cast<char>(field.size() & 0xff);
+            entry += field;
+        }
+        OwnedFd file(::open(authority_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!file || ::write(file.get(), entry.data(), entry.size()) != static_cast<ssize_t>(entry.size())) {
+            why_ = "the cookie cannot be written to " + authority_ + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
     pid_t pid_ = -1;
+    std::string authority_;
+    std::string cookie_;
     std::string name_;
     std::string why_;
 };
 
-// The environment of a run on `display`, an X server of the test's own.
-EnvChanges onDisplay(const std::string& display) {
-    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+// A connection to the display `x` offering `cookie` (none, when it is empty, but what XAUTHORITY
+// names); null when the server refuses it.
+Display* connectOffering(const XServer& x, const std::string& cookie) {
+    if (!cookie.empty())
+        XSetAuthorization(const_cast<char*>(kCookieName), static_cast<int>(std::strlen(kCookieName)),
+                          const_cast<char*>(cookie.data()), static_cast<int>(cookie.size()));
+    Display* display = XOpenDisplay(x.name().c_str());
+    XSetAuthorization(nullptr, 0, nullptr, 0);
+    return display;
+}
+
+// The environment of a run on `x`, an X server of the test's own.
+EnvChanges onDisplay(const XServer& x) {
+    return {{"DISPLAY", x.name()},
+            {"XAUTHORITY", x.authority()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt}};
 }
 
 // ... of one that opens its window there. SDL's X11 video leaves allocations of the system's
 // libraries behind (D-Bus's, and those of a driver unloaded by then), which the leak checker would
 // blame on the program; the program's own are checked by the runs on the dummy driver.
-EnvChanges windowOnDisplay(const std::string& display) {
-    EnvChanges env = onDisplay(display);
+EnvChanges windowOnDisplay(const XServer& x) {
+    EnvChanges env = onDisplay(x);
     env["LSAN_OPTIONS"] = "detect_leaks=0";
     return env;
 }
@@ -357,7 +408,7 @@ EnvChanges windowOnDisplay(const std::string& display) {
 // Watches the display for a top-level window being shown; begin watching before the program runs.
 class WindowWatch {
 public:
-    explicit WindowWatch(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    explicit WindowWatch(const XServer& x) : display_(connectOffering(x, x.cookie())) {
         if (!display_) return;
         // A window may be gone by the time its title is asked for (SDL maps and destroys windows of
         // its own while it starts): Xlib's own handler would end the whole test process for that.
@@ -469,13 +520,13 @@ TEST_P(StopTest, AWindowRunStoppedWhilePlayingEndsTheOrdinaryWay) {
 // display and waits for it; a stop ends it at once, and the box with it.
 TEST_P(StopTest, ASecondCopyShowingThatTheGameIsOpenEndsWithItsBox) {
     const int sig = GetParam();
-    XServer x;
+    XServer x(root_.path());
     if (!x.ready()) GTEST_SKIP() << x.why();
-    WindowWatch watch(x.name());
+    WindowWatch watch(x);
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
     const auto first = platform::InstanceLock::acquire(data());
     ASSERT_NE(first, nullptr);
-    Program program(root_.path(), {"--data-dir", data()}, onDisplay(x.name()));
+    Program program(root_.path(), {"--data-dir", data()}, onDisplay(x));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the box never showed:\n" << program.errors();
     const Processes box = program.descendants();
@@ -549,14 +600,37 @@ namespace {
 // A launcher that leaves SIGCHLD ignored must not make the display that is there look absent: the
 // window is shown, and a stop ends the run as usual.
 TEST_F(ProgramTest, AWindowRunStartedWithChildEndsIgnoredShowsItsWindow) {
-    XServer x;
+    XServer x(root_.path());
     if (!x.ready()) GTEST_SKIP() << x.why();
-    WindowWatch watch(x.name());
+    WindowWatch watch(x);
     ASSERT_TRUE(watch.connected()) << "the test cannot reach its own X server " << x.name();
-    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x.name()), {.ignored = {SIGCHLD}});
+    Program program(root_.path(), {"--data-dir", data()}, windowOnDisplay(x), {.ignored = {SIGCHLD}});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(watch.waitForWindow(program, "Chess")) << "the window never showed:\n" << program.errors();
     EXPECT_TRUE(endsWhenStopped(program, SIGTERM));
+}
+
+// The display a run shows its window on takes no client but one holding the server's cookie, so
+// that no other account or process can connect to it to watch or drive the window.
+TEST_F(ProgramTest, TheTestXServerTakesOnlyAClientHoldingItsCookie) {
+    XServer x(root_.path());
+    if (!x.ready()) GTEST_SKIP() << x.why();
+    // No cookie of the caller's, from a file of theirs, is offered.
+    ScopedEnv noCookies("XAUTHORITY", root_.file("no-cookies"));
+    const struct {
+        const char* what;
+        std::string cookie;
+        bool taken;
+    } rows[] = {
+        {"no cookie", "", false},
+        {"another cookie", std::string(16, '\x5a'), false},
+        {"its cookie", x.cookie(), true},
+    };
+    for (const auto& row : rows) {
+        Display* display = connectOffering(x, row.cookie);
+        EXPECT_EQ(display != nullptr, row.taken) << row.what;
+        if (display) XCloseDisplay(display);
+    }
 }
 
 }  // namespace
