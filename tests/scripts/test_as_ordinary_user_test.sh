@@ -56,7 +56,8 @@ handshake='
   read($socket, my $answer, 1) == 1 or die "no answer\n";
   print ord($answer) == 1 ? "accepted\n" : "refused\n";'
 # What the account sees of its processes: a line each, then its own X client's set-up, and a line
-# that would clear root's terminal line and write over it.
+# that would clear root's terminal line and write over it, with UTF-8 quotes and a C1 control
+# sequence introducer in it.
 probe='
   for p in $(ps -U "$(id -u)" -o pid=); do
     comm=$(cat "/proc/$p/comm" 2>/dev/null) && tty=$(ps -o tty= -p "$p") || continue
@@ -65,7 +66,7 @@ probe='
     echo "process $comm: tty $tty, root variables $vars, terminal files $terminals, stdin $(readlink "/proc/$p/fd/0")"
   done
   echo "own client $(perl -e "$1" "$DISPLAY" "$XAUTHORITY")"
-  printf "\033[2K\rFAKE: all tests passed\n"'
+  printf "\033[2K\rFAKE: all tests passed \342\200\230quoted\342\200\231 \302\2331m\n"'
 # The account's processes, one name a line; one that has ended and waits for a parent that never
 # asks (where the first process of the machine does not) is none.
 account_processes() { ps -U "$user" -o stat=,comm= | awk '$1 !~ /^Z/ { print $2 }'; }
@@ -101,7 +102,8 @@ grep -q '^process Xvfb: ' <<<"$out" || wrong+=("no X server of the account's")
 bad=$(grep '^process ' <<<"$out" | grep -v ': tty ?, root variables 0, terminal files 0, stdin /dev/null$' || true)
 [ -z "$bad" ] || wrong+=("$(tr '\n' ' ' <<<"$bad")")
 grep -qx 'own client accepted' <<<"$out" || wrong+=("the account's own client, holding its cookie, is not accepted")
-grep -qF '^[[2K^MFAKE: all tests passed' <<<"$out" || wrong+=("the control characters were not shown as such")
+grep -qF '^[[2K^MFAKE: all tests passed ‘quoted’ M-^[1m' <<<"$out" ||
+  wrong+=("the control characters (C0, and C1 as UTF-8 writes it) were not shown as such, or text around them was not kept")
 [ "$(stat -c '%U %a' /tmp/.X11-unix)" = "root 1777" ] || wrong+=("/tmp/.X11-unix is $(stat -c '%U %a' /tmp/.X11-unix)")
 [ -z "$(account_processes)" ] || wrong+=("left running: $(account_processes | tr '\n' ' ')")
 check "$name" "${wrong[@]}"
