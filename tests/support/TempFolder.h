@@ -35,19 +35,25 @@ struct Descriptor {
 
 inline bool removeEntry(int parent, const std::string& name, const dev_t* device);
 
-// Removes what the folder open at `folder` holds; false when anything stays.
+// Removes what the folder open at `folder` holds; false when anything stays. Pass after pass, while
+// one removes anything: an entry another uid swapped under one pass may go in the next.
 inline bool emptyFolder(int folder, dev_t device) {
-    DIR* listing = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!listing) return false;
-    std::vector<std::string> names;
-    for (const dirent* e; (e = ::readdir(listing));) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+    for (int pass = 0; pass < 8; ++pass) {
+        DIR* listing = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        if (!listing) return false;
+        ::rewinddir(listing);
+        std::vector<std::string> names;
+        for (const dirent* e; (e = ::readdir(listing));) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(listing);
+        if (names.empty()) return true;
+        size_t removed = 0;
+        for (const auto& name : names) removed += removeEntry(folder, name, &device) ? 1 : 0;
+        if (removed == 0) return false;
     }
-    ::closedir(listing);
-    bool removed = true;
-    for (const auto& name : names) removed = removeEntry(folder, name, &device) && removed;
-    return removed;
+    return false;
 }
 
 // Removes the entry `name` of the folder open at `parent`, and all in it; false when anything stays.
@@ -57,25 +63,30 @@ inline bool emptyFolder(int folder, dev_t device) {
 // emptied through that descriptor; one on another file system (`device`, the top's when given)
 // is left. The superuser needs no mode to remove, so no mode is changed for them; anyone else gets
 // back the rights a test took from a folder of their own, on the folder's own descriptor, before
-// opening it to read.
+// opening it to read. An entry swapped or filled again meanwhile is tried again, a few times.
 inline bool removeEntry(int parent, const std::string& name, const dev_t* device) {
-    if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-    if (errno != EISDIR && errno != EPERM) return false;
-    const Descriptor at(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (at.fd < 0) {
-        // No longer a folder: what is at the name now goes as it is.
-        return (errno == ENOTDIR || errno == ELOOP) ? ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT
-                                                    : errno == ENOENT;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+        if (errno != EISDIR && errno != EPERM) return false;
+        const Descriptor at(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        if (at.fd < 0) {
+            if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) continue;  // no longer a folder
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(at.fd, &st) != 0 || (device && st.st_dev != *device)) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(at.fd);
+        if (::geteuid() != 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU &&
+            ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+            return false;
+        }
+        const Descriptor folder(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd < 0) return false;
+        const bool emptied = emptyFolder(folder.fd, st.st_dev);
+        if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return emptied;
+        if (!(errno == ENOTDIR || (emptied && (errno == ENOTEMPTY || errno == EEXIST)))) return false;
     }
-    if (::fstat(at.fd, &st) != 0 || (device && st.st_dev != *device)) return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(at.fd);
-    if (::geteuid() != 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU) {
-        if (::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
-    }
-    const Descriptor folder(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const bool emptied = folder.fd >= 0 && emptyFolder(folder.fd, st.st_dev);
-    return (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
+    return false;
 }
 
 }  // namespace detail
