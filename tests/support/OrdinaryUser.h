@@ -67,6 +67,7 @@ inline bool someProcessRunsAs(uint32_t id) {
     return found;
 }
 
+// Whether the account or group databases name `id`.
 inline bool hasAccountOrGroup(uint32_t id) {
     std::vector<char> buffer(1 << 16);
     passwd account {};
