@@ -160,10 +160,10 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
          ""},
         {"in a folder whose access list lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::otherUid()); },
-         other + " can write into the folder "},
+         "(" + other + " can write into the folder "},
         {"with an access list that lets another user write",
          [](const std::string& above) { return testsupport::grantWriteTo(above + "/data", testsupport::otherUid()); },
-         other + " can write into it"},
+         "(" + other + " can write into it)"},
         {"through a link in another user's folder",
          [&](const std::string& above) {
              fs::create_directories(above + "/theirs/real");
