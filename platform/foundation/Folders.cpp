@@ -75,6 +75,12 @@ std::optional<std::string> recordedHome() {
     return lookUp(::getpwuid_r, ::getuid(), [](const passwd& e) { return text(e.pw_dir); });
 }
 
+// Another user in words: "the user bob", or, for a uid no account has, "the user with uid 1234".
+std::string theUser(uid_t uid) {
+    const auto name = lookUp(::getpwuid_r, uid, [](const passwd& e) { return text(e.pw_name); });
+    return name ? "the user " + *name : Folders::userName(uid);
+}
+
 std::string groupName(gid_t gid) {
     return lookUp(::getgrgid_r, gid, [](const group& g) { return text(g.gr_name); })
         .value_or("with gid " + std::to_string(gid));
@@ -160,7 +166,7 @@ std::optional<std::string> othersWhoCanWrite(int fd, const struct stat& st) {
         const auto tag = static_cast<uint16_t>(littleEndian(e, 2));
         const auto id = littleEndian(e + 4, 4);
         if (!(littleEndian(e + 2, 2) & mask & kAclWrite)) continue;
-        if (tag == AclUser && id != ::getuid()) return "the user " + Folders::userName(id);
+        if (tag == AclUser && id != ::getuid()) return theUser(id);
         if (tag == AclGroup && !isOwnGroup(id)) return "other users of the group " + groupName(id);
         if (tag == AclGroupObj && !isOwnGroup(st.st_gid)) return "other users of the group " + groupName(st.st_gid);
     }

@@ -2,24 +2,62 @@
 # scripts/test-leaving-nothing, one row per case: whatever the command leaves in its temporary
 # folder is named (the first entries and how many there are), the script's own folder goes in every
 # case, and the command's status is kept. The superuser reads every folder whatever its mode, so a
-# run as root runs the script as nobody, for whom a folder of mode 000 is unreadable as it is for
-# an ordinary user.
+# run as root runs the script as another uid, for whom a folder of mode 000 is unreadable as it is
+# for an ordinary user: one that no account or group has and no process runs as (as
+# testsupport::otherUid() picks it), never nobody's 65534, which services run as.
 set -euo pipefail
-script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/test-leaving-nothing
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-leaving-nothing-test.XXXXXX")
-trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
-as_run=()
 if [ "$(id -u)" -eq 0 ]; then
-  chown 65534:65534 "$work"
-  as_run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # Whether this process can give $1 as a user and a group.
+  mapped() {
+    awk -v id="$1" '$1 <= id && id < $1 + $3 { found = 1 } END { exit !found }' /proc/self/uid_map &&
+      awk -v id="$1" '$1 <= id && id < $1 + $3 { found = 1 } END { exit !found }' /proc/self/gid_map
+  }
+  # Whether no one but this test can act as $1, as a user or a group.
+  unused() {
+    local id=$1
+    [ "$id" -ne 65534 ] && mapped "$id" && ! getent passwd "$id" >/dev/null && ! getent group "$id" >/dev/null &&
+      ! awk -F: -v id="$id" '$2 <= id && id < $2 + $3 { found = 1 } END { exit !found }' \
+        /etc/subuid /etc/subgid 2>/dev/null &&
+      ! cat /proc/[0-9]*/status 2>/dev/null | awk -v id="$id" '
+          /^[UG]id:/ { for (i = 2; i <= NF; i++) if ($i == id) found = 1 } END { exit !found }'
+  }
+  if mapped $((0x70000000)); then
+    other=$((0x70000000 + 8 * ($$ % 4194304))) step=1
+  else
+    other=$((65533 - 8 * ($$ % 512))) step=-1
+  fi
+  until unused "$other"; do other=$((other + step)); done
+  as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
+  # The other uid's processes end first, so that none is at work in what goes; root needs no mode
+  # to remove, and GNU rm follows no link in the tree (see scripts/test-leaving-nothing).
+  trap '"${as_other[@]}" bash -c "kill -KILL -1" 2>/dev/null || true; rm -rf "$work"' EXIT
+  # Root's, and others may pass through to the folders given to the other uid.
+  chmod 755 "$work"
+  as_run=("${as_other[@]}")
+else
+  # The folder is this user's alone (mktemp's 0700): no one else can swap anything in it.
+  trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  as_run=()
 fi
+# The script runs from a copy of root's in the test's own folder: the checkout may lie where the
+# other uid cannot reach (a clone under /root).
+script=$work/test-leaving-nothing
+cp "$(dirname "$0")/../../scripts/test-leaving-nothing" "$script"
+chmod 644 "$script"
 
 failures=0
-# row NAME COMMAND STATUS TEXT: runs COMMAND under the script; its status must be STATUS, its output
-# must hold TEXT (or name nothing as left when TEXT is empty), and nothing may remain in $TMPDIR.
+rows=0
+# row NAME COMMAND STATUS TEXT: runs COMMAND under the script, in a temporary folder of the row's
+# own; its status must be STATUS, its output must hold TEXT (or name nothing as left when TEXT is
+# empty), and nothing may remain in that folder.
 row() {
   local name=$1 command=$2 want_status=$3 want_text=$4 out status=0
-  out=$(cd / && TMPDIR=$work "${as_run[@]}" bash "$script" bash -c "$command" 2>&1) || status=$?
+  rows=$((rows + 1))
+  local tmpdir=$work/row-$rows
+  mkdir -m 755 "$tmpdir"
+  [ "${#as_run[@]}" -eq 0 ] || chown "$other:$other" "$tmpdir"
+  out=$(cd / && TMPDIR=$tmpdir "${as_run[@]}" bash "$script" bash -c "$command" 2>&1) || status=$?
   local wrong=()
   [ "$status" -eq "$want_status" ] || wrong+=("status $status, not $want_status")
   if [ -n "$want_text" ]; then
@@ -28,14 +66,12 @@ row() {
     wrong+=("it names something as left")
   fi
   local remains
-  remains=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f ')
+  remains=$(find "$tmpdir" -mindepth 1 -maxdepth 1 -printf '%f ')
   [ -z "$remains" ] || wrong+=("its temporary folder remains: $remains")
   if [ ${#wrong[@]} -gt 0 ]; then
     failures=$((failures + 1))
     printf 'FAILED "%s": %s\n' "$name" "$(IFS=';'; echo "${wrong[*]}")"
     printf '  it printed: %s\n' "$(head -c 2000 <<<"$out")"
-    chmod -R u+rwX "$work" 2>/dev/null || true
-    find "$work" -mindepth 1 -delete 2>/dev/null || rm -rf "${work:?}"/*
   else
     printf 'ok "%s"\n' "$name"
   fi

@@ -781,7 +781,7 @@ TEST_F(DataManagerTest, AFileOfAnotherUsersAtTheStoresNameIsNeitherReadNorWritte
         TempFolder root;
         const Folder theirs(root.file("theirs"));
         ASSERT_TRUE(storeAGame(theirs.path(), "W[d2>d4]"));
-        ASSERT_EQ(::chown(store(theirs).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+        ASSERT_EQ(::chown(store(theirs).c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
         ASSERT_EQ(::chmod(store(theirs).c_str(), 0666), 0);
         const Folder folder(root.file("data"));
         ASSERT_TRUE(platform::Folders::ensurePrivateDirectory(folder.path()));
@@ -789,7 +789,7 @@ TEST_F(DataManagerTest, AFileOfAnotherUsersAtTheStoresNameIsNeitherReadNorWritte
             ASSERT_EQ(::link(store(theirs).c_str(), store(folder).c_str()), 0);
         } else {
             ASSERT_TRUE(fs::copy_file(store(theirs), store(folder)));
-            ASSERT_EQ(::chown(store(folder).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+            ASSERT_EQ(::chown(store(folder).c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
             ASSERT_EQ(::chmod(store(folder).c_str(), 0666), 0);
         }
         const std::string bytes = theirs.read("Checkers.sqlite");
@@ -802,14 +802,14 @@ TEST_F(DataManagerTest, AFileOfAnotherUsersAtTheStoresNameIsNeitherReadNorWritte
         struct stat kept {};
         ASSERT_EQ(::lstat(folder.file(aside[0]).c_str(), &kept), 0);
         EXPECT_EQ(std::pair(kept.st_dev, kept.st_ino), std::pair(planted.st_dev, planted.st_ino));
-        EXPECT_EQ(kept.st_uid, testsupport::kNobody);
+        EXPECT_EQ(kept.st_uid, testsupport::otherUid());
         EXPECT_EQ(kept.st_mode & 07777, 0666u);
         EXPECT_EQ(folder.read(aside[0]), bytes);
         EXPECT_EQ(theirs.read("Checkers.sqlite"), bytes);
         EXPECT_EQ(entriesStartingWith(theirs.path(), "Checkers.sqlite"), std::vector<std::string>{"Checkers.sqlite"});
         EXPECT_EQ(log.lines(), std::vector<std::string>{"The stored game " + store(folder) +
-                                                        " is not this user's own (it belongs to nobody); it is moved "
-                                                        "aside to " + folder.file(aside[0]) +
+                                                        " is not this user's own (it belongs to " + testsupport::otherUserName() +
+                                                        "); it is moved aside to " + folder.file(aside[0]) +
                                                         " unread, and a new store is made for this game"});
         EXPECT_EQ(storedMoves(store(folder)), "W[e2>e4] B[e7>e5]");
     }
@@ -1361,15 +1361,15 @@ TEST_F(DataManagerTest, TheFolderThatWasCheckedIsTheOneWrittenWhateverItsPathLea
 namespace {
 
 // Runs `run` in a child process as an account that file modes bind (for the superuser, whom no
-// mode stops, the account nobody, which then owns `folder` and may pass through `root`, the test's
+// mode stops, another uid, which then owns `folder` and may pass through `root`, the test's
 // folder that holds it) and answers the lines it logged.
 std::vector<std::string> logOfARunAsOrdinaryUser(const std::string& root, const std::string& folder,
                                                  const std::function<void()>& run) {
     if (testsupport::ordinaryUserIsAnotherAccount()) {
         ::chmod(root.c_str(), 0711);
-        ::lchown(folder.c_str(), testsupport::kNobody, testsupport::kNobody);
+        ::lchown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid());
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-            ::lchown(e.path().c_str(), testsupport::kNobody, testsupport::kNobody);
+            ::lchown(e.path().c_str(), testsupport::otherUid(), testsupport::otherUid());
         }
     }
     const auto out = testsupport::outputAsOrdinaryUser([&](int fd) {

@@ -2,7 +2,11 @@
 // Folders for tests: a Folder names files inside a path and writes and reads them whole; a
 // TempFolder is a fresh one under the system's temporary folder (made with mkdtemp, so parallel
 // test processes never share it), removed with everything in it at the end.
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,6 +14,96 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "tests/support/OrdinaryUser.h"
+
+namespace testsupport {
+
+namespace detail {
+
+// A descriptor closed when it goes.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+inline bool removeEntry(int parent, const std::string& name, const dev_t* device);
+
+// Removes what the folder open at `folder` holds; false when anything stays. Pass after pass, while
+// one removes anything: an entry another uid swapped under one pass may go in the next.
+inline bool emptyFolder(int folder, dev_t device) {
+    for (int pass = 0; pass < 8; ++pass) {
+        DIR* listing = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        if (!listing) return false;
+        ::rewinddir(listing);
+        std::vector<std::string> names;
+        for (const dirent* e; (e = ::readdir(listing));) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(listing);
+        if (names.empty()) return true;
+        size_t removed = 0;
+        for (const auto& name : names) removed += removeEntry(folder, name, &device) ? 1 : 0;
+        if (removed == 0) return false;
+    }
+    return false;
+}
+
+// Removes the entry `name` of the folder open at `parent`, and all in it; false when anything stays.
+// Everything is reached through the descriptor of the folder that holds it, never through a path,
+// and a name is never looked at and then opened again: an entry swapped for a link while this runs
+// is removed as the link. A folder is opened without following a link (O_NOFOLLOW|O_DIRECTORY) and
+// emptied through that descriptor; one on another file system (`device`, the top's when given)
+// is left. The superuser needs no mode to remove, so no mode is changed for them; anyone else gets
+// back the rights a test took from a folder of their own, on the folder's own descriptor, before
+// opening it to read. An entry swapped or filled again meanwhile is tried again, a few times.
+inline bool removeEntry(int parent, const std::string& name, const dev_t* device) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+        if (errno != EISDIR && errno != EPERM) return false;
+        const Descriptor at(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        if (at.fd < 0) {
+            if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) continue;  // no longer a folder
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(at.fd, &st) != 0 || (device && st.st_dev != *device)) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(at.fd);
+        if (::geteuid() != 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU &&
+            ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+            return false;
+        }
+        const Descriptor folder(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd < 0) return false;
+        const bool emptied = emptyFolder(folder.fd, st.st_dev);
+        if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return emptied;
+        if (!(errno == ENOTDIR || (emptied && (errno == ENOTEMPTY || errno == EEXIST)))) return false;
+    }
+    return false;
+}
+
+}  // namespace detail
+
+// Removes the tree at `path`, which may hold what another account, or anyone, could write and swap
+// while this runs; false when anything of it stays. Only the folder that holds `path` is reached by
+// its name.
+inline bool removeTree(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::filesystem::path p(trimmed);
+    const std::string above = p.has_parent_path() ? p.parent_path().string() : ".";
+    const detail::Descriptor parent(::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return parent.fd >= 0 && detail::removeEntry(parent.fd, p.filename().string(), nullptr);
+}
+
+}  // namespace testsupport
 
 class Folder {
 public:
@@ -34,28 +128,16 @@ protected:
 class TempFolder : public Folder {
 public:
     TempFolder() : Folder(make()) {}
+    // A test as the superuser may have handed folders in it to otherUid(): the processes of that
+    // uid, all of them the test's own, end before the tree goes, so that none is still at work in it.
     ~TempFolder() {
-        openUp(path_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (::geteuid() == 0 && testsupport::detail::otherUidPicked()) testsupport::endProcessesOf(testsupport::otherUid());
+        testsupport::removeTree(path_);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
 private:
-    // A test may have taken its own rights away from any folder inside (to make writes fail, or a
-    // folder that cannot be entered); only the superuser removes such a tree as it stands, so every
-    // folder gets its owner's rights back first. Links are not followed: one may lead out of the
-    // test's folder.
-    static void openUp(const std::filesystem::path& folder) {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            if (it->is_directory(error) && !it->is_symlink(error)) openUp(it->path());
-        }
-    }
-
     static std::string make() {
         std::string pattern = (std::filesystem::temp_directory_path() / "chess-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);

@@ -224,13 +224,13 @@ TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
         const std::string folder = temp_.file(row.name);
         fs::create_directories(folder);
         if (row.group != Unchanged) {
-            ASSERT_EQ(::chown(folder.c_str(), -1, row.group == Own ? ::getgid() : 65534), 0);
+            ASSERT_EQ(::chown(folder.c_str(), -1, row.group == Own ? ::getgid() : testsupport::otherUid()), 0);
         }
         ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
         if (row.link) fs::create_symlink(elsewhere + "/planted", folder + "/.instance.lock");
         if (row.another) {
-            ASSERT_EQ(::lchown(folder.c_str(), 65534, 65534), 0);
-            if (row.link) ::lchown((folder + "/.instance.lock").c_str(), 65534, 65534);
+            ASSERT_EQ(::lchown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
+            if (row.link) ::lchown((folder + "/.instance.lock").c_str(), testsupport::otherUid(), testsupport::otherUid());
         }
         Folders::setDataWritable(true);
         LogCapture log;
@@ -250,7 +250,7 @@ TEST_F(ClaimDataFolderTest, AFolderOthersCanWriteOrThatIsAnothersIsNotUsed) {
         EXPECT_TRUE(line.starts_with("chess: the data folder " + folder + " is not this user's own (" + row.why)) << line;
         EXPECT_TRUE(line.ends_with("); the game runs without saving")) << line;
         if (row.another) {
-            EXPECT_TRUE(line.find("nobody") != std::string::npos || line.find("65534") != std::string::npos) << line;
+            EXPECT_NE(line.find("it belongs to " + testsupport::otherUserName() + ")"), std::string::npos) << line;
         }
         EXPECT_FALSE(Folders::dataWritable());
         EXPECT_EQ(fs::is_symlink(folder + "/.instance.lock"), row.link);

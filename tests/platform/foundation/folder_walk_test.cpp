@@ -82,7 +82,7 @@ TEST(FolderWalk, ALinkThatAppearsWhileALevelIsMadeIsCheckedBeforeItIsPassed) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string flipped = sticky + "/" + row.flipped;
-        const testsupport::ForkedChild flipper(flippingLink(flipped, mine), testsupport::kNobody);
+        const testsupport::ForkedChild flipper(flippingLink(flipped, mine), testsupport::otherUid());
         ASSERT_TRUE(flipper.started());
         // Walks until the link has been met often enough to show the race either way; a count,
         // never a time, bounds it.
@@ -95,9 +95,8 @@ TEST(FolderWalk, ALinkThatAppearsWhileALevelIsMadeIsCheckedBeforeItIsPassed) {
             }
             // What a walk made, at the name or through the link, goes, for the next walk to make
             // it again.
-            std::error_code ignored;
-            fs::remove_all(flipped, ignored);
-            fs::remove_all(mine + "/chess", ignored);
+            testsupport::removeTree(flipped);
+            testsupport::removeTree(mine + "/chess");
         }
         EXPECT_EQ(links, 0) << "walks that used the link's folder, of " << walks << " (" << own
                             << " made their own folder, " << refused << " refused)";

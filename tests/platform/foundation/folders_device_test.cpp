@@ -141,28 +141,29 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
     namespace fs = std::filesystem;
     TempFolder temp;
     const auto giveAway = [](const std::string& path) {
-        EXPECT_EQ(::lchown(path.c_str(), testsupport::kNobody, testsupport::kNobody), 0) << path;
+        EXPECT_EQ(::lchown(path.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0) << path;
         return true;
     };
+    const std::string other = testsupport::otherUserName();
     const struct {
         const char* name;
         std::function<bool(const std::string& above)> make;  // makes what holds `above`/data; false: no access lists here
-        const char* why;                                      // nullptr when trusted
+        std::string why;                                      // empty when trusted
         bool another = false;                                 // gives an entry to another account
     } rows[] = {
-        {"own folders", [](const std::string&) { return true; }, nullptr},
+        {"own folders", [](const std::string&) { return true; }, ""},
         {"in another user's folder", [&](const std::string& above) { return giveAway(above); },
-         "above it belongs to nobody", true},
+         "above it belongs to " + other, true},
         {"in a folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 0777); },
          "other users can write into the folder "},
         {"in a sticky folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 01777); },
-         nullptr},
+         ""},
         {"in a folder whose access list lets another user write",
-         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
-         "the user nobody can write into the folder "},
+         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::otherUid()); },
+         "(" + other + " can write into the folder "},
         {"with an access list that lets another user write",
-         [](const std::string& above) { return testsupport::grantWriteTo(above + "/data", testsupport::kNobody); },
-         "the user nobody can write into it"},
+         [](const std::string& above) { return testsupport::grantWriteTo(above + "/data", testsupport::otherUid()); },
+         "(" + other + " can write into it)"},
         {"through a link in another user's folder",
          [&](const std::string& above) {
              fs::create_directories(above + "/theirs/real");
@@ -170,14 +171,14 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
              fs::create_symlink("theirs/real/data", above + "/data");
              return giveAway(above + "/theirs");
          },
-         "/theirs on the way to it belongs to nobody", true},
+         "/theirs on the way to it belongs to " + other, true},
         {"through a link of this user's own",
          [](const std::string& above) {
              fs::rename(above + "/data", above + "/real");
              fs::create_symlink("real", above + "/data");
              return true;
          },
-         nullptr},
+         ""},
         // Another user's link in a sticky folder chooses which of this user's folders the path
         // leads to, though the folder it leads to is trusted in itself.
         {"through another user's link in a sticky folder",
@@ -189,7 +190,7 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
              fs::create_symlink("sticky/planted", above + "/data");
              return giveAway(above + "/sticky/planted");
          },
-         "/sticky/planted on the way to it belongs to nobody", true},
+         "/sticky/planted on the way to it belongs to " + other, true},
     };
     testsupport::SkippedRows skipped;
     for (const auto& row : rows) {
@@ -200,8 +201,8 @@ TEST(Folders, AFolderIsTrustedOnlyAlongItsWholePath) {
         ASSERT_EQ(::chmod(above.c_str(), 0755), 0);
         if (!row.make(above) && skipped.skip(row.name, testsupport::kNoAccessLists)) continue;
         const auto attempt = InstanceLock::tryAcquire(above + "/data");
-        EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why == nullptr) << attempt.reason;
-        if (row.why) {
+        EXPECT_EQ(attempt.outcome == InstanceLock::Outcome::Acquired, row.why.empty()) << attempt.reason;
+        if (!row.why.empty()) {
             EXPECT_NE(attempt.reason.find(row.why), std::string::npos) << attempt.reason;
         }
     }
@@ -216,23 +217,22 @@ TEST(Folders, AGroupThatIsAnotherAccountsPrimaryGroupIsShared) {
     ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     const std::string folder = temp.path() + "/data";
     ASSERT_TRUE(Folders::ensurePrivateDirectory(folder));
-    // daemon (1:1) has a group of its own name that lists no one; "intruder" joins it by its primary group.
-    ASSERT_EQ(::chown(folder.c_str(), 1, 1), 0);
+    // In the child's account database, "owner" (otherUid(), which no real account has) has a group
+    // of its own name that lists no one; "intruder" joins it by its primary group.
+    const std::string id = std::to_string(testsupport::otherUid());
+    ASSERT_EQ(::chown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
-    std::string accounts;
-    for (passwd* e; (e = ::getpwent());)
-        accounts += std::string(e->pw_name) + ":x:" + std::to_string(e->pw_uid) + ":" + std::to_string(e->pw_gid) + "::/:/bin/sh\n";
-    ::endpwent();
-    if (accounts.find("daemon:x:1:1:") == std::string::npos) GTEST_SKIP() << "no daemon account with a group of its own";
-    temp.write("passwd", accounts);
-    temp.write("passwd-shared", accounts + "intruder:x:4242:1::/:/bin/sh\n");
+    temp.write("group", "owner:x:" + id + ":\n");
+    temp.write("passwd", "owner:x:" + id + ":" + id + "::/:/bin/sh\n");
+    temp.write("passwd-shared", temp.read("passwd") + "intruder:x:4242:" + id + "::/:/bin/sh\n");
     for (const char* file : {"passwd", "passwd-shared"}) {
         SCOPED_TRACE(file);
         const auto out = testsupport::outputOfChild([&](int fd) {
             // A mount namespace of the child's own stands the account database in.
             const bool ready = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                                ::mount(temp.file(file).c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
-                               testsupport::becomeUser(1);
+                               ::mount(temp.file("group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0 &&
+                               testsupport::becomeUser(testsupport::otherUid());
             if (!ready) {
                 writeAll(fd, "unready");
                 return;
@@ -243,7 +243,7 @@ TEST(Folders, AGroupThatIsAnotherAccountsPrimaryGroupIsShared) {
         if (out == "unready") GTEST_SKIP() << "no mount namespace here";
         EXPECT_EQ(out.value_or("the child failed"), file == std::string("passwd")
                            ? "acquired"
-                           : "the data folder " + folder + " is not this user's own (other users of the group daemon can write into it)");
+                           : "the data folder " + folder + " is not this user's own (other users of the group owner can write into it)");
     }
 }
 
@@ -274,7 +274,7 @@ TEST(InstanceLock, TheFolderCheckedIsTheOneLockedWhateverItsPathLeadsToLater) {
     struct stat held {};
     ASSERT_EQ(::fstatat(confirmation.folder.get(), ".instance.lock", &held, AT_SYMLINK_NOFOLLOW), 0);
 
-    fs::remove_all(temp.path() + "/moved");
+    testsupport::removeTree(temp.path() + "/moved");
     fs::remove(folder);
     confirmation = InstanceLock::confirm(folder);
     EXPECT_EQ(confirmation.hold, InstanceLock::Hold::Retaken) << confirmation.reason;
@@ -398,7 +398,7 @@ TEST(InstanceLock, TheLockFileIsThisUsersOwnAndNeverALink) {
         {"another user's file",
          [&](const std::string& lockFile) {
              ::close(::open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600));
-             EXPECT_EQ(::chown(lockFile.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             EXPECT_EQ(::chown(lockFile.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
          },
          false, "belongs to", true},
     };
@@ -437,9 +437,9 @@ namespace {
 // process, which is then given the folder and what is in it, as a user's own folder is theirs.
 std::string reasonAsOrdinaryUser(const std::string& folder) {
     if (testsupport::ordinaryUserIsAnotherAccount()) {
-        ::lchown(folder.c_str(), testsupport::kNobody, testsupport::kNobody);
+        ::lchown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid());
         for (const auto& e : std::filesystem::directory_iterator(folder))
-            ::lchown(e.path().c_str(), testsupport::kNobody, testsupport::kNobody);
+            ::lchown(e.path().c_str(), testsupport::otherUid(), testsupport::otherUid());
     }
     const auto out = testsupport::outputAsOrdinaryUser([&](int fd) {
         const auto attempt = InstanceLock::tryAcquire(folder);

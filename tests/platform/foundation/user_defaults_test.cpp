@@ -55,17 +55,15 @@ protected:
     void makeSharedSettingsFolder() const {
         namespace fs = std::filesystem;
         fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
-        // A row may have left it read-only, which binds all but the superuser.
-        std::error_code none;
-        fs::permissions(temp.path() + "/chess", fs::perms::owner_all, fs::perm_options::add, none);
-        fs::remove_all(temp.path() + "/chess");
+        // A row may have left it read-only; the removal gives this user's rights back first.
+        testsupport::removeTree(temp.path() + "/chess");
         makeOrdinaryUsersFolder(temp.path() + "/chess");
     }
     // A folder of the account of linesAsOrdinaryUser, for it alone to write into.
     static void makeOrdinaryUsersFolder(const std::string& path) {
         ASSERT_TRUE(std::filesystem::create_directories(path));
         if (testsupport::ordinaryUserIsAnotherAccount()) {
-            ASSERT_EQ(::chown(path.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+            ASSERT_EQ(::chown(path.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
         }
     }
 
@@ -166,7 +164,7 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndReadAsEmpty) {
     const std::string damaged[] = {"{\"DesignMode\": 1", "[1, 2, 3]", std::string("\0\1garbage", 9), ""};
     for (const auto& bytes : damaged) {
         SCOPED_TRACE(bytes);
-        std::filesystem::remove_all(temp.path() + "/chess");
+        testsupport::removeTree(temp.path() + "/chess");
         ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
         temp.write("chess/standard.json", bytes);
         UserDefaults::resetAll();
@@ -255,7 +253,7 @@ TEST_F(UserDefaultsTest, APathThatIsNoRegularFileReadsAsEmptyAndIsLeftAlone) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(temp.path() + "/chess");
+        testsupport::removeTree(temp.path() + "/chess");
         fs::remove(temp.path() + "/elsewhere.json");
         ASSERT_TRUE(platform::Folders::ensureDirectory(temp.path() + "/chess"));
         row.make(storeFile());
@@ -428,8 +426,8 @@ TEST_F(UserDefaultsTest, ALinkStaysALinkAndTheFileItNamesIsWritten) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const bool damaged = row.text && !UserDefaults::parse(row.text);
-        fs::remove_all(temp.path() + "/chess");
-        fs::remove_all(dotfiles);
+        testsupport::removeTree(temp.path() + "/chess");
+        testsupport::removeTree(dotfiles);
         fs::remove(temp.path() + "/middle.json");
         ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
         ASSERT_TRUE(fs::create_directories(dotfiles));
@@ -517,8 +515,8 @@ TEST_F(UserDefaultsTest, AFileOverTheBoundIsNeitherReadNorCopiedNorWritten) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(temp.path() + "/chess");
-        fs::remove_all(temp.path() + "/dotfiles");
+        testsupport::removeTree(temp.path() + "/chess");
+        testsupport::removeTree(temp.path() + "/dotfiles");
         ASSERT_TRUE(fs::create_directories(temp.path() + "/chess"));
         ASSERT_TRUE(fs::create_directories(temp.path() + "/dotfiles"));
         const std::string target = row.target[0] == '/' ? row.target : temp.file(row.target);
@@ -657,14 +655,16 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
     const auto plant = [&](const std::string& chess) {
         const std::string link = chess + "/standard.json";
         fs::create_symlink(secret, link);
-        if (root) EXPECT_EQ(::lchown(link.c_str(), testsupport::kNobody, testsupport::kNobody), 0) << link;
+        if (root) {
+            EXPECT_EQ(::lchown(link.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0) << link;
+        }
         return true;
     };
     const struct {
         const char* name;
         std::function<bool(const std::string& home)> make;  // fills XDG_CONFIG_HOME; false: no access lists here
         const char* refused;  // the folder the line names, below home; none where settings are written
-        const char* why = "";
+        std::string why;
         const char* target = nullptr;  // the file behind the settings path, below home; else the private one
         std::string text = R"({"DesignMode": 1})";  // what it holds
         bool another = false;                         // gives the settings folder to another account
@@ -678,16 +678,16 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
         {"another user's",
          [&](const std::string& home) {
              const std::string chess = home + "/chess";
-             EXPECT_EQ(::chown(chess.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             EXPECT_EQ(::chown(chess.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
              return plant(chess);
          },
-         "chess", "it belongs to nobody", nullptr, R"({"DesignMode": 1})", true},
+         "chess", "it belongs to " + testsupport::otherUserName(), nullptr, R"({"DesignMode": 1})", true},
         {"with an access list letting another user write",
          [&](const std::string& home) {
              const std::string chess = home + "/chess";
-             return testsupport::grantWriteTo(chess, testsupport::kNobody) && plant(chess);
+             return testsupport::grantWriteTo(chess, testsupport::otherUid()) && plant(chess);
          },
-         "chess", "the user nobody can write into it"},
+         "chess", testsupport::otherUserName() + " can write into it"},
         {"with a link into a folder others can write",
          [&](const std::string& home) {
              fs::create_directory(home + "/shared");
@@ -715,7 +715,7 @@ TEST_F(UserDefaultsTest, ASettingsFolderThatIsNotThisUsersOwnIsReadButNotWritten
         if (row.another && skipped.lacksAnotherAccount(row.name)) continue;
         const std::string home = temp.path() + "/home" + std::to_string(++n);
         const ScopedEnv configHome("XDG_CONFIG_HOME", home);
-        fs::remove_all(temp.path() + "/private");
+        testsupport::removeTree(temp.path() + "/private");
         ASSERT_TRUE(fs::create_directories(home + "/chess"));
         ASSERT_TRUE(fs::create_directories(temp.path() + "/private"));
         if (!row.make(home) && skipped.skip(row.name, testsupport::kNoAccessLists)) continue;
@@ -777,7 +777,7 @@ TEST_F(UserDefaultsTest, TheSettingsAreWrittenIntoTheFolderThatWasChecked) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const auto& f : {folder, moved, other}) fs::remove_all(f);
+        for (const auto& f : {folder, moved, other}) testsupport::removeTree(f);
         ASSERT_TRUE(fs::create_directories(folder));
         ASSERT_TRUE(fs::create_directories(other));
         temp.write("chess/standard.json", R"({"DesignMode": 1})");
@@ -806,7 +806,7 @@ TEST_F(UserDefaultsTest, ASettingsFolderMadeAtTheFirstSaveIsPrivateAndChecked) {
     } rows[] = {{"in a folder of this user's", 0755, true}, {"in a folder others can write", 0777, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(temp.file("chess"));
+        testsupport::removeTree(temp.file("chess"));
         ASSERT_EQ(::chmod(temp.path().c_str(), row.home), 0);
         UserDefaults::resetAll();
         platform::LogCapture log;

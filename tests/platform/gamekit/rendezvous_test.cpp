@@ -157,7 +157,7 @@ TEST_F(RendezvousTest, EntryOfAKilledCopyIsNeverTakenForALiveHostNorTakenOverByA
             const OwnedFd file(open((folder + "/lobby.json.other").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
             self.say(static_cast<char>(file ? 0 : errno));
         },
-        testsupport::kNobody);
+        testsupport::otherUid());
     if (other.started()) {
         EXPECT_EQ(other.hear(), EACCES) << "bind";
         EXPECT_EQ(other.hear(), EACCES) << "connect";
@@ -202,7 +202,7 @@ TEST_F(RendezvousTest, OnlyAPeerThatTheSystemReportsAsThisUserPassesTheCheck) {
             self.say(ok ? 'c' : 'x');
             self.hear();
         },
-        testsupport::kNobody);
+        testsupport::otherUid());
     if (!other.started()) GTEST_SKIP() << "another user's process needs root";
     ASSERT_EQ(other.hear(), 'c');
     const OwnedFd accepted(accept(listener.get(), nullptr, nullptr));
@@ -273,7 +273,7 @@ TEST_F(RendezvousTest, UnreadableEntryOfThisUsersOwnGivesWayAndMatchingWorksAgai
              for (const auto& e : fs::directory_iterator(fs::path(p).parent_path())) {
                  if (!e.is_directory() || !fs::exists(e.path() / "inside")) continue;
                  EXPECT_EQ(Folder(e.path().string()).read("inside"), "kept");
-                 fs::remove_all(e.path());
+                 testsupport::removeTree(e.path());
                  ++kept;
              }
              EXPECT_EQ(kept, 1u);

@@ -247,8 +247,7 @@ TEST_F(StoreTest, RemovingAFileThatWasReplacedSinceItWasReadLeavesTheNewcomerUnd
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
+        testsupport::removeTree(path);
         const OwnedFd folder = GameKitFolders::openPrivateDirectory(path, true);
         ASSERT_TRUE(folder);
         ASSERT_TRUE(GameKitFolders::writeNewFile(folder.get(), "entry", "first"));
@@ -297,7 +296,7 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
          [&] {
              fs::rename(folder, folder + "-real");
              fs::create_directory_symlink(folder + "-real", folder);
-             EXPECT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(lchown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
          }},
         {"entries are links to private files",
          [&] {
@@ -309,18 +308,17 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
          "is a link; the link removed"},
         {"entries belong to another account",
          [&] {
-             for (const auto& p : {lobby, invite}) EXPECT_EQ(chown(p.c_str(), 65534, 65534), 0);
+             for (const auto& p : {lobby, invite}) EXPECT_EQ(chown(p.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
          }},
-        {"folder belongs to another account", [&] { EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0); }},
+        {"folder belongs to another account", [&] { EXPECT_EQ(chown(folder.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0); }},
     };
     testsupport::SkippedRows skipped;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         if (std::string(r.name).find("another account") != std::string::npos && skipped.lacksAnotherAccount(r.name))
             continue;
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        fs::remove_all(folder + "-real", ignored);
+        testsupport::removeTree(folder);
+        testsupport::removeTree(folder + "-real");
         ASSERT_TRUE(Rendezvous::publish(lobby, entry));
         ASSERT_TRUE(Rendezvous::publish(invite, entry));
         ASSERT_TRUE(Rendezvous::read(lobby) && Rendezvous::read(invite));
@@ -340,8 +338,7 @@ TEST_F(StoreTest, RendezvousEntriesAreTrustedOnlyFromThisUsersPrivateFolder) {
         EXPECT_TRUE(log.contains("not used")) << "the refusal is logged";
         EXPECT_TRUE(fs::exists(fs::symlink_status(lobby))) << "a file that is not this user's own is left alone";
     }
-    std::error_code ignored;
-    fs::remove_all(folder + "-real", ignored);
+    testsupport::removeTree(folder + "-real");
     skipped.report();
 }
 
@@ -382,8 +379,7 @@ TEST_F(StoreTest, InvitationWatcherDealsWithAnUnacceptableEntryOnce) {
         SCOPED_TRACE(r.name);
         ScopedVirtualClock clock;
         const std::string folder = GameKitFolders::rendezvousDirectory();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        testsupport::removeTree(folder);
         ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(folder));
         const auto bob = gamekittest::signedIn("bob");
         const auto listener = std::make_shared<Listener>();
@@ -444,7 +440,7 @@ TEST_F(StoreTest, RendezvousFolderIsInTheUsersOwnFoldersEvenWithoutARuntimeFolde
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_TRUE(Rendezvous::read(Rendezvous::lobbyPath()));
-        std::filesystem::remove_all(r.expected);
+        testsupport::removeTree(r.expected);
     }
 }
 
@@ -456,7 +452,7 @@ TEST_F(StoreTest, GameKitFolderIsMadePrivateWithItsParentsHoweverItsNameEnds) {
     const std::string made = folders.root() + "/parent/gamekit";
     for (const Row& r : {Row{"plain", made}, Row{"trailing slash", made + "/"}, Row{"trailing slashes", made + "//"}}) {
         SCOPED_TRACE(r.name);
-        std::filesystem::remove_all(folders.root() + "/parent");
+        testsupport::removeTree(folders.root() + "/parent");
         LogCapture log;
         EXPECT_TRUE(GameKitFolders::ensurePrivateDirectory(r.asked));
         EXPECT_TRUE(log.lines().empty());
@@ -509,8 +505,7 @@ TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::error_code ignored;
-        for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+        for (const auto& p : {folder, folder + "-checked", decoy}) testsupport::removeTree(p);
         ASSERT_TRUE(Rendezvous::publish(lobby, mallory));
         fs::rename(folder, decoy);
         ASSERT_TRUE(Rendezvous::publish(lobby, alice));
@@ -524,8 +519,7 @@ TEST_F(StoreTest, RendezvousFolderSwappedForALinkAfterItsCheckIsNeverUsed) {
         EXPECT_EQ(entryIn(folder + "-checked"), r.checkedFolderHolds);
         EXPECT_EQ(entryIn(decoy), r.decoyHolds);
     }
-    std::error_code ignored;
-    for (const auto& p : {folder, folder + "-checked", decoy}) fs::remove_all(p, ignored);
+    for (const auto& p : {folder, folder + "-checked", decoy}) testsupport::removeTree(p);
 }
 
 TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
@@ -536,23 +530,24 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
     struct Row {
         const char* name;
         std::function<bool(const std::string& above)> make;  // false: the file system keeps no access lists
-        const char* why;                                      // nullptr when the folders are used
+        std::string why;                                      // empty when the folders are used
         bool another = false;                                 // gives a folder to another account
     };
+    const std::string other = testsupport::otherUserName();
     const Row rows[] = {
         {"in another user's folder",
          [&](const std::string& above) {
-             EXPECT_EQ(chown(above.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+             EXPECT_EQ(chown(above.c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
              return true;
          },
-         "above it belongs to nobody", true},
+         "above it belongs to " + other, true},
         {"in a folder anyone may write", [](const std::string& above) { return testsupport::setMode(above, 0777); },
          "other users can write into the folder "},
         {"in a sticky folder anyone may write, as this user's entry",
-         [](const std::string& above) { return testsupport::setMode(above, 01777); }, nullptr},
+         [](const std::string& above) { return testsupport::setMode(above, 01777); }, ""},
         {"under a folder whose access list lets another user write",
-         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::kNobody); },
-         "the user nobody can write into the folder "},
+         [](const std::string& above) { return testsupport::grantWriteTo(above, testsupport::otherUid()); },
+         other + " can write into the folder "},
         // As $XDG_RUNTIME_DIR can be: the link's maker chooses where two searches meet.
         {"through another user's link in a sticky folder, to private folders of this user's",
          [&](const std::string& above) {
@@ -562,11 +557,11 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
                  fs::rename(above + "/" + level, above + "/real-" + level);
                  fs::create_symlink("../real-" + level, above + "/sticky/" + level);
                  fs::create_symlink("sticky/" + level, above + "/" + level);
-                 EXPECT_EQ(lchown((above + "/sticky/" + level).c_str(), testsupport::kNobody, testsupport::kNobody), 0);
+                 EXPECT_EQ(lchown((above + "/sticky/" + level).c_str(), testsupport::otherUid(), testsupport::otherUid()), 0);
              }
              return true;
          },
-         "/sticky/run on the way to it belongs to nobody", true},
+         "/sticky/run on the way to it belongs to " + other, true},
     };
     testsupport::SkippedRows skipped;
     for (const Row& r : rows) {
@@ -587,7 +582,7 @@ TEST_F(StoreTest, GameKitFoldersAreUsedOnlyWhereNoOtherUserCanChangeTheirPath) {
         Leaderboard::reportScore("wins", "alice", 5, [&](std::optional<GameKitError> e) { error = e, reported = true; });
         ASSERT_TRUE(pumpUntil([&] { return reported; }));
         PlayerDirectory::remember({"bob", "Bob"});
-        const bool used = r.why == nullptr;
+        const bool used = r.why.empty();
         EXPECT_EQ(published, used);
         EXPECT_EQ(!error, used);
         // Nothing is made on a path before its check: a folder refused is not made either.
@@ -625,8 +620,7 @@ TEST_F(StoreTest, StoreFolderSwappedAfterItsCheckIsNeverWritten) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::error_code ignored;
-        for (const auto& p : {store, checked}) fs::remove_all(p, ignored);
+        for (const auto& p : {store, checked}) testsupport::removeTree(p);
         ASSERT_TRUE(GameKitFolders::ensurePrivateDirectory(store));
         GameKitFolders::setFolderCheckedHookForTesting([&] {
             fs::rename(store, checked);

@@ -119,9 +119,10 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
     namespace fs = std::filesystem;
     // Only keeps a write that blocks from holding the test: a write ends in well under a second.
     constexpr unsigned kOuterLimitSeconds = 60;
-    // The owner of the file in the sticky folder: an account that need not exist, and not the one
-    // that writes there (nobody).
-    constexpr uid_t kOther = 65533;
+    // The owner of the file in the sticky folder: not the account that writes there (otherUid()).
+    const uid_t kOther = testsupport::otherUid(1);
+    const std::string theirs = "it belongs to " + testsupport::otherUserName(1) +
+                               " and lies in a sticky folder, where only its owner may replace it";
     constexpr const char* kShot = "shot.png";
     const auto picture = pattern(5, 3);
     TempFolder temp;
@@ -160,7 +161,7 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
              ASSERT_EQ(::chown(at.file(kShot).c_str(), kOther, kOther), 0);
              ASSERT_EQ(::chmod(at.file(kShot).c_str(), 0666), 0);
          },
-         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
+         theirs.c_str(), true},
     };
     // What is at a path, to compare before and after.
     const auto lookAt = [](const std::string& path) {
@@ -187,7 +188,7 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
         // where the row needs one.
         const auto said = testsupport::outputOfChild([&](int out) {
             ::alarm(kOuterLimitSeconds);
-            if (row.another && !testsupport::becomeUser(testsupport::kNobody)) ::_exit(99);
+            if (row.another && !testsupport::becomeUser(testsupport::otherUid())) ::_exit(99);
             std::string why;
             (void)platform::writeAll(out, picture->savePNG(name, &why) ? "written" : "refused: " + why);
         });
