@@ -16,22 +16,12 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/OwnedFd.h"
 #include "tests/support/OrdinaryUser.h"
 
 namespace testsupport {
 
 namespace detail {
-
-// A descriptor closed when it goes.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
 
 inline bool removeEntry(int parent, const std::string& name, const dev_t* device);
 
@@ -68,21 +58,21 @@ inline bool removeEntry(int parent, const std::string& name, const dev_t* device
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT) return true;
         if (errno != EISDIR && errno != EPERM) return false;
-        const Descriptor at(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-        if (at.fd < 0) {
+        const platform::OwnedFd at(::openat(parent, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        if (at.get() < 0) {
             if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) continue;  // no longer a folder
             return false;
         }
         struct stat st {};
-        if (::fstat(at.fd, &st) != 0 || (device && st.st_dev != *device)) return false;
-        const std::string self = "/proc/self/fd/" + std::to_string(at.fd);
+        if (::fstat(at.get(), &st) != 0 || (device && st.st_dev != *device)) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(at.get());
         if (::geteuid() != 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU &&
             ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
             return false;
         }
-        const Descriptor folder(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.fd < 0) return false;
-        const bool emptied = emptyFolder(folder.fd, st.st_dev);
+        const platform::OwnedFd folder(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0) return false;
+        const bool emptied = emptyFolder(folder.get(), st.st_dev);
         if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return emptied;
         if (!(errno == ENOTDIR || (emptied && (errno == ENOTEMPTY || errno == EEXIST)))) return false;
     }
@@ -99,8 +89,8 @@ inline bool removeTree(const std::string& path) {
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const std::filesystem::path p(trimmed);
     const std::string above = p.has_parent_path() ? p.parent_path().string() : ".";
-    const detail::Descriptor parent(::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return parent.fd >= 0 && detail::removeEntry(parent.fd, p.filename().string(), nullptr);
+    const platform::OwnedFd parent(::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return parent && detail::removeEntry(parent.get(), p.filename().string(), nullptr);
 }
 
 }  // namespace testsupport

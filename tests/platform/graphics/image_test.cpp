@@ -145,7 +145,7 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
              fs::create_symlink(elsewhere + "/target", at.file(kShot));
              ASSERT_EQ(::lchown(at.file(kShot).c_str(), kOther, kOther), 0);
          },
-         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
+         theirs.c_str(), true},
         {"another user's pipe anyone may write, in a sticky folder",
          [&](const Folder& at, const std::string&) {
              ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
@@ -153,7 +153,7 @@ TEST(Image, APictureReplacesWhatIsAtItsNameAndRefusesWhatIsNoFile) {
              ASSERT_EQ(::chown(at.file(kShot).c_str(), kOther, kOther), 0);
              ASSERT_EQ(::chmod(at.file(kShot).c_str(), 0666), 0);
          },
-         "it belongs to the user with uid 65533 and lies in a sticky folder, where only its owner may replace it", true},
+         theirs.c_str(), true},
         {"another user's file anyone may write, in a sticky folder",
          [&](const Folder& at, const std::string&) {
              ASSERT_EQ(::chmod(at.path().c_str(), 01777), 0);
