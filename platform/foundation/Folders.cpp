@@ -561,8 +561,24 @@ bool isDescriptorTable(int folder) {
     return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && nameOfFolder(folder).ends_with("/fd");
 }
 
-// Writes all of `text` into the stream open (without blocking) at `stream`, waiting for its reader
-// as long as the reader takes, or until a stop is asked for (ECANCELED). A reader that goes away
+// The descriptor of this process's own that `name` names in the table of descriptors open at
+// `folder`: /proc/self/fd/1 (where /dev/stdout leads) is this run's output itself. nullopt for
+// another process's table, or a number no descriptor of this process has.
+std::optional<int> ownDescriptor(int folder, const std::string& name) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+    if (!nameOfFolder(folder).starts_with(own) || name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int fd = std::stoi(name);
+    return ::fcntl(fd, F_GETFL) >= 0 ? std::optional<int>(fd) : std::nullopt;
+}
+
+// Writes all of `text` into the stream at `stream`, waiting for its reader as long as the reader
+// takes, or until a stop is asked for (ECANCELED). The descriptor may be one the run was given
+// (its output), whose flags it shares with the program that gave it and are left as they are: a
+// wait is made in poll, before a write of no more than a pipe takes at once when poll says it is
+// writable, so not even a blocking descriptor holds the write past a stop. A reader that goes away
 // is an error (EPIPE): the signal that raises in this thread is held back and taken, so it neither
 // ends the program nor reaches it later. 0, or the error.
 int writeStream(int stream, std::string_view text) {
@@ -573,15 +589,22 @@ int writeStream(int stream, std::string_view text) {
     const bool pendingBefore = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
     int error = 0;
     while (!text.empty() && error == 0) {
-        const ssize_t n = ::write(stream, text.data(), text.size());
+        pollfd waits[2] = {{stream, POLLOUT, 0}, {stopDescriptor(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        if (waits[1].revents & POLLIN) {
+            error = ECANCELED;
+            break;
+        }
+        const ssize_t n = ::write(stream, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
         if (n > 0) {
             text.remove_prefix(static_cast<size_t>(n));
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd waits[2] = {{stream, POLLOUT, 0}, {stopDescriptor(), POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 && errno != EINTR) error = errno;
-            if (waits[1].revents & POLLIN) error = ECANCELED;
-        } else {
-            error = n == 0 ? EIO : errno;
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            error = errno;
+        } else if (n == 0) {
+            error = EIO;
         }
     }
     if (error == EPIPE && !pendingBefore) {
@@ -600,6 +623,8 @@ std::optional<std::string> whyOthersEntry(const struct stat& in, uid_t owner) {
     return " belongs to " + Folders::userName(owner) +
            " and lies in a sticky folder, where only its owner may replace it";
 }
+
+bool wroteStream(int error, const std::string& subject, std::string& why);
 
 // Writes `text` as a stream into the pipe or device `name` (as `there` saw it) in the folder open
 // at `folder`, said of as `subject` ("it", "it leads to /x, which"). Given `descriptor`, the name
@@ -630,6 +655,11 @@ bool writeStreamAt(int folder, const std::string& name, const struct stat& there
     }
     int error = writeStream(stream.get(), text);
     if (!stream.close() && error == 0) error = errno;
+    return wroteStream(error, subject, why);
+}
+
+// Whether a stream's write, ending with `error`, wrote it all; why not, in words, where it did not.
+bool wroteStream(int error, const std::string& subject, std::string& why) {
     if (error == 0) return true;
     why = subject + (error == EPIPE ? " lost its reader before all was written"
                                     : " cannot be written (" + std::string(std::strerror(error)) + ")");
@@ -666,6 +696,11 @@ bool Folders::writeWhereItLeads(const std::string& path, std::string_view text, 
         }
         if (S_ISREG(there.st_mode)) break;
         const bool descriptor = S_ISLNK(there.st_mode) && isDescriptorTable(folder.get());
+        // Written where it is, with no new open: one would be refused where another account made
+        // the pipe or file this run writes to (`sudo -u bob chess ... | less`), or a socket.
+        if (const auto own = descriptor ? ownDescriptor(folder.get(), name) : std::nullopt) {
+            return wroteStream(writeStream(*own, text), subject, why);
+        }
         if (S_ISFIFO(there.st_mode) || S_ISCHR(there.st_mode) || descriptor) {
             return writeStreamAt(folder.get(), name, there, descriptor, text, subject, why);
         }

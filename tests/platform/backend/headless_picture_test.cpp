@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,17 @@ std::string descriptorPipe(std::unique_ptr<PipeReader>& reader, Reader how = Rea
     return name;
 }
 
+// The same with a socket, such as a service manager gives a program as its output: the kernel
+// opens no socket again by its /proc name, so only the descriptor itself reaches it.
+std::string descriptorSocket(std::unique_ptr<PipeReader>& reader) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return "";
+    ::shutdown(ends[0], SHUT_WR);
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    reader = std::make_unique<PipeReader>(OwnedFd(ends[0]), OwnedFd(ends[1]), Reader::TakesAll);
+    return name;
+}
+
 std::string contentOf(const std::string& path) {
     return Folder(fs::path(path).parent_path()).read(fs::path(path).filename());
 }
@@ -189,6 +201,7 @@ TEST(HeadlessPicture, ThePictureGoesWhereThePathLeadsOrOneLineSaysWhyNot) {
          [&] { ::mkfifo(temp.file("unread").c_str(), 0600); return "--screenshot=" + temp.file("unread"); }, {},
          "chess: the picture cannot be written to " + temp.file("unread") + ": it is a pipe that no one reads"},
         {"a pipe named by its descriptor", [&] { return "--screenshot=" + descriptorPipe(reader); }, fromPipe},
+        {"a socket named by its descriptor", [&] { return "--screenshot=" + descriptorSocket(reader); }, fromPipe},
         {"a pipe whose reader leaves",
          [&] { return "--screenshot=" + descriptorPipe(reader, Reader::TakesOneByteAndLeaves); }, {},
          "chess: the picture cannot be written to /proc/self/fd/N: it lost its reader before all was written"},
