@@ -683,10 +683,8 @@ bool DataManager::save(const std::shared_ptr<GameState>& state) {
     noteWritten(changed, written, rowIds);
     otherCopy_ = false;
     leftToOtherCopy_ = false;
-    // The store at the name holds the whole game now: an older one of this copy's that could not
-    // take the name is no longer needed.
-    if (holdsOwnLeftNew()) files().clearNewStore();
-    leftNew_.reset();
+    // The store at the name holds the whole game now.
+    dropOwnLeftNew();
     // Only a save that has written may say so: a full disk still opens the store.
     if (remadeLine_) {
         platform::Log(*std::exchange(remadeLine_, std::nullopt));
@@ -1037,9 +1035,8 @@ DataManager::Contents DataManager::foldFound(std::string& cause) {
 // What a run that ended half-way through a save left where the new store is written is settled
 // first, so that no game there is ever written over.
 bool DataManager::writeNewStore(std::string& error) {
-    // An older store of this copy's game that could not take the name gives way to the whole game.
-    if (holdsOwnLeftNew()) files().clearNewStore();
-    leftNew_.reset();
+    // The whole game is written anew.
+    dropOwnLeftNew();
     if (!settleNewStore(false, error)) return false;
     files().clearNewStore();
     Failure failure = Failure::None;
@@ -1136,8 +1133,9 @@ bool DataManager::settleNewStore(bool mayTakeTheName, std::string& why) {
     return true;
 }
 
-bool DataManager::holdsOwnLeftNew() const {
-    return leftNew_ && files().ownFile(StoreFiles::kNewStoreName) == leftNew_;
+void DataManager::dropOwnLeftNew() {
+    if (leftNew_ && files().ownFile(StoreFiles::kNewStoreName) == leftNew_) files().clearNewStore();
+    leftNew_.reset();
 }
 
 void DataManager::noteHeld(platform::Database* db) {

@@ -248,8 +248,10 @@ private:
     // Settles what a run that ended half-way through a save left there (see the .cpp); false, with
     // why in `why`, when that cannot be done now.
     bool settleNewStore(bool mayTakeTheName, std::string& why);
-    // Whether kNewStoreName holds this copy's own new store that could not take the name (leftNew_).
-    bool holdsOwnLeftNew() const;
+    // Removes this copy's own new store that could not take the name (leftNew_), still at
+    // kNewStoreName, once the whole game is stored or written anew: an older copy of the game is
+    // then no longer needed. Anything else there is left for settleNewStore.
+    void dropOwnLeftNew();
     static GameLine lineOf(const GameStateValues& values);
     // Whether `game` holds a move that `stored` lacks (see the .cpp); with no `stored`, any move.
     static bool holdsMovesBeyond(const GameLine& game, const std::optional<GameLine>& stored);

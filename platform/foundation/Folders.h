@@ -136,9 +136,10 @@ public:
     //   that goes away ends the write with an error (EPIPE), never the program (SIGPIPE).
     // - a link is followed, one at a time (at most kMostLinks), each where it is this user's or
     //   root's or lies in a folder that is not sticky. A link in a table of open descriptors
-    //   (/proc/self/fd/N, where /dev/stdout leads) names a descriptor, not a path: it is opened
-    //   as such and written as a stream, at the end where it is a regular file (a shell's
-    //   "> shot.png" has emptied it; ">> all.png" means after what is there).
+    //   names a descriptor, not a path: this process's own (/proc/self/fd/N, where /dev/stdout
+    //   leads) is written as a stream where it is, whatever it is (a shell's "> shot.png" has
+    //   emptied the file; ">> all.png" adds to it); another process's is opened as the
+    //   descriptor it names and written as a stream, at the end where it is a regular file.
     // - a regular file, or no file yet, is replaced as replaceFile does, in the folder where it
     //   lies, the new file with the permissions of the one it replaces (`mode` for a new one).
     // In a sticky folder (/tmp) an entry of another user's (a file, a pipe, a link) is refused:

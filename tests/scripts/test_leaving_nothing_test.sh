@@ -6,28 +6,11 @@
 # for an ordinary user: one that no account or group has and no process runs as (as
 # testsupport::otherUid() picks it), never nobody's 65534, which services run as.
 set -euo pipefail
+source "$(dirname "$0")/rows.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-leaving-nothing-test.XXXXXX")
 if [ "$(id -u)" -eq 0 ]; then
-  # Whether this process can give $1 as a user and a group.
-  mapped() {
-    awk -v id="$1" '$1 <= id && id < $1 + $3 { found = 1 } END { exit !found }' /proc/self/uid_map &&
-      awk -v id="$1" '$1 <= id && id < $1 + $3 { found = 1 } END { exit !found }' /proc/self/gid_map
-  }
-  # Whether no one but this test can act as $1, as a user or a group.
-  unused() {
-    local id=$1
-    [ "$id" -ne 65534 ] && mapped "$id" && ! getent passwd "$id" >/dev/null && ! getent group "$id" >/dev/null &&
-      ! awk -F: -v id="$id" '$2 <= id && id < $2 + $3 { found = 1 } END { exit !found }' \
-        /etc/subuid /etc/subgid 2>/dev/null &&
-      ! cat /proc/[0-9]*/status 2>/dev/null | awk -v id="$id" '
-          /^[UG]id:/ { for (i = 2; i <= NF; i++) if ($i == id) found = 1 } END { exit !found }'
-  }
-  if mapped $((0x70000000)); then
-    other=$((0x70000000 + 8 * ($$ % 4194304))) step=1
-  else
-    other=$((65533 - 8 * ($$ % 512))) step=-1
-  fi
-  until unused "$other"; do other=$((other + step)); done
+  other=$(unused_uid)
+  [ -n "$other" ] || { echo "no uid is free of accounts, groups and processes"; exit 1; }
   as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
   # The other uid's processes end first, so that none is at work in what goes; root needs no mode
   # to remove, and GNU rm follows no link in the tree (see scripts/test-leaving-nothing).
@@ -46,7 +29,6 @@ script=$work/test-leaving-nothing
 cp "$(dirname "$0")/../../scripts/test-leaving-nothing" "$script"
 chmod 644 "$script"
 
-failures=0
 rows=0
 # row NAME COMMAND STATUS TEXT: runs COMMAND under the script, in a temporary folder of the row's
 # own; its status must be STATUS, its output must hold TEXT (or name nothing as left when TEXT is
@@ -68,13 +50,8 @@ row() {
   local remains
   remains=$(find "$tmpdir" -mindepth 1 -maxdepth 1 -printf '%f ')
   [ -z "$remains" ] || wrong+=("its temporary folder remains: $remains")
-  if [ ${#wrong[@]} -gt 0 ]; then
-    failures=$((failures + 1))
-    printf 'FAILED "%s": %s\n' "$name" "$(IFS=';'; echo "${wrong[*]}")"
-    printf '  it printed: %s\n' "$(head -c 2000 <<<"$out")"
-  else
-    printf 'ok "%s"\n' "$name"
-  fi
+  check "$name" "${wrong[@]}"
+  [ ${#wrong[@]} -eq 0 ] || printf '  it printed: %s\n' "$(head -c 2000 <<<"$out")"
 }
 
 # More names than a pipe holds, so that a reader that stops early cuts the listing short.
@@ -87,4 +64,4 @@ row "an unreadable folder left"       "$locked"                    1 "/locked"
 row "nothing left, command passed"    "true"                       0 ""
 row "nothing left, command failed"    "exit 4"                     4 ""
 
-[ "$failures" -eq 0 ] || { echo "$failures row(s) failed"; exit 1; }
+finish
